@@ -1,0 +1,20 @@
+// velotunnel: parses the command line and runs the game (see App).
+#include "app/App.h"
+#include "app/Options.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  vt::AppOptions options;
+  std::string error;
+  if (!vt::ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "velotunnel: %s\n%s", error.c_str(), vt::UsageText());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(vt::UsageText(), stdout);
+    return 0;
+  }
+  vt::App app(options);
+  return app.Run();
+}

@@ -1,0 +1,69 @@
+// The automation driver: executes one command per line from a script (file or standard input)
+// between frames and prints one JSON object per query on standard output. Commands:
+//   frames N | seconds S | until REF COND [timeout S] | click REF | pointer down|move X Y |
+//   pointer up | key K | focus gained|lost | text REF | active REF | get REF PROPERTY |
+//   pref KEY | setpref KEY V | log | screenshot FILE | ads ... | quit
+// Pointer coordinates in scripts are screen pixels from the top-left corner, as in screenshots.
+// An unknown command, an unresolved REF or a timed-out `until` prints {"error": ...}; the script
+// goes on and the program exits with status 1 at its end.
+// Services the driver needs but does not own (widgets, sound, storage, ads, screenshots) reach it
+// through the hooks below, which the app fills; a missing hook answers "not available".
+#pragma once
+
+#include "platform/engine/Engine.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vt {
+
+struct AutomationHooks {
+  // Advances exactly one frame (the app's own loop step, including render).
+  std::function<void()> stepFrame;
+  // Screen height in pixels, to flip script coordinates to the input's bottom-left origin.
+  std::function<int()> screenHeight;
+  // Centre of a clickable widget in input pixels (bottom-left origin); nullopt = not clickable.
+  std::function<std::optional<Vec2>(GameObject*)> clickPoint;
+  // Text of a label on the object (or its first label child); nullopt = no label.
+  std::function<std::optional<std::string>(GameObject*)> text;
+  // Widget, camera or audio property; nullopt = the object has no such property.
+  std::function<std::optional<nlohmann::json>(GameObject*, const std::string&)> property;
+  std::function<std::optional<int>(const std::string&)> prefGet;
+  std::function<bool(const std::string&, int)> prefSet;
+  std::function<std::vector<std::string>()> logDrain;
+  std::function<std::string(const std::string& file)> screenshot;  // "" = ok, else an error
+  std::function<std::string(const std::vector<std::string>& args)> ads;  // "" = ok
+};
+
+class ScriptDriver {
+ public:
+  ScriptDriver(Engine& engine, AutomationHooks hooks, std::ostream& out);
+
+  // Runs every line of the stream; returns the exit status (0, or 1 after any error).
+  int Run(std::istream& in);
+  // Executes one line; false once `quit` has been seen.
+  bool Execute(const std::string& line);
+  bool hadError() const { return hadError_; }
+
+  // REF resolution: registered names first, then an object path from the scene root.
+  GameObject* Resolve(const std::string& ref) const;
+
+ private:
+  void Print(const nlohmann::json& j);
+  void Error(const std::string& message);
+  void Frames(long n);
+  bool CheckCondition(GameObject* obj, const std::string& cond, bool& ok);
+
+  Engine& engine_;
+  AutomationHooks hooks_;
+  std::ostream& out_;
+  bool hadError_ = false;
+};
+
+}  // namespace vt

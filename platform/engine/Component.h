@@ -1,0 +1,84 @@
+// Component: behaviour attached to a GameObject, with the lifecycle callbacks the frame loop
+// calls (Awake, OnEnable, Start, Update, LateUpdate, OnDisable, OnDestroy, OnTriggerEnter), and
+// the routine and delayed-call services owned by its object.
+#pragma once
+
+#include "platform/engine/Routine.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace vt {
+
+class GameObject;
+class Transform;
+class Collider;
+class Engine;
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  GameObject* gameObject = nullptr;
+  Transform& transform() const;
+
+  // Behaviour switch: a disabled component gets no Update and (for colliders) no contacts.
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  bool isActiveAndEnabled() const;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+
+  // Runs the routine at once up to its first wait; it is then owned by this component's object
+  // and stopped when the object is deactivated or destroyed. Returns false (and logs) when the
+  // object is inactive, in which case the routine never runs.
+  bool StartCoroutine(Routine routine);
+  bool StartCoroutine(const std::string& name, Routine routine);
+  void StopCoroutine(const std::string& name);
+  void StopAllCoroutines();
+  bool IsRunning(const std::string& name) const;
+
+  // Delayed call by name, in scaled seconds; keeps running while the object is inactive, ends
+  // with the component.
+  void Invoke(const std::string& name, float delaySeconds, std::function<void()> fn);
+  void CancelInvoke(const std::string& name);
+  void CancelInvoke();
+  bool IsInvoking(const std::string& name) const;
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
+  bool destroyed_ = false;
+  std::uint64_t order_ = 0;
+};
+
+// Managers keep a static `instance`, set when the first one is created and cleared when that one
+// is destroyed, so a test can build and tear down a whole scene many times in one process.
+template <class T>
+class Manager : public Component {
+ public:
+  static inline T* instance = nullptr;
+  Manager() {
+    if (!instance) instance = static_cast<T*>(this);
+  }
+  ~Manager() override {
+    if (instance == static_cast<T*>(this)) instance = nullptr;
+  }
+};
+
+}  // namespace vt

@@ -1,0 +1,306 @@
+#include "platform/engine/Engine.h"
+
+#include "platform/engine/EngineLog.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace vt {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-7;
+}
+
+Engine::Engine() {
+  current_ = this;
+  Time::Reset();
+}
+
+Engine::~Engine() {
+  // Tear the scene down with the usual callbacks so managers clear their instances.
+  for (GameObject* r : Roots()) DestroyNow(r);
+  for (auto& r : routines_)
+    if (r->handle) r->handle.destroy();
+  routines_.clear();
+  if (current_ == this) current_ = nullptr;
+}
+
+GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
+  objects_.push_back(std::unique_ptr<GameObject>(new GameObject(this, name)));
+  GameObject* o = objects_.back().get();
+  if (parent) o->SetParentObject(parent);
+  return o;
+}
+
+void Engine::RegisterComponent(Component* c) {
+  c->order_ = nextOrder_++;
+  components_.push_back(c);
+}
+
+void Engine::Destroy(GameObject* obj) {
+  if (!obj || obj->pendingDestroy_) return;
+  std::vector<GameObject*> stack{obj};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    o->pendingDestroy_ = true;
+    for (GameObject* ch : o->children_) stack.push_back(ch);
+  }
+  destroyQueue_.push_back(obj);
+}
+
+void Engine::DestroyImmediate(GameObject* obj) {
+  if (obj) DestroyNow(obj);
+}
+
+void Engine::DestroyNow(GameObject* obj) {
+  // Collect the subtree, children after their parent.
+  std::vector<GameObject*> all{obj};
+  for (std::size_t i = 0; i < all.size(); ++i)
+    for (GameObject* ch : all[i]->children_) all.push_back(ch);
+
+  for (GameObject* o : all) {
+    for (auto& c : o->components_) {
+      if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        c->OnDisable();
+      }
+    }
+  }
+  for (GameObject* o : all) {
+    for (auto& c : o->components_) {
+      if (c->awoken_ && !c->destroyed_) c->OnDestroy();
+      c->destroyed_ = true;
+    }
+    StopRoutines(o, nullptr, nullptr);
+    for (auto& inv : invokes_)
+      if (inv.component && inv.component->gameObject == o) inv.dead = true;
+    for (EngineSystem* s : systems_) s->OnObjectDestroyed(o);
+  }
+  if (obj->parent_) {
+    auto& sib = obj->parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), obj), sib.end());
+    obj->parent_ = nullptr;
+  }
+  // Routines of these objects must be gone before their components are.
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                 [&](const std::unique_ptr<RoutineState>& r) {
+                                   if (!r->dead || r.get() == runningRoutine_) return false;
+                                   if (r->handle) r->handle.destroy();
+                                   return true;
+                                 }),
+                  routines_.end());
+  std::unordered_set<GameObject*> doomed(all.begin(), all.end());
+  components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                   [&](Component* c) { return doomed.count(c->gameObject) > 0; }),
+                    components_.end());
+  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                [&](const InvokeState& i) {
+                                  return i.dead && doomed.count(i.component->gameObject) > 0;
+                                }),
+                 invokes_.end());
+  destroyQueue_.erase(std::remove_if(destroyQueue_.begin(), destroyQueue_.end(),
+                                     [&](GameObject* g) { return doomed.count(g) > 0; }),
+                      destroyQueue_.end());
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                [&](const std::unique_ptr<GameObject>& g) {
+                                  return doomed.count(g.get()) > 0;
+                                }),
+                 objects_.end());
+}
+
+void Engine::FlushDestroyed() {
+  while (!destroyQueue_.empty()) {
+    GameObject* o = destroyQueue_.front();
+    DestroyNow(o);  // removes itself (and any queued descendants) from the queue
+  }
+}
+
+std::vector<GameObject*> Engine::Roots() const {
+  std::vector<GameObject*> r;
+  for (auto& o : objects_)
+    if (!o->parent_) r.push_back(o.get());
+  return r;
+}
+
+GameObject* Engine::FindByPath(const std::string& path) const {
+  std::string_view p(path);
+  while (!p.empty() && p.front() == '/') p.remove_prefix(1);
+  std::size_t slash = p.find('/');
+  std::string_view head = p.substr(0, slash);
+  for (auto& o : objects_) {
+    if (o->parent_ || o->name != head) continue;
+    if (slash == std::string_view::npos) return o.get();
+    if (GameObject* f = o->Find(p.substr(slash + 1))) return f;
+  }
+  return nullptr;
+}
+
+void Engine::AddSystem(EngineSystem* s) {
+  if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+}
+
+void Engine::RemoveSystem(EngineSystem* s) {
+  systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
+}
+
+void Engine::RegisterScene(const std::string& name, std::function<void(Engine&)> builder) {
+  scenes_[name] = std::move(builder);
+}
+
+void Engine::LoadScene(const std::string& name) {
+  if (!scenes_.count(name)) {
+    EngineLog("Scene '" + name + "' is not registered; LoadScene ignored");
+    return;
+  }
+  pendingScene_ = name;
+}
+
+void Engine::Post(std::function<void()> action) {
+  std::lock_guard<std::mutex> lock(postMutex_);
+  posted_.push_back(std::move(action));
+}
+
+bool Engine::StartRoutine(Component* c, const std::string& name, Routine r) {
+  if (!r.valid()) return false;
+  if (!c->gameObject->activeInHierarchy()) {
+    EngineLog("Routine '" + name + "' not started: object '" + c->gameObject->name +
+              "' is inactive");
+    return false;
+  }
+  routines_.push_back(std::make_unique<RoutineState>(
+      RoutineState{c->gameObject, c, name, r.Release(), Time::frameCount, 0.0}));
+  RoutineState* rs = routines_.back().get();
+  if (!ResumeRoutine(*rs)) rs->dead = true;
+  return true;
+}
+
+bool Engine::ResumeRoutine(RoutineState& rs) {
+  RoutineState* prev = runningRoutine_;
+  runningRoutine_ = &rs;
+  rs.handle.resume();
+  runningRoutine_ = prev;
+  if (rs.handle.done()) return false;
+  ArmWait(rs);
+  return true;
+}
+
+void Engine::ArmWait(RoutineState& rs) {
+  auto& p = rs.handle.promise();
+  rs.frameRegistered = Time::frameCount;
+  if (p.wait == WaitKind::Seconds) rs.resumeAt = Time::time + p.waitAmount;
+  if (p.wait == WaitKind::SecondsRealtime) rs.resumeAt = Time::unscaledTime + p.waitAmount;
+}
+
+void Engine::StopRoutines(GameObject* owner, Component* component, const std::string* name) {
+  for (auto& r : routines_) {
+    if (r->dead) continue;
+    if (owner && r->owner != owner) continue;
+    if (component && r->component != component) continue;
+    if (name && r->name != *name) continue;
+    r->dead = true;
+  }
+}
+
+void Engine::StepRoutines() {
+  std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    RoutineState& rs = *routines_[i];
+    if (rs.dead || rs.frameRegistered >= Time::frameCount) continue;
+    auto& p = rs.handle.promise();
+    bool ready = false;
+    switch (p.wait) {
+      case WaitKind::None:
+      case WaitKind::NextFrame: ready = true; break;
+      case WaitKind::Seconds: ready = Time::time + kTimeEpsilon >= rs.resumeAt; break;
+      case WaitKind::SecondsRealtime: ready = Time::unscaledTime + kTimeEpsilon >= rs.resumeAt; break;
+      case WaitKind::Until: ready = !p.until || p.until(); break;
+    }
+    if (ready && !rs.dead && !ResumeRoutine(rs)) rs.dead = true;
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                 [&](const std::unique_ptr<RoutineState>& r) {
+                                   if (!r->dead || r.get() == runningRoutine_) return false;
+                                   if (r->handle) r->handle.destroy();
+                                   return true;
+                                 }),
+                  routines_.end());
+}
+
+void Engine::StepInvokes() {
+  std::size_t n = invokes_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (invokes_[i].dead || Time::time + kTimeEpsilon < invokes_[i].dueAt) continue;
+    invokes_[i].dead = true;
+    auto fn = std::move(invokes_[i].fn);  // the vector may grow inside the call
+    if (fn) fn();
+  }
+  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                [](const InvokeState& i) { return i.dead; }),
+                 invokes_.end());
+}
+
+void Engine::Step(double unscaledDt) {
+  // 1. Platform.
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->PollPlatform();
+
+  // 2. Time.
+  float udt = static_cast<float>(std::min(unscaledDt, static_cast<double>(Time::maximumDeltaTime)));
+  if (udt < 0.f) udt = 0.f;
+  Time::unscaledDeltaTime = udt;
+  Time::deltaTime = udt * Time::timeScale;
+  Time::time += Time::deltaTime;
+  Time::unscaledTime += udt;
+  ++Time::frameCount;
+
+  // 3. Actions posted from other threads.
+  std::vector<std::function<void()>> actions;
+  {
+    std::lock_guard<std::mutex> lock(postMutex_);
+    actions.swap(posted_);
+  }
+  for (auto& a : actions) a();
+
+  // 4. Triggers.
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->StepTriggers();
+
+  // 5. Start, then Update, in creation order. Components created during this step wait for the
+  // next frame.
+  std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (!c->started_ && c->isActiveAndEnabled()) {
+      c->started_ = true;
+      c->Start();
+    }
+  }
+  for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->started_ && c->isActiveAndEnabled()) c->Update();
+  }
+
+  // 6. Routines, then delayed calls.
+  StepRoutines();
+  StepInvokes();
+
+  // 7. Tweens.
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->StepTweens(Time::deltaTime, udt);
+
+  // 8. LateUpdate, destruction, scene switch, render.
+  n = components_.size();
+  for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+  }
+  FlushDestroyed();
+  if (!pendingScene_.empty()) {
+    std::string name;
+    name.swap(pendingScene_);
+    for (GameObject* r : Roots()) DestroyNow(r);
+    activeScene_ = name;
+    scenes_[name](*this);
+  }
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
+}
+
+}  // namespace vt

@@ -1,0 +1,136 @@
+// Engine: owns the scene objects and runs one frame in a fixed order:
+//   1 poll platform (systems) · 2 advance time · 3 main-loop actions · 4 triggers (systems) ·
+//   5 Start/Update · 6 routines, then due delayed calls · 7 tweens (systems) ·
+//   8 LateUpdate, deferred destruction, scene switch, render (systems).
+// The loop is the same windowed and headless; only the step length and the backends differ.
+// Exactly one Engine is current at a time (Engine::current()); tests make and drop them freely.
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Time.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vt {
+
+// Services that hook into fixed points of the frame (physics, tweens, input, render).
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void PollPlatform() {}                          // step 1
+  virtual void StepTriggers() {}                          // step 4
+  virtual void StepTweens(float /*dt*/, float /*udt*/) {} // step 7
+  virtual void Render() {}                                // step 8, last
+  // Called once for every object right before it is deleted.
+  virtual void OnObjectDestroyed(GameObject* /*obj*/) {}
+};
+
+// A template is a builder: it makes a fresh object tree under `parent` and returns its root.
+using Template = std::function<GameObject*(GameObject* parent)>;
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* current() { return current_; }
+
+  GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+  GameObject* Instantiate(const Template& t, GameObject* parent = nullptr) { return t(parent); }
+  // Deferred to the end of the frame; the subtree goes with it.
+  void Destroy(GameObject* obj);
+  void DestroyImmediate(GameObject* obj);
+
+  // One frame; `unscaledDt` in seconds (capped at Time::maximumDeltaTime).
+  void Step(double unscaledDt);
+  static constexpr double kHeadlessStep = 1.0 / 60.0;
+
+  std::vector<GameObject*> Roots() const;
+  // "/"-separated path from a root object ("Canvas/Menu/Title"); inactive objects included.
+  GameObject* FindByPath(const std::string& path) const;
+  std::size_t objectCount() const { return objects_.size(); }
+
+  void AddSystem(EngineSystem* s);
+  void RemoveSystem(EngineSystem* s);
+
+  // Scenes are builders registered by name; LoadScene swaps scenes at the end of the frame.
+  void RegisterScene(const std::string& name, std::function<void(Engine&)> builder);
+  void LoadScene(const std::string& name);
+  const std::string& activeScene() const { return activeScene_; }
+
+  // Thread-safe: runs `action` on the main thread in step 3 of the next frame, in posting order.
+  void Post(std::function<void()> action);
+
+  // Components in creation order (destroyed ones removed at the end of the frame).
+  const std::vector<Component*>& allComponents() const { return components_; }
+
+  // Called by quit requests from game code or the driver; the app loop reads it.
+  bool quitRequested = false;
+
+ private:
+  friend class Component;
+  friend class GameObject;
+
+  struct RoutineState {
+    GameObject* owner;
+    Component* component;
+    std::string name;
+    Routine::Handle handle;
+    std::int64_t frameRegistered;
+    double resumeAt;  // for timed waits
+    bool dead = false;
+  };
+  struct InvokeState {
+    Component* component;
+    std::string name;
+    double dueAt;
+    std::function<void()> fn;
+    bool dead = false;
+  };
+
+  void RegisterComponent(Component* c);
+  bool StartRoutine(Component* c, const std::string& name, Routine r);
+  // Runs one step of the routine; returns false when it has finished.
+  bool ResumeRoutine(RoutineState& rs);
+  void ArmWait(RoutineState& rs);
+  void StopRoutines(GameObject* owner, Component* component, const std::string* name);
+  void StepRoutines();
+  void StepInvokes();
+  void FlushDestroyed();
+  void DestroyNow(GameObject* obj);
+
+  static inline Engine* current_ = nullptr;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> components_;
+  std::uint64_t nextOrder_ = 0;
+  std::vector<std::unique_ptr<RoutineState>> routines_;
+  RoutineState* runningRoutine_ = nullptr;
+  std::vector<InvokeState> invokes_;
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<EngineSystem*> systems_;
+  std::map<std::string, std::function<void(Engine&)>> scenes_;
+  std::string pendingScene_;
+  std::string activeScene_;
+  std::mutex postMutex_;
+  std::vector<std::function<void()>> posted_;
+  bool componentsDirty_ = false;
+};
+
+// Shorthands for game code, acting on the current engine.
+inline GameObject* Instantiate(const Template& t, GameObject* parent = nullptr) {
+  return Engine::current()->Instantiate(t, parent);
+}
+inline void Destroy(GameObject* obj) { Engine::current()->Destroy(obj); }
+
+}  // namespace vt

@@ -1,0 +1,55 @@
+#include "platform/input/Input.h"
+
+namespace vt {
+
+void Input::QueuePointerDown(Vec2 px) { queue_.push_back({Event::Down, px, {}, false}); }
+void Input::QueuePointerMove(Vec2 px) { queue_.push_back({Event::Move, px, {}, false}); }
+void Input::QueuePointerUp() { queue_.push_back({Event::Up, position_, {}, false}); }
+void Input::QueueKey(const std::string& key) { queue_.push_back({Event::Key, {}, key, false}); }
+void Input::QueueFocus(bool gained) { queue_.push_back({Event::Focus, {}, {}, gained}); }
+
+void Input::Reset() {
+  queue_.clear();
+  pressed_ = held_ = released_ = false;
+  position_ = Vec2(0.f);
+  keysDown_.clear();
+  focus_.clear();
+}
+
+void Input::PollPlatform() {
+  pressed_ = released_ = false;
+  keysDown_.clear();
+  focus_.clear();
+  // A press and a release queued for the same frame: the press shows now and the release is
+  // kept for the next frame, so no component misses either edge.
+  std::vector<Event> later;
+  bool sawEdge = false;
+  for (auto& e : queue_) {
+    if (sawEdge && (e.kind == Event::Down || e.kind == Event::Up || e.kind == Event::Move)) {
+      later.push_back(e);
+      continue;
+    }
+    switch (e.kind) {
+      case Event::Down:
+        position_ = e.pos;
+        if (!held_) {
+          pressed_ = held_ = true;
+          sawEdge = true;
+        }
+        break;
+      case Event::Move: position_ = e.pos; break;
+      case Event::Up:
+        if (held_) {
+          held_ = false;
+          released_ = true;
+          sawEdge = true;
+        }
+        break;
+      case Event::Key: keysDown_.insert(e.key); break;
+      case Event::Focus: focus_.push_back(e.gained); break;
+    }
+  }
+  queue_.swap(later);
+}
+
+}  // namespace vt
