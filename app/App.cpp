@@ -2,6 +2,7 @@
 
 #include "platform/automation/ScriptDriver.h"
 #include "platform/engine/Random.h"
+#include "scene/Scenes.h"
 
 #include <fstream>
 #include <iostream>
@@ -13,6 +14,8 @@ App::App(const AppOptions& options) : options_(options) {
   engine_ = std::make_unique<Engine>();
   Input::Reset();
   engine_->AddSystem(&input_);
+  RegisterScenes(*engine_);
+  engine_->LoadScene("Launcher");
 }
 
 App::~App() { engine_.reset(); }

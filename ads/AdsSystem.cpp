@@ -1,0 +1,4 @@
+#include "ads/AdsSystem.h"
+
+void AdsSystem::CheckADS() {}
+void AdsSystem::ButtonX() {}

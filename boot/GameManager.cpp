@@ -1,0 +1,4 @@
+#include "boot/GameManager.h"
+
+void GameManager::RateClick() {}
+void GameManager::PolicyClick() {}

@@ -1,0 +1,3 @@
+#include "boot/LOADOPEN.h"
+
+void LOADOPEN::Start() {}

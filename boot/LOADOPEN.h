@@ -1,0 +1,12 @@
+// LOADOPEN: placeholder with the operations the rest of the game calls; its owner fills it in.
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
+
+
+
+class LOADOPEN : public vt::Manager<LOADOPEN> {
+ public:
+  void Start() override;
+};

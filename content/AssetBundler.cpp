@@ -1,0 +1,5 @@
+#include "content/AssetBundler.h"
+
+void AssetBundler::LoadAB() { isLoadDone = true; }
+void AssetBundler::DownLoadLevel(int) { isLoadDone = true; }
+void AssetBundler::ButtonBackMenu() {}

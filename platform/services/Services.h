@@ -1,0 +1,45 @@
+// Services: the platform backends and deployment settings the game classes reach, chosen once by
+// the app (or a test) before the play scene is built. Game code reads them; it never creates
+// backends itself, so tests can hand in SQLite files in a temporary folder, a loopback content
+// server or the simulated ad network with a fixed seed.
+#pragma once
+
+#include <string>
+
+class KeyValueStore;
+class DataFolder;
+class HttpClient;
+
+namespace vt {
+
+class AdNetwork;
+
+struct Services {
+  static inline KeyValueStore* prefs = nullptr;   // saved progress
+  static inline DataFolder* dataFolder = nullptr; // private folder: level-file cache
+  static inline HttpClient* http = nullptr;       // polled once per frame by the app
+  static inline AdNetwork* ads = nullptr;         // the ad SDK (simulated here)
+
+  static inline std::string assetsDir;   // the app's own resources: catalog.json, level 0
+  static inline std::string contentUrl;  // content server base address, ends with "/"
+  static inline std::string promoUrl;    // promotion server base address, ends with "/"
+  static inline std::string policyUrl = "https://velotunnel.example/privacy";
+  static inline bool headless = false;
+  static inline bool autoplay = false;   // the bot steers
+  static inline int playLevel = -1;      // start this level straight after the boot
+
+  static void Reset() {
+    prefs = nullptr;
+    dataFolder = nullptr;
+    http = nullptr;
+    ads = nullptr;
+    assetsDir.clear();
+    contentUrl.clear();
+    promoUrl.clear();
+    headless = false;
+    autoplay = false;
+    playLevel = -1;
+  }
+};
+
+}  // namespace vt

@@ -1,0 +1,5 @@
+#include "run/InfoNode.h"
+
+void InfoNode::SetDataNode(float, int, bool) {}
+void InfoNode::NodeHit() {}
+void InfoNode::NodeContinues() {}

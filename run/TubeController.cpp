@@ -1,0 +1,5 @@
+#include "run/TubeController.h"
+
+void TubeController::LoadTube() { isLoadDone = true; }
+void TubeController::ShowTube() {}
+void TubeController::shakeTubeLight() {}

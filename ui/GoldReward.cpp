@@ -1,0 +1,3 @@
+#include "ui/GoldReward.h"
+
+void GoldReward::ShowReward(int) {}
