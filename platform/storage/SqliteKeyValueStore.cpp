@@ -1,0 +1,233 @@
+#include "platform/storage/SqliteKeyValueStore.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <limits>
+
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/MemoryKeyValueStore.h"
+#include "platform/storage/StorageLog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum Stmt { kGet, kSet, kHas, kDelete, kDeleteAll, kStmtCount };
+
+const char* const kSql[kStmtCount] = {
+    "SELECT value FROM prefs WHERE key = ?1",
+    "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+    "excluded.value",
+    "SELECT 1 FROM prefs WHERE key = ?1",
+    "DELETE FROM prefs WHERE key = ?1",
+    "DELETE FROM prefs",
+};
+
+bool IsDamage(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::int32_t ClampToInt32(std::int64_t v) {
+  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+
+// Moves one file aside if it exists; false only when it exists and cannot be moved.
+bool MoveAside(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(from, ec))) return true;
+  fs::rename(from, to, ec);
+  if (ec) {
+    StorageLog("cannot move " + from.string() + " aside: " + ec.message());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& dbFile) {
+  std::unique_ptr<SqliteKeyValueStore> store(new SqliteKeyValueStore(dbFile));
+  OpenResult result = store->OpenDatabase();
+  if (result == OpenResult::Corrupt &&
+      store->RecoverFromCorruption("the file is not a usable database"))
+    result = OpenResult::Ok;
+  if (result != OpenResult::Ok) {
+    StorageLog("saved data unavailable at " + dbFile.string());
+    return nullptr;
+  }
+  return store;
+}
+
+std::unique_ptr<KeyValueStore> SqliteKeyValueStore::OpenForDataFolder(const DataFolder& folder) {
+  if (folder.Create()) {
+    fs::path dir = folder.SubFolder(kFolderName);
+    if (!dir.empty()) {
+      if (auto store = Open(dir / kFileName)) return store;
+    }
+  }
+  StorageLog("progress will not be saved in this session: no database in " +
+             folder.Root().string());
+  return std::make_unique<MemoryKeyValueStore>();
+}
+
+SqliteKeyValueStore::SqliteKeyValueStore(fs::path dbFile) : path(std::move(dbFile)) {}
+
+SqliteKeyValueStore::~SqliteKeyValueStore() { CloseDatabase(); }
+
+SqliteKeyValueStore::OpenResult SqliteKeyValueStore::OpenDatabase() {
+  CloseDatabase();
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    StorageLog("cannot open " + path.string() + ": " +
+               (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    CloseDatabase();
+    return IsDamage(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  // Another process on the same folder (a tool, a second run) may hold the lock briefly.
+  sqlite3_busy_timeout(db, 2000);
+
+  // WAL with full sync: each commit is flushed before it returns, with one sync per commit.
+  const char* setup =
+      "PRAGMA journal_mode = WAL;"
+      "PRAGMA synchronous = FULL;"
+      "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
+      "WITHOUT ROWID;";
+  char* message = nullptr;
+  rc = sqlite3_exec(db, setup, nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    StorageLog("cannot set up " + path.string() + ": " + (message ? message : sqlite3_errstr(rc)));
+    sqlite3_free(message);
+    CloseDatabase();
+    return IsDamage(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+  }
+
+  // A file can open and still be damaged in pages not touched yet; check it once now.
+  sqlite3_stmt* check = nullptr;
+  OpenResult checkResult = OpenResult::Ok;
+  if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+      sqlite3_step(check) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(check, 0);
+    std::string answer = text ? reinterpret_cast<const char*>(text) : "";
+    if (answer != "ok") {
+      StorageLog("integrity check of " + path.string() + " failed: " + answer);
+      checkResult = OpenResult::Corrupt;
+    }
+  } else {
+    int code = sqlite3_errcode(db);
+    StorageLog("cannot check " + path.string() + ": " + sqlite3_errmsg(db));
+    checkResult = IsDamage(code) ? OpenResult::Corrupt : OpenResult::Failed;
+  }
+  sqlite3_finalize(check);
+  if (checkResult != OpenResult::Ok) {
+    CloseDatabase();
+    return checkResult;
+  }
+
+  // A table of another shape (a file we did not write) fails here; it is treated as damage.
+  if (!PrepareStatements()) {
+    StorageLog("unexpected table layout in " + path.string() + ": " + sqlite3_errmsg(db));
+    CloseDatabase();
+    return OpenResult::Corrupt;
+  }
+  return OpenResult::Ok;
+}
+
+bool SqliteKeyValueStore::PrepareStatements() {
+  for (int i = 0; i < kStmtCount; ++i) {
+    if (sqlite3_prepare_v3(db, kSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements[i], nullptr) !=
+        SQLITE_OK)
+      return false;
+  }
+  return true;
+}
+
+void SqliteKeyValueStore::CloseDatabase() {
+  for (sqlite3_stmt*& s : statements) {
+    sqlite3_finalize(s);
+    s = nullptr;
+  }
+  if (db) {
+    sqlite3_close_v2(db);
+    db = nullptr;
+  }
+}
+
+bool SqliteKeyValueStore::RecoverFromCorruption(const std::string& reason) {
+  CloseDatabase();
+  long long stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+  fs::path aside;
+  std::error_code ec;
+  for (int n = 0;; ++n) {
+    aside = path;
+    aside += ".corrupt-" + std::to_string(stamp) + (n ? "-" + std::to_string(n) : "");
+    if (!fs::exists(fs::symlink_status(aside, ec))) break;
+  }
+  StorageLog("saved data " + path.string() + " is damaged (" + reason + "); moved to " +
+             aside.string() + ", starting fresh");
+  fs::path wal = path, shm = path, asideWal = aside;
+  wal += "-wal";
+  shm += "-shm";
+  asideWal += "-wal";
+  // The log belongs to the damaged file: replaying it into a fresh database would be wrong.
+  if (!MoveAside(path, aside) || !MoveAside(wal, asideWal)) return false;
+  fs::remove(shm, ec);
+  if (OpenDatabase() != OpenResult::Ok) {
+    StorageLog("cannot start a fresh database at " + path.string());
+    return false;
+  }
+  return true;
+}
+
+bool SqliteKeyValueStore::Step(int which, const std::string* key, const std::int32_t* value,
+                               std::int64_t* rowValue, bool* hadRow) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!db) return false;
+    sqlite3_stmt* s = statements[which];
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (key) sqlite3_bind_text64(s, 1, key->data(), key->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (value) sqlite3_bind_int64(s, 2, *value);
+    int rc = sqlite3_step(s);
+    if (hadRow) *hadRow = rc == SQLITE_ROW;
+    if (rc == SQLITE_ROW && rowValue) *rowValue = sqlite3_column_int64(s, 0);
+    if (rc == SQLITE_ROW) rc = SQLITE_DONE;  // one row is all any of these statements needs
+    std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db);
+    sqlite3_reset(s);
+    if (rc == SQLITE_DONE) return true;
+    if (IsDamage(rc) && attempt == 0 && RecoverFromCorruption(error)) continue;
+    StorageLog("saved data " + path.string() + ": " + error);
+    return false;
+  }
+  return false;
+}
+
+std::int32_t SqliteKeyValueStore::GetInt(const std::string& key, std::int32_t defaultValue) {
+  std::int64_t v = 0;
+  bool hadRow = false;
+  if (!Step(kGet, &key, nullptr, &v, &hadRow) || !hadRow) return defaultValue;
+  return ClampToInt32(v);
+}
+
+bool SqliteKeyValueStore::SetInt(const std::string& key, std::int32_t value) {
+  return Step(kSet, &key, &value, nullptr, nullptr);
+}
+
+bool SqliteKeyValueStore::HasKey(const std::string& key) {
+  bool hadRow = false;
+  return Step(kHas, &key, nullptr, nullptr, &hadRow) && hadRow;
+}
+
+bool SqliteKeyValueStore::DeleteKey(const std::string& key) {
+  return Step(kDelete, &key, nullptr, nullptr, nullptr);
+}
+
+bool SqliteKeyValueStore::DeleteAll() {
+  return Step(kDeleteAll, nullptr, nullptr, nullptr, nullptr);
+}

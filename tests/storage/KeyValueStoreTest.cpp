@@ -1,0 +1,240 @@
+// The key-value store contract on both backends, and the SQLite backend's durability and
+// recovery with real database files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <limits>
+
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/MemoryKeyValueStore.h"
+#include "platform/storage/SqliteKeyValueStore.h"
+#include "storage/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadWhole(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteWhole(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<fs::path> CorruptCopies(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind("prefs.db.corrupt-", 0) == 0 && name.find("-wal") == std::string::npos)
+      found.push_back(e.path());
+  }
+  return found;
+}
+
+// ---- the contract, on both backends ----
+
+enum class Backend { Memory, Sqlite };
+
+class KeyValueContractTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Backend::Memory) {
+      store = std::make_unique<MemoryKeyValueStore>();
+    } else {
+      auto sqlite = SqliteKeyValueStore::Open(temp.path / "prefs.db");
+      ASSERT_NE(sqlite, nullptr);
+      store = std::move(sqlite);
+    }
+  }
+  TempFolder temp;
+  std::unique_ptr<KeyValueStore> store;
+};
+
+TEST_P(KeyValueContractTest, MissingKeysReadAsDefault) {
+  EXPECT_EQ(store->GetInt("KEY_MONEY_GOLD"), 0);
+  EXPECT_EQ(store->GetInt("KEY_MONEY_GOLD", -7), -7);
+  EXPECT_FALSE(store->HasKey("KEY_MONEY_GOLD"));
+}
+
+TEST_P(KeyValueContractTest, SetReplacesAndKeysAreExactText) {
+  // Keys that would break SQL written by hand, keys differing only in trailing digits, and
+  // the extreme values of the range.
+  const std::pair<std::string, std::int32_t> entries[] = {
+      {"KEY_LEVEL1", 1},
+      {"KEY_LEVEL12", 12},
+      {"KEY_LEVEL", -1},
+      {"it's", std::numeric_limits<std::int32_t>::max()},
+      {"\"quoted\"", std::numeric_limits<std::int32_t>::min()},
+      {"x'); DROP TABLE prefs; --", 5},
+      {"", 9},
+      {"gr\xc3\xb6\xc3\x9f"
+       "e mit Leerzeichen",
+       42},
+      {std::string("nul\0inside", 10), 77},
+  };
+  for (const auto& [key, value] : entries) ASSERT_TRUE(store->SetInt(key, value)) << key;
+  for (const auto& [key, value] : entries) {
+    EXPECT_EQ(store->GetInt(key), value) << key;
+    EXPECT_TRUE(store->HasKey(key)) << key;
+  }
+  EXPECT_EQ(store->GetInt("nul"), 0);
+  EXPECT_EQ(store->GetInt("KEY_LEVEL01"), 0);
+
+  ASSERT_TRUE(store->SetInt("KEY_LEVEL12", 3));
+  EXPECT_EQ(store->GetInt("KEY_LEVEL12"), 3);
+  EXPECT_EQ(store->GetInt("KEY_LEVEL1"), 1);
+}
+
+TEST_P(KeyValueContractTest, DeleteKeyAndDeleteAll) {
+  store->SetInt("a", 1);
+  store->SetInt("b", 2);
+  EXPECT_TRUE(store->DeleteKey("a"));
+  EXPECT_TRUE(store->DeleteKey("never-there"));
+  EXPECT_FALSE(store->HasKey("a"));
+  EXPECT_EQ(store->GetInt("b"), 2);
+
+  EXPECT_TRUE(store->DeleteAll());
+  EXPECT_FALSE(store->HasKey("b"));
+  EXPECT_EQ(store->GetInt("b"), 0);
+  // The store is still usable after the reset, as the first-open reset needs.
+  EXPECT_TRUE(store->SetInt("KEY_OPENGAME", 3));
+  EXPECT_EQ(store->GetInt("KEY_OPENGAME"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, KeyValueContractTest,
+                         ::testing::Values(Backend::Memory, Backend::Sqlite), [](const auto& info) {
+                           return info.param == Backend::Memory ? "Memory" : "Sqlite";
+                         });
+
+// ---- SQLite backend ----
+
+TEST(SqliteKeyValueStoreTest, ValuesSurviveReopening) {
+  TempFolder temp;
+  fs::path db = temp.path / "prefs.db";
+  {
+    auto store = SqliteKeyValueStore::Open(db);
+    ASSERT_NE(store, nullptr);
+    store->SetInt("KEY_MONEY_GOLD", 140);
+    store->SetInt("KEY_LEVEL3", 1);
+    store->DeleteKey("KEY_LEVEL3");
+  }
+  auto store = SqliteKeyValueStore::Open(db);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("KEY_MONEY_GOLD"), 140);
+  EXPECT_FALSE(store->HasKey("KEY_LEVEL3"));
+}
+
+TEST(SqliteKeyValueStoreTest, SetIsDurableWhenTheProcessIsKilledRightAfter) {
+  TempFolder temp;
+  fs::path db = temp.path / "prefs.db";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    auto store = SqliteKeyValueStore::Open(db);
+    bool ok = store != nullptr;
+    for (int i = 1; ok && i <= 50; ++i)
+      ok = store->SetInt("KEY_MONEY_GOLD", i * 10) &&
+           store->SetInt("KEY_LEVEL" + std::to_string(i), 1);
+    char status = ok ? 'y' : 'n';
+    (void)!::write(ready[1], &status, 1);
+    // Wait to be killed with the database still open: no close, no checkpoint, no exit hooks.
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char status = 0;
+  ASSERT_EQ(::read(ready[0], &status, 1), 1);
+  ::close(ready[0]);
+  ::kill(child, SIGKILL);
+  int wstatus = 0;
+  ::waitpid(child, &wstatus, 0);
+  ASSERT_TRUE(WIFSIGNALED(wstatus));
+  ASSERT_EQ(status, 'y');
+
+  auto store = SqliteKeyValueStore::Open(db);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetInt("KEY_MONEY_GOLD"), 500);
+  for (int i = 1; i <= 50; ++i) EXPECT_EQ(store->GetInt("KEY_LEVEL" + std::to_string(i)), 1) << i;
+}
+
+TEST(SqliteKeyValueStoreTest, DamagedFileIsMovedAsideAndAFreshOneStarted) {
+  // Garbage that is no database at all, and a real database whose pages after the file header
+  // have been overwritten.
+  enum class Damage { Garbage, OverwrittenPages };
+  for (Damage damage : {Damage::Garbage, Damage::OverwrittenPages}) {
+    SCOPED_TRACE(damage == Damage::Garbage ? "garbage" : "overwritten pages");
+    TempFolder temp;
+    fs::path db = temp.path / "prefs.db";
+    if (damage == Damage::Garbage) {
+      WriteWhole(db, std::string(5000, 'Z'));
+    } else {
+      {
+        auto store = SqliteKeyValueStore::Open(db);
+        ASSERT_NE(store, nullptr);
+        for (int i = 0; i < 500; ++i) store->SetInt("KEY_LEVEL" + std::to_string(i), i);
+      }
+      std::string bytes = ReadWhole(db);
+      ASSERT_GT(bytes.size(), 4096u);
+      for (std::size_t i = 100; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(0xA5 ^ (i & 0xff));
+      WriteWhole(db, bytes);
+    }
+    std::string damagedBytes = ReadWhole(db);
+
+    auto store = SqliteKeyValueStore::Open(db);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetInt("KEY_LEVEL7"), 0);
+    EXPECT_TRUE(store->SetInt("KEY_OPENGAME", 2));
+    EXPECT_EQ(store->GetInt("KEY_OPENGAME"), 2);
+
+    auto copies = CorruptCopies(temp.path);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadWhole(copies[0]), damagedBytes);
+
+    store.reset();
+    auto reopened = SqliteKeyValueStore::Open(db);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->GetInt("KEY_OPENGAME"), 2);
+    EXPECT_EQ(CorruptCopies(temp.path).size(), 1u);
+  }
+}
+
+TEST(SqliteKeyValueStoreTest, GameStoreLivesInPrefsSubFolderAndSurvivesTheFolderWipe) {
+  TempFolder temp;
+  DataFolder folder(temp.path / "data");
+  auto store = SqliteKeyValueStore::OpenForDataFolder(folder);
+  ASSERT_TRUE(fs::exists(temp.path / "data" / "prefs" / "prefs.db"));
+  ASSERT_TRUE(dynamic_cast<SqliteKeyValueStore*>(store.get()) != nullptr);
+
+  store->SetInt("KEY_LEVEL0", 1);
+  folder.WriteText("datalevel_4", "cached level");
+  // The first-open reset deletes every file lying directly in the data folder.
+  EXPECT_EQ(folder.DeleteAllFiles(), 1);
+  EXPECT_EQ(store->GetInt("KEY_LEVEL0"), 1);
+  EXPECT_TRUE(store->SetInt("KEY_OPENGAME", 1));
+  EXPECT_TRUE(fs::exists(temp.path / "data" / "prefs" / "prefs.db"));
+}
+
+TEST(SqliteKeyValueStoreTest, UnusableFolderFallsBackToMemory) {
+  TempFolder temp;
+  // A regular file where the data folder should be: nothing can be created under it.
+  WriteWhole(temp.path / "blocked", "not a folder");
+  DataFolder folder(temp.path / "blocked");
+  auto store = SqliteKeyValueStore::OpenForDataFolder(folder);
+  ASSERT_NE(store, nullptr);
+  EXPECT_TRUE(dynamic_cast<MemoryKeyValueStore*>(store.get()) != nullptr);
+  EXPECT_TRUE(store->SetInt("KEY_X", 7));
+  EXPECT_EQ(store->GetInt("KEY_X"), 7);
+  EXPECT_EQ(SqliteKeyValueStore::Open(temp.path / "blocked" / "prefs.db"), nullptr);
+}
+
+}  // namespace
