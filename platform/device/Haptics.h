@@ -1,0 +1,20 @@
+// Haptics: the haptic output switch and the rigid-impact pulse. There is no haptic hardware on
+// the desktop, so a pulse is counted and logged; a phone port plays it here instead.
+// Needs: Log. Main thread only.
+#pragma once
+
+class Haptics {
+ public:
+  // All haptic output on or off; on at start.
+  static void SetEnabled(bool enabled);
+  static bool IsEnabled();
+
+  // One rigid-impact pulse. With output switched off nothing happens (no fallback to a plain
+  // vibration either); otherwise the pulse counter goes up and "Haptics: rigid impact" is logged.
+  static void PlayRigidImpact();
+
+  // Pulses actually given since start or the last Reset.
+  static int pulseCount();
+
+  static void Reset();  // enabled, counter 0 (tests)
+};

@@ -1,0 +1,120 @@
+// The address opener: which addresses it accepts, and that the launcher gets the address as one
+// untouched argument, never through a shell.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/device/AddressOpener.h"
+#include "platform/device/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Opener : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEcho(false);
+    AddressOpener::Reset();
+    Log::Drain();
+    dir = fs::temp_directory_path() / ("vt-opener-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    AddressOpener::Reset();
+    Log::SetEcho(true);
+    fs::remove_all(dir);
+  }
+  fs::path dir;
+};
+
+TEST_F(Opener, AcceptsOnlyStoreAndWebAddresses) {
+  struct Case {
+    std::string address;
+    bool allowed;
+  };
+  std::vector<Case> cases = {
+      {"market://details?id=com.zandrel.velotunnel", true},
+      {"https://example.org/privacy", true},
+      {"http://127.0.0.1:8080/page", true},
+      {"HTTPS://EXAMPLE.ORG", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"ftp://example.org", false},
+      {"/usr/bin/xterm", false},
+      {"--help", false},
+      {"https://", false},
+      {"https://example.org/a b", false},
+      {"https://example.org/\nsecond", false},
+      {"", false},
+      {"https://example.org/" + std::string(AddressOpener::kMaxAddressLength, 'a'), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AddressOpener::IsAllowed(c.address), c.allowed) << c.address;
+    EXPECT_EQ(AddressOpener::Open(c.address), c.allowed) << c.address;
+  }
+  // Only the accepted ones are recorded; each refusal is logged.
+  EXPECT_EQ(AddressOpener::opened(),
+            (std::vector<std::string>{"market://details?id=com.zandrel.velotunnel", "https://example.org/privacy",
+                                      "http://127.0.0.1:8080/page", "HTTPS://EXAMPLE.ORG"}));
+  auto lines = Log::Drain();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.rfind("Open address refused", 0) == 0; }),
+            10);
+}
+
+TEST_F(Opener, HeadlessRecordsAndLogsWithoutLaunching) {
+  fs::path marker = dir / "launched";
+  fs::path script = dir / "launcher";
+  std::ofstream(script) << "#!/bin/sh\ntouch '" << marker.string() << "'\n";
+  fs::permissions(script, fs::perms::owner_all);
+  AddressOpener::SetProgram(script.string());
+  ASSERT_TRUE(AddressOpener::IsHeadless());
+  EXPECT_TRUE(AddressOpener::Open("market://details?id=com.zandrel.velotunnel"));
+  EXPECT_EQ(Log::Drain(), std::vector<std::string>{"Open address: market://details?id=com.zandrel.velotunnel"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(Opener, LauncherGetsTheAddressAsOneArgumentWithNoShell) {
+  fs::path out = dir / "args";
+  fs::path pwned = dir / "pwned";
+  fs::path script = dir / "launcher";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out.string() << ".tmp' && mv '"
+                        << out.string() << ".tmp' '" << out.string() << "'\n";
+  fs::permissions(script, fs::perms::owner_all);
+  AddressOpener::SetProgram(script.string());
+  AddressOpener::SetHeadless(false);
+
+  // Shell syntax in an address from a server must reach the launcher as plain text.
+  std::string address = "https://example.org/?q=$(touch${IFS}" + pwned.string() + ");id&x='\"`id`";
+  ASSERT_TRUE(AddressOpener::IsAllowed(address));
+  ASSERT_TRUE(AddressOpener::Open(address));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(out) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(fs::exists(out));
+  std::ifstream in(out);
+  std::stringstream got;
+  got << in.rdbuf();
+  EXPECT_EQ(got.str(), "1\n" + address + "\n");
+  EXPECT_FALSE(fs::exists(pwned));
+}
+
+TEST_F(Opener, AMissingLauncherIsAnErrorNotACrash) {
+  AddressOpener::SetProgram((dir / "no-such-launcher").string());
+  AddressOpener::SetHeadless(false);
+  EXPECT_FALSE(AddressOpener::Open("https://example.org/"));
+  auto lines = Log::Drain();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("could not start"), std::string::npos) << lines[0];
+}
+
+}  // namespace
