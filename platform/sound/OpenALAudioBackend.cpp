@@ -1,0 +1,415 @@
+#include "platform/sound/OpenALAudioBackend.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/device/Log.h"
+#include "platform/sound/AudioClip.h"
+#include "platform/sound/AudioSource.h"
+
+class OpenALVoice;
+
+namespace {
+
+struct OneShotSlot {
+  ALuint source = 0;
+  OpenALVoice* owner = nullptr;  // null: free
+  std::shared_ptr<AudioClip> clip;  // kept alive while it sounds
+  float scale = 1.0f;
+  uint64_t serial = 0;  // start order, to find the oldest when the pool is full
+};
+
+struct CachedBuffer {
+  std::weak_ptr<AudioClip> clip;
+  ALuint buffer = 0;
+};
+
+ALenum FormatOf(const AudioClip& clip) { return clip.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
+
+void MakeFlat(ALuint source) {
+  // Music and effects are not placed in space: pin every source to the listener.
+  alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+  alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+}
+
+ALint StateOf(ALuint source) {
+  ALint state = AL_STOPPED;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  return state;
+}
+
+}  // namespace
+
+struct OpenALAudioBackend::Impl {
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  std::string deviceName;
+  std::vector<OneShotSlot> pool;
+  std::unordered_map<const AudioClip*, CachedBuffer> buffers;
+  std::vector<OpenALVoice*> voices;
+  uint64_t serial = 0;
+
+  ALuint BufferFor(const std::shared_ptr<AudioClip>& clip) {
+    auto it = buffers.find(clip.get());
+    if (it != buffers.end()) {
+      if (it->second.clip.lock() == clip) return it->second.buffer;
+      alDeleteBuffers(1, &it->second.buffer);  // an old clip that lived at the same address
+      buffers.erase(it);
+    }
+    ALuint buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, FormatOf(*clip), clip->data.data(), static_cast<ALsizei>(clip->memoryBytes()),
+                 clip->frequency);
+    if (alGetError() != AL_NO_ERROR) {
+      if (buffer) alDeleteBuffers(1, &buffer);
+      Log::Error("Audio: cannot upload clip " + clip->name);
+      return 0;
+    }
+    buffers[clip.get()] = CachedBuffer{clip, buffer};
+    return buffer;
+  }
+
+  void Release(OneShotSlot& slot) {
+    alSourceStop(slot.source);
+    alSourcei(slot.source, AL_BUFFER, 0);
+    slot.owner = nullptr;
+    slot.clip.reset();
+  }
+};
+
+class OpenALVoice : public AudioVoice {
+ public:
+  OpenALVoice(std::shared_ptr<OpenALAudioBackend> backend, OpenALAudioBackend::Impl& impl, const AudioSource& owner)
+      : backend_(std::move(backend)), impl_(impl), owner_(owner) {
+    alGetError();
+    alGenSources(1, &source_);
+    if (alGetError() != AL_NO_ERROR) {
+      source_ = 0;
+      Log::Error("Audio: no OpenAL source left; this source stays silent");
+    } else {
+      alGenBuffers(OpenALAudioBackend::kStreamBuffers, streamBuffers_);
+      free_.assign(streamBuffers_, streamBuffers_ + OpenALAudioBackend::kStreamBuffers);
+      MakeFlat(source_);
+    }
+    impl_.voices.push_back(this);
+    SettingsChanged();
+  }
+
+  ~OpenALVoice() override {
+    StopOneShots();
+    if (source_) {
+      StopStream();
+      alDeleteSources(1, &source_);
+      alDeleteBuffers(OpenALAudioBackend::kStreamBuffers, streamBuffers_);
+    }
+    impl_.voices.erase(std::remove(impl_.voices.begin(), impl_.voices.end(), this), impl_.voices.end());
+  }
+
+  void Play() override {
+    if (!source_) return;
+    StopStream();
+    clip_ = owner_.GetClip();
+    if (!clip_) return;
+    nextFrame_ = 0;
+    endReached_ = false;
+    state_ = State::Playing;
+    ResumeOneShots();
+    Fill();
+    alSourcePlay(source_);
+  }
+
+  void Stop() override {
+    if (!source_) return;
+    StopStream();
+    StopOneShots();
+    state_ = State::Stopped;
+    storedTime_ = 0.0;
+    clip_.reset();
+  }
+
+  void Pause() override {
+    if (!source_) return;
+    if (state_ == State::Playing) {
+      alSourcePause(source_);
+      state_ = State::Paused;
+    }
+    for (auto& slot : impl_.pool) {
+      if (slot.owner == this && StateOf(slot.source) == AL_PLAYING) alSourcePause(slot.source);
+    }
+  }
+
+  void UnPause() override {
+    if (!source_) return;
+    ResumeOneShots();
+    if (state_ != State::Paused) return;
+    state_ = State::Playing;
+    Service();  // restarts the paused (or freshly seeked) queue
+  }
+
+  void PlayOneShot(std::shared_ptr<AudioClip> clip, float volumeScale) override {
+    if (!source_) return;
+    ALuint buffer = impl_.BufferFor(clip);
+    if (!buffer) return;
+    OneShotSlot* slot = nullptr;
+    for (auto& s : impl_.pool) {
+      if (!s.owner) {
+        slot = &s;
+        break;
+      }
+    }
+    if (!slot) {
+      slot = &*std::min_element(impl_.pool.begin(), impl_.pool.end(),
+                                [](const OneShotSlot& a, const OneShotSlot& b) { return a.serial < b.serial; });
+      impl_.Release(*slot);
+    }
+    slot->owner = this;
+    slot->clip = std::move(clip);
+    slot->scale = volumeScale;
+    slot->serial = ++impl_.serial;
+    alSourcei(slot->source, AL_BUFFER, static_cast<ALint>(buffer));
+    ApplySettings(slot->source, volumeScale);
+    alSourcePlay(slot->source);
+  }
+
+  bool IsPlaying() const override { return state_ == State::Playing; }
+  bool IsPaused() const override { return state_ == State::Paused; }
+
+  double GetTime() const override {
+    if (state_ == State::Stopped || !clip_ || queued_.empty()) return storedTime_;
+    ALint state = StateOf(source_);
+    if (state == AL_STOPPED) {
+      // Ran dry since the last Update: either the end of the clip or a stream underrun.
+      if (endReached_) return 0.0;
+      const Chunk& last = queued_.back();
+      return static_cast<double>(last.start + last.frames) / clip_->frequency;
+    }
+    ALint offset = 0;
+    alGetSourcei(source_, AL_SAMPLE_OFFSET, &offset);
+    int64_t remaining = offset;
+    for (const Chunk& c : queued_) {
+      if (remaining < c.frames) return static_cast<double>(c.start + remaining) / clip_->frequency;
+      remaining -= c.frames;
+    }
+    const Chunk& last = queued_.back();
+    return static_cast<double>(last.start + last.frames) / clip_->frequency;
+  }
+
+  void SetTime(double seconds) override {
+    if (!source_) return;
+    if (state_ == State::Stopped || !clip_) {
+      storedTime_ = seconds;
+      return;
+    }
+    StopStream();
+    nextFrame_ = std::clamp<int64_t>(static_cast<int64_t>(seconds * clip_->frequency), 0, clip_->samples);
+    endReached_ = false;
+    if (nextFrame_ >= clip_->samples) {
+      if (owner_.GetLoop()) {
+        nextFrame_ = 0;
+      } else {
+        // Seeking to the very end finishes the clip at the next Update, as the silent clock does.
+        endReached_ = true;
+        storedTime_ = 0.0;
+        return;
+      }
+    }
+    Fill();
+    // A paused source keeps its new queue in the initial state; UnPause starts it there.
+    if (state_ == State::Playing) alSourcePlay(source_);
+  }
+
+  int ActiveOneShots() const override {
+    int n = 0;
+    for (const auto& slot : impl_.pool) {
+      if (slot.owner == this && StateOf(slot.source) != AL_STOPPED) ++n;
+    }
+    return n;
+  }
+
+  void SettingsChanged() override {
+    if (!source_) return;
+    ApplySettings(source_, 1.0f);
+    for (auto& slot : impl_.pool) {
+      if (slot.owner == this) ApplySettings(slot.source, slot.scale);
+    }
+    // Loop switched on after the stream already queued the clip's end: carry on from the start.
+    if (owner_.GetLoop() && endReached_ && state_ != State::Stopped) {
+      endReached_ = false;
+      nextFrame_ = 0;
+    }
+  }
+
+  // Once per frame: recycle played buffers, queue more, notice the end of the clip.
+  void Service() {
+    if (!source_ || state_ == State::Stopped || !clip_) return;
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    while (processed-- > 0 && !queued_.empty()) {
+      ALuint buffer = 0;
+      alSourceUnqueueBuffers(source_, 1, &buffer);
+      queued_.pop_front();
+      free_.push_back(buffer);
+    }
+    Fill();
+    if (state_ != State::Playing) return;
+    if (queued_.empty() && endReached_) {
+      StopStream();
+      state_ = State::Stopped;  // the clip ended
+      storedTime_ = 0.0;
+      clip_.reset();
+    } else if (!queued_.empty() && StateOf(source_) != AL_PLAYING) {
+      alSourcePlay(source_);  // the stream ran dry after a long frame; pick it up again
+    }
+  }
+
+ private:
+  enum class State { Stopped, Playing, Paused };
+  struct Chunk {
+    int64_t start = 0;  // first frame of the clip in this buffer
+    int64_t frames = 0;
+  };
+
+  void ApplySettings(ALuint source, float scale) {
+    float gain = owner_.IsMuted() ? 0.0f : owner_.GetVolume() * scale;
+    alSourcef(source, AL_GAIN, gain);
+    // OpenAL cannot hold a source still through pitch; a tiny rate comes closest.
+    alSourcef(source, AL_PITCH, std::max(owner_.GetPitch(), 0.001f));
+  }
+
+  void Fill() {
+    while (!free_.empty() && !endReached_ && clip_) {
+      int64_t frames = std::min<int64_t>(OpenALAudioBackend::kStreamChunkFrames, clip_->samples - nextFrame_);
+      if (frames <= 0) break;
+      ALuint buffer = free_.back();
+      free_.pop_back();
+      const int16_t* data = clip_->data.data() + nextFrame_ * clip_->channels;
+      alBufferData(buffer, FormatOf(*clip_), data, static_cast<ALsizei>(frames * clip_->channels * 2),
+                   clip_->frequency);
+      alSourceQueueBuffers(source_, 1, &buffer);
+      queued_.push_back({nextFrame_, frames});
+      nextFrame_ += frames;
+      if (nextFrame_ >= clip_->samples) {
+        if (owner_.GetLoop()) {
+          nextFrame_ = 0;
+        } else {
+          endReached_ = true;
+        }
+      }
+    }
+  }
+
+  void StopStream() {
+    alSourceStop(source_);
+    alSourcei(source_, AL_BUFFER, 0);  // unqueues everything of a stopped source
+    alSourceRewind(source_);
+    queued_.clear();
+    free_.assign(streamBuffers_, streamBuffers_ + OpenALAudioBackend::kStreamBuffers);
+  }
+
+  void StopOneShots() {
+    for (auto& slot : impl_.pool) {
+      if (slot.owner == this) impl_.Release(slot);
+    }
+  }
+
+  void ResumeOneShots() {
+    for (auto& slot : impl_.pool) {
+      if (slot.owner == this && StateOf(slot.source) == AL_PAUSED) alSourcePlay(slot.source);
+    }
+  }
+
+  std::shared_ptr<OpenALAudioBackend> backend_;
+  OpenALAudioBackend::Impl& impl_;
+  const AudioSource& owner_;
+  ALuint source_ = 0;
+  ALuint streamBuffers_[OpenALAudioBackend::kStreamBuffers] = {};
+  std::vector<ALuint> free_;
+  std::deque<Chunk> queued_;
+  std::shared_ptr<AudioClip> clip_;  // the clip being streamed
+  State state_ = State::Stopped;
+  int64_t nextFrame_ = 0;
+  bool endReached_ = false;
+  double storedTime_ = 0.0;
+};
+
+OpenALAudioBackend::OpenALAudioBackend() : impl_(std::make_unique<Impl>()) {}
+
+std::shared_ptr<OpenALAudioBackend> OpenALAudioBackend::Create(std::string* error) {
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (!device) {
+    if (error) *error = "no audio device opened";
+    return nullptr;
+  }
+  ALCcontext* context = alcCreateContext(device, nullptr);
+  if (!context || !alcMakeContextCurrent(context)) {
+    if (context) alcDestroyContext(context);
+    alcCloseDevice(device);
+    if (error) *error = "the audio device gave no context";
+    return nullptr;
+  }
+  std::shared_ptr<OpenALAudioBackend> backend(new OpenALAudioBackend());
+  Impl& impl = *backend->impl_;
+  impl.device = device;
+  impl.context = context;
+  const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+  impl.deviceName = name ? name : "default device";
+
+  alGetError();
+  std::vector<ALuint> sources(kOneShotSources);
+  alGenSources(kOneShotSources, sources.data());
+  if (alGetError() != AL_NO_ERROR) {
+    if (error) *error = "the audio device gave too few sources";
+    return nullptr;  // the destructor closes the device
+  }
+  for (ALuint s : sources) {
+    MakeFlat(s);
+    OneShotSlot slot;
+    slot.source = s;
+    impl.pool.push_back(std::move(slot));
+  }
+  return backend;
+}
+
+OpenALAudioBackend::~OpenALAudioBackend() {
+  // Voices hold the backend alive, so none is left by now.
+  for (auto& slot : impl_->pool) {
+    alSourceStop(slot.source);
+    alSourcei(slot.source, AL_BUFFER, 0);
+    alDeleteSources(1, &slot.source);
+  }
+  for (auto& [ptr, cached] : impl_->buffers) alDeleteBuffers(1, &cached.buffer);
+  if (impl_->context) {
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(impl_->context);
+  }
+  if (impl_->device) alcCloseDevice(impl_->device);
+}
+
+std::unique_ptr<AudioVoice> OpenALAudioBackend::CreateVoice(const AudioSource& owner) {
+  auto self = std::static_pointer_cast<OpenALAudioBackend>(shared_from_this());
+  return std::make_unique<OpenALVoice>(std::move(self), *impl_, owner);
+}
+
+void OpenALAudioBackend::Update(double) {
+  for (OpenALVoice* voice : impl_->voices) voice->Service();
+  for (auto& slot : impl_->pool) {
+    if (slot.owner && StateOf(slot.source) == AL_STOPPED) impl_->Release(slot);
+  }
+  for (auto it = impl_->buffers.begin(); it != impl_->buffers.end();) {
+    if (it->second.clip.expired()) {
+      alDeleteBuffers(1, &it->second.buffer);
+      it = impl_->buffers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+const std::string& OpenALAudioBackend::deviceName() const { return impl_->deviceName; }

@@ -1,0 +1,199 @@
+// Decoding real files written by libsndfile, from disk and from memory, and the ways it fails.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/sound/AudioClip.h"
+#include "platform/sound/AudioWriter.h"
+#include "sound/TestAudio.h"
+
+namespace {
+
+using testaudio::TempDir;
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct FormatCase {
+  const char* name;
+  AudioFileFormat format;
+  int frequency;
+  bool lossless;
+};
+
+class DecodeFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(DecodeFormat, FileAndMemoryGiveTheSameClip) {
+  const FormatCase& fc = GetParam();
+  if (!AudioWriter::CanWrite(fc.format)) GTEST_SKIP() << "this libsndfile cannot write " << fc.name;
+  TempDir dir;
+  auto source = testaudio::Tone(0.75, fc.frequency, 2);
+  std::string path = dir.File(std::string("tone.") + fc.name);
+  std::string error;
+  ASSERT_TRUE(AudioWriter::WriteFile(path, *source, fc.format, &error)) << error;
+
+  auto clip = AudioClip::LoadFile(path, &error);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_EQ(clip->name, "tone");
+  EXPECT_EQ(clip->frequency, fc.frequency);
+  EXPECT_EQ(clip->channels, 2);
+  EXPECT_EQ(clip->data.size(), static_cast<size_t>(clip->samples) * 2);
+  EXPECT_NEAR(clip->length, static_cast<double>(clip->samples) / fc.frequency, 1e-6);
+  if (fc.lossless) {
+    EXPECT_EQ(clip->samples, source->samples);
+    EXPECT_EQ(clip->data, source->data);
+  } else {
+    EXPECT_NEAR(clip->length, 0.75, 0.06);  // lossy codecs may pad a frame
+    EXPECT_NEAR(testaudio::Rms(*clip), testaudio::Rms(*source), 0.03);
+  }
+
+  std::vector<uint8_t> bytes = ReadBytes(path);
+  auto fromMemory = AudioClip::LoadMemory(bytes.data(), bytes.size(), "song_1", &error);
+  ASSERT_TRUE(fromMemory) << error;
+  EXPECT_EQ(fromMemory->name, "song_1");
+  EXPECT_EQ(fromMemory->samples, clip->samples);
+  EXPECT_EQ(fromMemory->data, clip->data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DecodeFormat,
+                         ::testing::Values(FormatCase{"wav", AudioFileFormat::Wav, 44100, true},
+                                           FormatCase{"flac", AudioFileFormat::Flac, 22050, true},
+                                           FormatCase{"ogg", AudioFileFormat::OggVorbis, 44100, false},
+                                           FormatCase{"opus", AudioFileFormat::OggOpus, 48000, false},
+                                           FormatCase{"mp3", AudioFileFormat::Mp3, 44100, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Long files are decoded in segments on several threads; the result must be the very samples a
+// straight read gives, with no seam at the segment borders.
+TEST(AudioClip, LongSongsDecodeExactlyAsAStraightRead) {
+  AudioDecodeLimits split;
+  split.maxThreads = 3;  // 16 s: three segments whatever the machine
+  AudioDecodeLimits straightThrough;
+  straightThrough.maxThreads = 1;
+  for (auto [format, rate] : {std::pair{AudioFileFormat::OggVorbis, 22050}, std::pair{AudioFileFormat::OggOpus, 48000},
+                              std::pair{AudioFileFormat::Flac, 22050}}) {
+    auto song = testaudio::Song(16.0, rate);
+    std::vector<uint8_t> bytes = AudioWriter::WriteMemory(*song, format);
+    ASSERT_FALSE(bytes.empty());
+    TempDir dir;
+    std::string path = dir.File("long");
+    {
+      std::ofstream out(path, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    SF_INFO info{};
+    SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_TRUE(sf);
+    sf_command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    std::vector<int16_t> straight(static_cast<size_t>(info.frames * info.channels) + 4096);
+    sf_count_t got = sf_readf_short(sf, straight.data(), info.frames + 2048);
+    sf_close(sf);
+    straight.resize(static_cast<size_t>(got * info.channels));
+
+    std::string error;
+    auto fromMemory = AudioClip::LoadMemory(bytes.data(), bytes.size(), "song_4", &error, split);
+    ASSERT_TRUE(fromMemory) << error;
+    EXPECT_EQ(fromMemory->samples, got) << static_cast<int>(format);
+    EXPECT_TRUE(fromMemory->data == straight) << static_cast<int>(format);
+    auto fromFile = AudioClip::LoadFile(path, &error, split);
+    ASSERT_TRUE(fromFile) << error;
+    EXPECT_TRUE(fromFile->data == straight) << static_cast<int>(format);
+    auto oneThread = AudioClip::LoadMemory(bytes.data(), bytes.size(), "song_4", &error, straightThrough);
+    ASSERT_TRUE(oneThread) << error;
+    EXPECT_TRUE(oneThread->data == straight) << static_cast<int>(format);
+    if (format == AudioFileFormat::Flac) {
+      EXPECT_TRUE(fromMemory->data == song->data);
+    }
+  }
+}
+
+TEST(AudioClip, MoreThanTwoChannelsAreMixedToStereo) {
+  TempDir dir;
+  std::string path = dir.File("quad.wav");
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = 4;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_TRUE(sf);
+  // Left only in channel 0, right only in channel 1, nothing in the rest.
+  std::vector<int16_t> frames(800 * 4, 0);
+  for (size_t f = 0; f < 800; ++f) {
+    frames[f * 4 + 0] = 12000;
+    frames[f * 4 + 1] = -12000;
+  }
+  sf_writef_short(sf, frames.data(), 800);
+  sf_close(sf);
+
+  std::string error;
+  auto clip = AudioClip::LoadFile(path, &error);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_EQ(clip->channels, 2);
+  EXPECT_EQ(clip->samples, 800);
+  EXPECT_GT(clip->data[0], 0);
+  EXPECT_LT(clip->data[1], 0);
+  EXPECT_EQ(clip->data[0], -clip->data[1]);
+}
+
+TEST(AudioClip, BrokenInputGivesAnErrorNotAClip) {
+  TempDir dir;
+  auto tone = testaudio::Tone(0.5, 44100, 2);
+  std::vector<uint8_t> wav = AudioWriter::WriteMemory(*tone, AudioFileFormat::Wav);
+  std::vector<uint8_t> ogg = AudioWriter::WriteMemory(*tone, AudioFileFormat::OggVorbis);
+  ASSERT_FALSE(wav.empty());
+  ASSERT_FALSE(ogg.empty());
+  std::vector<uint8_t> noise(4096);
+  std::mt19937 rng(3);
+  for (auto& b : noise) b = static_cast<uint8_t>(rng());
+  std::string text = "{\"nodes\": []}";
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases = {
+      {"random bytes", noise},
+      {"chart text", std::vector<uint8_t>(text.begin(), text.end())},
+      {"wav header only", std::vector<uint8_t>(wav.begin(), wav.begin() + 20)},
+      {"ogg first page only", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 60)},
+      {"empty", {}},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    auto clip = AudioClip::LoadMemory(c.bytes.data(), c.bytes.size(), "song_2", &error);
+    EXPECT_FALSE(clip) << c.what;
+    EXPECT_NE(error.find("song_2"), std::string::npos) << c.what << ": " << error;
+  }
+
+  std::string error;
+  EXPECT_FALSE(AudioClip::LoadFile(dir.File("missing.ogg"), &error));
+  EXPECT_NE(error.find("missing.ogg"), std::string::npos) << error;
+}
+
+TEST(AudioClip, DecodeLimitRefusesOversizedAudio) {
+  auto tone = testaudio::Tone(1.0, 44100, 2);
+  std::vector<uint8_t> ogg = AudioWriter::WriteMemory(*tone, AudioFileFormat::OggVorbis);
+  AudioDecodeLimits limits;
+  limits.maxSamples = 44100;  // half a second of stereo
+  std::string error;
+  EXPECT_FALSE(AudioClip::LoadMemory(ogg.data(), ogg.size(), "song_9", &error, limits));
+  EXPECT_NE(error.find("more than"), std::string::npos) << error;
+  limits.maxSamples = 2 * 44100 + 4096;
+  EXPECT_TRUE(AudioClip::LoadMemory(ogg.data(), ogg.size(), "song_9", &error, limits)) << error;
+}
+
+TEST(AudioClip, FromSamplesChecksTheLayout) {
+  EXPECT_TRUE(AudioClip::FromSamples("a", 44100, 2, std::vector<int16_t>(10)));
+  EXPECT_FALSE(AudioClip::FromSamples("odd", 44100, 2, std::vector<int16_t>(11)));
+  EXPECT_FALSE(AudioClip::FromSamples("six", 44100, 6, std::vector<int16_t>(12)));
+  EXPECT_FALSE(AudioClip::FromSamples("rate", 0, 1, std::vector<int16_t>(12)));
+  auto clip = AudioClip::FromSamples("b", 1000, 1, std::vector<int16_t>(2500));
+  ASSERT_TRUE(clip);
+  EXPECT_FLOAT_EQ(clip->length, 2.5f);
+}
+
+}  // namespace

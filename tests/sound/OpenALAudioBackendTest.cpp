@@ -1,0 +1,95 @@
+// A smoke test of the OpenAL backend on a real OpenAL Soft device. With no sound card the "null"
+// output is asked for, which mixes in real time without hardware; if even that does not open,
+// the test is skipped. Waits poll for a state with a generous deadline; nothing asserts speed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include "platform/sound/AudioSource.h"
+#include "platform/sound/OpenALAudioBackend.h"
+#include "sound/TestAudio.h"
+
+namespace {
+
+class OpenALSmoke : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("ALSOFT_DRIVERS", "null", 0);  // keep a real device if the tester chose one
+    std::string error;
+    backend = OpenALAudioBackend::Create(&error);
+    if (!backend) GTEST_SKIP() << "no OpenAL device: " << error;
+  }
+
+  // Steps the backend until done() holds or 10 s pass; returns done().
+  bool WaitFor(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      backend->Update(1.0 / 60.0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+  }
+
+  std::shared_ptr<OpenALAudioBackend> backend;
+};
+
+TEST_F(OpenALSmoke, StreamsPausesSeeksAndEnds) {
+  // Longer than the stream's buffers hold at once, so playing it through needs refills.
+  auto clip = testaudio::Tone(1.6, 44100, 2);
+  ASSERT_GT(clip->samples, OpenALAudioBackend::kStreamBuffers * OpenALAudioBackend::kStreamChunkFrames);
+  AudioSource source(backend);
+  source.SetClip(clip);
+  source.SetPitch(2.0f);
+  source.Play();
+  EXPECT_TRUE(source.IsPlaying());
+  ASSERT_TRUE(WaitFor([&] { return source.GetTime() > 0.2; }));
+
+  source.Pause();
+  EXPECT_TRUE(source.IsPaused());
+  double held = source.GetTime();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  backend->Update(0.1);
+  EXPECT_DOUBLE_EQ(source.GetTime(), held);
+
+  source.SetTime(0.5);
+  EXPECT_NEAR(source.GetTime(), 0.5, 1e-3);
+  source.SetMute(true);  // muted output still runs
+  source.UnPause();
+  ASSERT_TRUE(WaitFor([&] { return source.GetTime() > 1.2; }));  // beyond the first queue
+  ASSERT_TRUE(WaitFor([&] { return !source.IsPlaying(); }));
+  EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+}
+
+TEST_F(OpenALSmoke, OneShotsOverlapAndRetire) {
+  auto click = testaudio::Tone(0.05, 44100, 1, 1000.0, "click");
+  AudioSource source(backend);
+  source.PlayOneShot(click);
+  source.PlayOneShot(click, 0.3f);
+  EXPECT_EQ(source.ActiveOneShots(), 2);
+  ASSERT_TRUE(WaitFor([&] { return source.ActiveOneShots() == 0; }));
+
+  // More one-shots than the pool holds: the oldest give way, nothing breaks.
+  for (int i = 0; i < OpenALAudioBackend::kOneShotSources + 5; ++i) source.PlayOneShot(click);
+  EXPECT_EQ(source.ActiveOneShots(), OpenALAudioBackend::kOneShotSources);
+  source.Stop();
+  EXPECT_EQ(source.ActiveOneShots(), 0);
+}
+
+TEST_F(OpenALSmoke, LoopingWrapsAround) {
+  auto clip = testaudio::Tone(0.3, 44100, 2);
+  AudioSource source(backend);
+  source.SetClip(clip);
+  source.SetLoop(true);
+  source.SetPitch(3.0f);
+  source.Play();
+  // Position passes the end and comes back near the start while still playing.
+  bool wentLate = WaitFor([&] { return source.GetTime() > 0.2; });
+  ASSERT_TRUE(wentLate);
+  ASSERT_TRUE(WaitFor([&] { return source.GetTime() < 0.1; }));
+  EXPECT_TRUE(source.IsPlaying());
+}
+
+}  // namespace

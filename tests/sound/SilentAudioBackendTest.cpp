@@ -1,0 +1,199 @@
+// The silent backend's clock: the position the game reads from a source must behave as a real
+// output's would, frame by frame, because the track and the song are kept in step through it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/sound/Audio.h"
+#include "platform/sound/AudioSource.h"
+#include "platform/sound/SilentAudioBackend.h"
+#include "sound/TestAudio.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+class SilentClock : public ::testing::Test {
+ protected:
+  std::shared_ptr<SilentAudioBackend> backend = SilentAudioBackend::Create();
+  AudioSource source{backend};
+  std::shared_ptr<AudioClip> clip = testaudio::Tone(2.0, 1000, 1);  // 2 s, kept tiny
+  std::shared_ptr<AudioClip> click = testaudio::Tone(0.1, 1000, 1, 200.0, "click");
+
+  void SetUp() override { source.SetClip(clip); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) backend->Update(kFrame);
+  }
+};
+
+TEST_F(SilentClock, PlayAdvancesByFrameTimeScaledByPitch) {
+  struct Case {
+    float pitch;
+    double expected;  // position after 60 frames
+  };
+  for (Case c : {Case{1.0f, 1.0}, Case{1.5f, 1.5}, Case{0.5f, 0.5}, Case{0.0f, 0.0}}) {
+    source.SetPitch(c.pitch);
+    source.Play();
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+    Frames(60);
+    EXPECT_NEAR(source.GetTime(), c.expected, 1e-9) << "pitch " << c.pitch;
+  }
+}
+
+TEST_F(SilentClock, PauseHoldsAndUnPauseGoesOnFromThere) {
+  source.Play();
+  Frames(30);
+  source.Pause();
+  EXPECT_FALSE(source.IsPlaying());
+  EXPECT_TRUE(source.IsPaused());
+  double held = source.GetTime();
+  EXPECT_NEAR(held, 0.5, 1e-9);
+  Frames(120);
+  EXPECT_DOUBLE_EQ(source.GetTime(), held);
+  source.UnPause();
+  EXPECT_TRUE(source.IsPlaying());
+  EXPECT_DOUBLE_EQ(source.GetTime(), held);
+  Frames(30);
+  EXPECT_NEAR(source.GetTime(), 1.0, 1e-9);
+  source.Resume();  // not paused: nothing changes
+  EXPECT_TRUE(source.IsPlaying());
+}
+
+TEST_F(SilentClock, MutedSourceKeepsAdvancing) {
+  source.Play();
+  Frames(15);
+  source.SetMute(true);
+  EXPECT_TRUE(source.IsPlaying());
+  Frames(45);
+  EXPECT_NEAR(source.GetTime(), 1.0, 1e-9);
+  source.SetMute(false);
+  EXPECT_NEAR(source.GetTime(), 1.0, 1e-9);
+}
+
+TEST_F(SilentClock, StopsAtTheEndUnlessLooping) {
+  source.Play();
+  Frames(150);  // 2.5 s of a 2 s clip
+  EXPECT_FALSE(source.IsPlaying());
+  EXPECT_FALSE(source.IsPaused());
+  EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+
+  source.SetLoop(true);
+  source.Play();
+  Frames(150);
+  EXPECT_TRUE(source.IsPlaying());
+  EXPECT_NEAR(source.GetTime(), 0.5, 1e-9);
+}
+
+TEST_F(SilentClock, PlayRestartsFromTheStartWhateverTheState) {
+  source.Play();
+  Frames(30);
+  source.Play();
+  EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+  Frames(30);
+  source.Pause();
+  source.Play();
+  EXPECT_TRUE(source.IsPlaying());
+  EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+  source.Stop();
+  EXPECT_FALSE(source.IsPlaying());
+  source.UnPause();  // a stopped source does not start again
+  EXPECT_FALSE(source.IsPlaying());
+}
+
+TEST_F(SilentClock, SetTimeSeeksAndClamps) {
+  source.Play();
+  source.SetTime(1.25);
+  Frames(6);
+  EXPECT_NEAR(source.GetTime(), 1.35, 1e-9);
+  source.SetTime(-3.0);
+  EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+  source.SetTime(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+  source.SetTime(99.0);  // clamped to the end: finishes at the next step
+  EXPECT_DOUBLE_EQ(source.GetTime(), 2.0);
+  Frames(1);
+  EXPECT_FALSE(source.IsPlaying());
+
+  source.Pause();
+  source.Play();
+  source.Pause();
+  source.SetTime(0.75);  // seeking a paused source keeps it paused there
+  Frames(10);
+  EXPECT_TRUE(source.IsPaused());
+  EXPECT_DOUBLE_EQ(source.GetTime(), 0.75);
+}
+
+TEST_F(SilentClock, OneShotsOverlapAndFollowTheSource) {
+  source.PlayOneShot(click);
+  source.PlayOneShot(click, 0.5f);
+  EXPECT_EQ(source.ActiveOneShots(), 2);  // the second does not cut the first off
+  EXPECT_FALSE(source.IsPlaying());       // one-shots are not the source's clip
+  Frames(3);
+  source.Pause();
+  Frames(60);
+  EXPECT_EQ(source.ActiveOneShots(), 2);  // paused with the source
+  source.UnPause();
+  Frames(6);
+  EXPECT_EQ(source.ActiveOneShots(), 0);
+
+  source.SetMute(true);
+  source.PlayOneShot(click);  // silent but played
+  source.PlayOneShot(nullptr);
+  EXPECT_EQ(source.oneShotCount(), 3);
+  EXPECT_EQ(source.ActiveOneShots(), 1);
+  source.Stop();
+  EXPECT_EQ(source.ActiveOneShots(), 0);
+}
+
+TEST_F(SilentClock, SettingsAreClamped) {
+  source.SetVolume(1.7f);
+  EXPECT_FLOAT_EQ(source.GetVolume(), 1.0f);
+  source.SetVolume(-0.2f);
+  EXPECT_FLOAT_EQ(source.GetVolume(), 0.0f);
+  source.SetVolume(std::nanf(""));
+  EXPECT_FLOAT_EQ(source.GetVolume(), 0.0f);
+  source.SetPitch(10.0f);
+  EXPECT_FLOAT_EQ(source.GetPitch(), AudioSource::kMaxPitch);
+  source.SetPitch(-1.0f);
+  EXPECT_FLOAT_EQ(source.GetPitch(), 0.0f);
+}
+
+TEST_F(SilentClock, ChangingTheClipStopsButTheSameClipDoesNot) {
+  source.Play();
+  Frames(10);
+  source.SetClip(clip);
+  EXPECT_TRUE(source.IsPlaying());
+  source.SetClip(testaudio::Tone(1.0, 1000, 1));
+  EXPECT_FALSE(source.IsPlaying());
+  EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+
+  source.SetClip(nullptr);
+  source.Play();  // nothing to play
+  EXPECT_FALSE(source.IsPlaying());
+  source.SetClip(AudioClip::FromSamples("empty", 1000, 1, {}));
+  source.Play();
+  EXPECT_FALSE(source.IsPlaying());
+}
+
+TEST(Audio, HeadlessInitIsSilentAndUpdateDrivesDefaultSources) {
+  EXPECT_FALSE(Audio::Init(false));
+  EXPECT_TRUE(Audio::backend()->IsSilent());
+  auto clip = testaudio::Tone(1.0, 1000, 1);
+  {
+    AudioSource source;
+    source.SetClip(clip);
+    source.Play();
+    for (int i = 0; i < 30; ++i) Audio::Update(kFrame);
+    EXPECT_NEAR(source.GetTime(), 0.5, 1e-9);
+    // Replacing the process's backend leaves existing sources working on the old one.
+    Audio::Shutdown();
+    source.Pause();
+    source.UnPause();
+    EXPECT_TRUE(source.IsPlaying());
+  }
+  Audio::Shutdown();
+}
+
+}  // namespace
