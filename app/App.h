@@ -1,6 +1,6 @@
-// App: owns the engine and the platform backends chosen by the options, builds the scenes and
-// runs the frame loop — paced to the target frame rate in a window, exact 1/60 s steps headless,
-// or driven by an automation script.
+// App: owns the engine and the platform backends chosen by the options, fills vt::Services,
+// builds the scenes and runs the frame loop — paced to the target frame rate in a window, exact
+// 1/60 s steps headless, or driven by an automation script.
 #pragma once
 
 #include "app/Options.h"
@@ -8,6 +8,10 @@
 #include "platform/input/Input.h"
 
 #include <memory>
+
+class KeyValueStore;
+class DataFolder;
+class HttpClient;
 
 namespace vt {
 
@@ -21,8 +25,17 @@ class App {
   void StepFrame();
 
  private:
+  class ServicePump;  // polls HTTP and advances the audio clock once per frame
+
+  void InitServices();
+  std::string DefaultAssetsDir() const;
+
   AppOptions options_;
+  std::unique_ptr<DataFolder> dataFolder_;
+  std::unique_ptr<KeyValueStore> prefs_;
+  std::unique_ptr<HttpClient> http_;
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<ServicePump> pump_;
   Input input_;
 };
 
