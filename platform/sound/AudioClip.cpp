@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -89,11 +91,12 @@ bool DecodeSegments(const Opener& open, const SF_INFO& info, int segments, int64
   std::vector<int16_t> tail;
   std::vector<char> ok(static_cast<size_t>(segments), 0);
 
-  auto work = [&](int k) {
+  auto readSegment = [&](int k) {
     MemoryFile file;
     SF_INFO own{};
     SNDFILE* sf = open(own, file);
     if (!sf) return;
+    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(sf, sf_close);
     sf_command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     int64_t begin = frames * k / segments;
     int64_t end = frames * (k + 1) / segments;
@@ -113,13 +116,27 @@ bool DecodeSegments(const Opener& open, const SF_INFO& info, int segments, int64
       }
     }
     good = good && sf_error(sf) == SF_ERR_NO_ERROR;
-    sf_close(sf);
     ok[static_cast<size_t>(k)] = good;
+  };
+  auto work = [&](int k) {
+    try {
+      readSegment(k);
+    } catch (const std::bad_alloc&) {
+      ok[static_cast<size_t>(k)] = 0;  // an exception must not escape a worker thread
+    }
   };
 
   std::vector<std::thread> workers;
-  for (int k = 1; k < segments; ++k) workers.emplace_back(work, k);
+  std::vector<int> inline_;
+  for (int k = 1; k < segments; ++k) {
+    try {
+      workers.emplace_back(work, k);
+    } catch (const std::system_error&) {
+      inline_.push_back(k);  // no thread to be had: do that segment here
+    }
+  }
   work(0);
+  for (int k : inline_) work(k);
   for (auto& w : workers) w.join();
   if (std::find(ok.begin(), ok.end(), 0) != ok.end()) {
     out.clear();
@@ -171,8 +188,8 @@ bool DecodeSequential(SNDFILE* sf, const SF_INFO& info, int64_t maxFrames, std::
   return true;
 }
 
-std::shared_ptr<AudioClip> Decode(const Opener& open, std::string name, std::string* error,
-                                  const AudioDecodeLimits& limits, const std::string& openFailure) {
+std::shared_ptr<AudioClip> DecodeUnguarded(const Opener& open, std::string name, std::string* error,
+                                           const AudioDecodeLimits& limits, const std::string& openFailure) {
   SF_INFO info{};
   MemoryFile file;
   SNDFILE* sf = open(info, file);
@@ -239,6 +256,18 @@ std::shared_ptr<AudioClip> Decode(const Opener& open, std::string name, std::str
   clip->samples = frames;
   clip->length = static_cast<float>(static_cast<double>(frames) / clip->frequency);
   return clip;
+}
+
+// A song that does not fit in memory is a failed load like any other, not the end of the game.
+std::shared_ptr<AudioClip> Decode(const Opener& open, std::string name, std::string* error,
+                                  const AudioDecodeLimits& limits, const std::string& openFailure) {
+  std::string label = name;
+  try {
+    return DecodeUnguarded(open, std::move(name), error, limits, openFailure);
+  } catch (const std::bad_alloc&) {
+    SetError(error, label + ": not enough memory to decode");
+    return nullptr;
+  }
 }
 
 std::string BaseName(const std::string& path) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <thread>
 
+#include "platform/device/Log.h"
+#include "platform/sound/Audio.h"
 #include "platform/sound/AudioSource.h"
 #include "platform/sound/OpenALAudioBackend.h"
 #include "sound/TestAudio.h"
@@ -90,6 +92,19 @@ TEST_F(OpenALSmoke, LoopingWrapsAround) {
   ASSERT_TRUE(wentLate);
   ASSERT_TRUE(WaitFor([&] { return source.GetTime() < 0.1; }));
   EXPECT_TRUE(source.IsPlaying());
+}
+
+TEST_F(OpenALSmoke, InitWithADevicePicksOpenAL) {
+  backend.reset();
+  Log::SetEcho(false);
+  Log::Drain();
+  EXPECT_TRUE(Audio::Init(true));
+  EXPECT_EQ(Audio::backend()->Name(), "openal");
+  auto lines = Log::Drain();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("Audio: OpenAL output on ", 0), 0u) << lines[0];
+  Audio::Shutdown();
+  Log::SetEcho(true);
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+// How long a song takes to decode and a cached level file takes to become a ready clip and
+// chart text. The level loader does both on the main thread while the loading bar waits, so a
+// cached level should be ready in at most 250 ms.
+// The three-minute song (sines, drifting stereo, noise and a beat; 44.1 kHz stereo) is rendered
+// and encoded once in the setup, which takes a few seconds and is not timed.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/bundle/LevelBundle.h"
+#include "platform/device/Log.h"
+#include "platform/sound/AudioWriter.h"
+#include "tests/bundle/TestZip.h"
+#include "tests/sound/TestAudio.h"
+
+namespace {
+
+struct Fixture {
+  testaudio::TempDir dir;
+  std::vector<uint8_t> ogg;
+  std::string chart;
+  std::string levelPath;
+
+  Fixture() {
+    auto song = testaudio::Song(180.0);
+    std::string error;
+    ogg = AudioWriter::WriteMemory(*song, AudioFileFormat::OggVorbis, &error, 0.4);
+    if (ogg.empty()) std::fprintf(stderr, "encode failed: %s\n", error.c_str());
+    // A chart of a busy song: one node every 0.1 s.
+    chart = "{\"nodes\":[";
+    for (int i = 0; i < 1800; ++i) {
+      if (i) chart += ",";
+      chart += "{\"type\":" + std::to_string(i % 11) + ",\"pos\":" + std::to_string(i * 2.5) +
+               ",\"light\":" + std::to_string(i % 7 == 0) + "}";
+    }
+    chart += "]}";
+    levelPath = dir.File("datalevel_12");
+    // Songs are already compressed: the pack step stores them, and deflates the chart.
+    std::string zipError = testzip::Write(levelPath, {{"song_12", ogg, true}, {"level_12", testzip::Bytes(chart)}});
+    if (!zipError.empty()) std::fprintf(stderr, "zip failed: %s\n", zipError.c_str());
+  }
+};
+
+Fixture& Shared() {
+  static Fixture fixture;
+  return fixture;
+}
+
+// Argument: decode threads (0: the default, one per core up to 8; 1: straight through).
+void BM_DecodeOggVorbis3Min(benchmark::State& state) {
+  Fixture& f = Shared();
+  AudioDecodeLimits limits;
+  limits.maxThreads = static_cast<int>(state.range(0));
+  size_t pcmBytes = 0;
+  for (auto _ : state) {
+    std::string error;
+    auto clip = AudioClip::LoadMemory(f.ogg.data(), f.ogg.size(), "song", &error, limits);
+    if (!clip) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    pcmBytes = clip->memoryBytes();
+    benchmark::DoNotOptimize(clip->data.data());
+  }
+  state.counters["ogg_MB"] = static_cast<double>(f.ogg.size()) / (1024.0 * 1024.0);
+  state.counters["pcm_MB"] = static_cast<double>(pcmBytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_DecodeOggVorbis3Min)->Arg(0)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_OpenCachedLevelToReadyClipAndChart(benchmark::State& state) {
+  Fixture& f = Shared();
+  for (auto _ : state) {
+    std::string error;
+    auto bundle = LevelBundle::OpenFile(f.levelPath, &error);
+    auto clip = bundle ? bundle->LoadAudioClip("song_12", &error) : nullptr;
+    auto chart = clip ? bundle->LoadText("level_12", &error) : std::nullopt;
+    if (!chart) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    bundle->Close();
+    benchmark::DoNotOptimize(clip->data.data());
+    benchmark::DoNotOptimize(chart->data());
+  }
+  state.counters["file_MB"] = static_cast<double>(f.ogg.size()) / (1024.0 * 1024.0);
+  state.counters["chart_KB"] = static_cast<double>(f.chart.size()) / 1024.0;
+}
+BENCHMARK(BM_OpenCachedLevelToReadyClipAndChart)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,59 @@
+// LevelBundle: reads a level file, a zip archive whose entries are named exactly by asset name:
+// "song_N" holds the song in any format libsndfile decodes, "level_N" the chart text. Entries are
+// read into memory and decoded there; nothing is extracted or written anywhere. Every failure
+// (not a zip, truncated, missing entry, entry over the size cap, undecodable audio) comes back as
+// an error message, never a crash; callers log it.
+// Needs: libzip (in the .cpp only), AudioClip. Main thread only (one bundle per thread is fine).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/sound/AudioClip.h"
+
+struct LevelBundleLimits {
+  uint64_t maxAudioBytes = 64ull * 1024 * 1024;  // an audio entry, uncompressed size in the zip
+  uint64_t maxTextBytes = 8ull * 1024 * 1024;    // a text entry
+  AudioDecodeLimits decode;                      // the decoded PCM
+};
+
+class LevelBundle {
+ public:
+  // Opens read-only, with the archive's consistency checked. nullptr and a message on failure.
+  static std::unique_ptr<LevelBundle> OpenFile(const std::string& path, std::string* error = nullptr,
+                                               const LevelBundleLimits& limits = {});
+  // Opens bytes in memory; the bundle keeps them until Close.
+  static std::unique_ptr<LevelBundle> OpenMemory(std::vector<uint8_t> bytes, std::string label,
+                                                 std::string* error = nullptr,
+                                                 const LevelBundleLimits& limits = {});
+  ~LevelBundle();
+  LevelBundle(const LevelBundle&) = delete;
+  LevelBundle& operator=(const LevelBundle&) = delete;
+
+  bool IsOpen() const { return archive_ != nullptr; }
+  bool Contains(const std::string& name) const;
+  std::vector<std::string> GetAllAssetNames() const;
+
+  // The decoded clip named exactly `name`; the same clip again on a second call.
+  std::shared_ptr<AudioClip> LoadAudioClip(const std::string& name, std::string* error = nullptr);
+  // The text of the entry named exactly `name`, byte for byte.
+  std::optional<std::string> LoadText(const std::string& name, std::string* error = nullptr);
+
+  // Closes the archive and frees its bytes. Clips and texts already loaded stay valid.
+  void Close();
+
+ private:
+  LevelBundle() = default;
+  bool ReadEntry(const std::string& name, uint64_t cap, std::vector<uint8_t>& out, std::string* error) const;
+  std::string Where(const std::string& name) const { return label_ + ": " + name; }
+
+  struct zip* archive_ = nullptr;
+  std::vector<uint8_t> bytes_;  // backing store of a bundle opened from memory
+  std::string label_;          // the path, or the label given to OpenMemory, for messages
+  LevelBundleLimits limits_;
+  std::map<std::string, std::shared_ptr<AudioClip>> clips_;
+};
