@@ -1,0 +1,129 @@
+#include "platform/tween/TweenSystem.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace vt {
+
+namespace {
+
+std::unordered_map<Engine*, TweenSystem*>& Registry() {
+  static std::unordered_map<Engine*, TweenSystem*> systems;
+  return systems;
+}
+
+// The engine has no slot for systems it owns, so the system's lifetime is tied to the engine's
+// through a scene builder registered under a name nothing loads: the engine deletes its builders
+// after its objects (whose OnObjectDestroyed the system still sees), and the builder's captured
+// holder then deletes the system. This keeps a test's new engine at a reused address from ever
+// meeting the previous engine's tweens.
+constexpr const char* kLifetimeScene =
+    "\x1f"
+    "vt.tween.system";
+
+struct Holder {
+  Engine* engine;
+  TweenSystem* system;
+  Holder(Engine* e, TweenSystem* s) : engine(e), system(s) {}
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  ~Holder() {
+    Registry().erase(engine);
+    delete system;
+  }
+};
+
+}  // namespace
+
+TweenSystem& TweenSystem::Of(Engine& engine) {
+  auto& reg = Registry();
+  if (auto it = reg.find(&engine); it != reg.end()) return *it->second;
+  auto* sys = new TweenSystem(engine);
+  reg[&engine] = sys;
+  engine.AddSystem(sys);
+  auto holder = std::make_shared<Holder>(&engine, sys);
+  engine.RegisterScene(kLifetimeScene, [holder](Engine&) {});
+  return *sys;
+}
+
+TweenSystem* TweenSystem::Current() {
+  Engine* e = Engine::current();
+  return e ? &Of(*e) : nullptr;
+}
+
+TweenSystem::~TweenSystem() {
+  for (auto& t : tweens_) t->Kill();
+}
+
+void TweenSystem::Add(std::shared_ptr<detail::TweenCore> core) {
+  if (core) tweens_.push_back(std::move(core));
+}
+
+void TweenSystem::StepTweens(float dt, float unscaledDt) {
+  stepping_ = true;
+  // Only the tweens that existed when the step began: those created by callbacks start next frame.
+  // Raw pointers are safe here: nothing is erased before Compact().
+  std::size_t n = tweens_.size();
+  bool ended = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    detail::TweenCore* t = tweens_[i].get();
+    if (t->dead || t->parent) {
+      ended = true;
+      continue;
+    }
+    if (!t->playing) continue;
+    t->Advance(t->unscaled ? unscaledDt : dt);
+    ended = ended || t->dead;
+  }
+  stepping_ = false;
+  if (ended) Compact();
+}
+
+void TweenSystem::Compact() {
+  tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
+                               [](const std::shared_ptr<detail::TweenCore>& t) {
+                                 return t->dead || t->parent;
+                               }),
+                tweens_.end());
+}
+
+void TweenSystem::OnObjectDestroyed(GameObject* obj) {
+  for (std::size_t i = 0; i < tweens_.size(); ++i) {
+    detail::TweenCore* t = tweens_[i].get();
+    if (t->dead || t->parent) continue;
+    if (t->owner == obj)
+      t->Kill();
+    else
+      t->SilenceOwned(obj);
+  }
+}
+
+int TweenSystem::KillWhere(const std::function<bool(const detail::TweenCore&)>& pred,
+                           bool complete) {
+  // Collect first: completion callbacks may create or kill other tweens.
+  std::vector<std::shared_ptr<detail::TweenCore>> hit;
+  for (auto& t : tweens_)
+    if (!t->dead && !t->parent && pred(*t)) hit.push_back(t);
+  for (auto& t : hit) {
+    if (complete) t->Complete();
+    t->Kill();
+  }
+  if (!stepping_) Compact();
+  return static_cast<int>(hit.size());
+}
+
+int TweenSystem::CountWhere(const std::function<bool(const detail::TweenCore&)>& pred) const {
+  int n = 0;
+  for (auto& t : tweens_)
+    if (!t->dead && !t->parent && pred(*t)) ++n;
+  return n;
+}
+
+std::size_t TweenSystem::activeCount() const {
+  std::size_t n = 0;
+  for (auto& t : tweens_)
+    if (!t->dead && !t->parent) ++n;
+  return n;
+}
+
+}  // namespace vt
