@@ -1,4 +1,159 @@
 #include "ads/AdsSystem.h"
 
-void AdsSystem::CheckADS() {}
-void AdsSystem::ButtonX() {}
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "audio/SfxManager.h"
+#include "platform/device/AddressOpener.h"
+#include "platform/device/Log.h"
+#include "platform/engine/GameObject.h"
+#include "platform/net/HttpClient.h"
+#include "platform/services/Services.h"
+#include "platform/widgets/Image.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/Sprite.h"
+
+namespace {
+
+std::vector<std::string> SplitUnderscore(const std::string& text) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t at = text.find('_', start);
+    pieces.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) break;
+    start = at + 1;
+  }
+  return pieces;
+}
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+AdsSystem::AdsSystem() {
+  if (instance == this) isLoadDone = false;  // a fresh scene starts with nothing fetched
+  if (!vt::Services::promoUrl.empty()) urlAds = vt::Services::promoUrl + "android/";
+}
+
+bool AdsSystem::IsValidPackageId(std::string_view id) {
+  if (id.empty() || id.size() > kMaxPackageIdBytes) return false;
+  int parts = 0;
+  std::size_t i = 0;
+  while (i < id.size()) {
+    if (!IsLetter(id[i])) return false;
+    while (i < id.size() && (IsLetter(id[i]) || IsDigit(id[i]) || id[i] == '_')) ++i;
+    ++parts;
+    if (i == id.size()) break;
+    if (id[i] != '.') return false;
+    ++i;
+    if (i == id.size()) return false;  // a trailing dot
+  }
+  return parts >= 2;
+}
+
+void AdsSystem::CheckADS() {
+  if (!gameObject->activeSelf()) gameObject->SetActive(true);
+  isLoadDone = isAdsDone;
+  if (isAdsDone) return;
+  // One download at a time: a second request while one runs would only fetch the same files.
+  if (IsRunning("DownloadAds")) return;
+  StartCoroutine("DownloadAds", DownloadAds());
+}
+
+void AdsSystem::WaitStep() {
+  if (counter > countMax) {
+    isLoadDone = true;
+  } else {
+    ++counter;
+  }
+}
+
+vt::Routine AdsSystem::DownloadAds() {
+  HttpClient* client = http ? http : vt::Services::http;
+  if (urlAds.empty() && !vt::Services::promoUrl.empty())
+    urlAds = vt::Services::promoUrl + "android/";
+  if (!client || urlAds.empty()) {
+    Log::Info("AdsSystem: no promotion server; no promotion shown");
+    isLoadDone = true;
+    co_return;
+  }
+
+  std::unique_ptr<HttpRequest> logo = client->Get(urlAds + nameLogo);
+  for (;;) {
+    logo->Poll();
+    if (logo->IsFinished()) break;
+    WaitStep();
+    co_await vt::NextFrame{};
+  }
+  if (!logo->IsSuccess()) {
+    Log::Info("AdsSystem: promotion logo not fetched: " + logo->Error());
+    isLoadDone = true;
+    co_return;
+  }
+
+  std::unique_ptr<HttpRequest> content = client->Get(urlAds + nameContent);
+  for (;;) {
+    content->Poll();
+    if (content->IsFinished()) break;
+    WaitStep();
+    co_await vt::NextFrame{};
+  }
+  if (!content->IsSuccess()) {
+    Log::Info("AdsSystem: promotion text not fetched: " + content->Error());
+    isLoadDone = true;
+    co_return;
+  }
+
+  // Everything the server sent is checked before anything is shown.
+  RgbaImage picture;
+  std::string error;
+  if (!logo->DecodeImage(picture, &error)) {
+    Log::Warn("AdsSystem: the promotion logo is not a picture (" + error + "); no promotion shown");
+    isLoadDone = true;
+    co_return;
+  }
+  std::vector<std::string> pieces = SplitUnderscore(content->Text());
+  std::string caption = pieces[0];
+  std::string packageId = pieces.size() > 1 ? pieces[1] : std::string();
+  // A text file usually ends with a line break; it belongs to the file, not to the store id.
+  while (!packageId.empty() && (packageId.back() == '\n' || packageId.back() == '\r'))
+    packageId.pop_back();
+  if (!IsValidPackageId(packageId)) {
+    Log::Warn(
+        "AdsSystem: ad_content.txt holds no valid store id after the caption; no promotion "
+        "shown");
+    isLoadDone = true;
+    co_return;
+  }
+  if (caption.size() > kMaxCaptionBytes) caption.resize(kMaxCaptionBytes);
+
+  if (PanelActive) PanelActive->SetActive(true);
+  if (adLogo) {
+    auto sprite = vt::Sprite::Create("ad_logo", picture.width, picture.height);
+    std::memcpy(sprite->pixels.data(), picture.pixels.data(),
+                std::min(sprite->pixels.size(), picture.pixels.size()));
+    adLogo->sprite = std::move(sprite);
+  }
+  if (adName) adName->SetText(caption);
+  if (!isApplied_) {
+    urlPackAge += packageId;
+    isApplied_ = true;
+  }
+  isAdsDone = true;
+  isLoadDone = true;
+}
+
+void AdsSystem::ButtonInstall() {
+  if (SfxManager::instance) SfxManager::instance->SFX_Click();
+  if (!isAdsDone) return;  // no store id yet: the address would lead nowhere
+  AddressOpener::Open(urlPackAge);
+}
+
+void AdsSystem::ButtonX() {
+  Log::Info(gameObject->name);
+  if (SfxManager::instance) SfxManager::instance->SFX_Click();
+  if (PanelActive) PanelActive->SetActive(false);
+}

@@ -1,5 +1,8 @@
 #include "app/App.h"
 
+#include "app/AutomationProbes.h"
+#include "platform/adsdk/AdsCommand.h"
+#include "platform/adsdk/SimulatedAdNetwork.h"
 #include "platform/automation/ScriptDriver.h"
 #include "platform/device/AddressOpener.h"
 #include "platform/device/Log.h"
@@ -7,17 +10,22 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Random.h"
 #include "platform/net/HttpClient.h"
+#include "platform/render/OffscreenSurface.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
 #include "platform/services/Services.h"
 #include "platform/sound/Audio.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/widgets/UiScreen.h"
+#include "platform/widgets/UiSystem.h"
 #include "scene/Scenes.h"
 
-#include <unistd.h>
-
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <thread>
 
 namespace vt {
 
@@ -39,15 +47,28 @@ App::App(const AppOptions& options) : options_(options) {
   InitServices();
   engine_ = std::make_unique<Engine>();
   Input::Reset();
+  UiSystem::Reset();
+  bool display = InitDisplay();
+  // Frame step 1 order: the window queues its events before Input applies them, the interface
+  // reads the applied pointer after Input.
+  if (window_) engine_->AddSystem(window_.get());
   engine_->AddSystem(&input_);
+  ui_ = std::make_unique<UiSystem>();
+  engine_->AddSystem(ui_.get());
   pump_ = std::make_unique<ServicePump>(http_.get());
   engine_->AddSystem(pump_.get());
+  ads_->Attach(*engine_);
+  if (display && renderer_) engine_->AddSystem(renderer_.get());
   RegisterScenes(*engine_);
   engine_->LoadScene("Launcher");
 }
 
 App::~App() {
   engine_.reset();
+  ads_.reset();
+  renderer_.reset();
+  offscreen_.reset();
+  window_.reset();
   Services::Reset();
   Audio::Shutdown();
 }
@@ -68,9 +89,9 @@ void App::InitServices() {
   Log::SetEcho(true);
   EngineLogSink() = [](const std::string& line) { Log::Warn(line); };
 
-  std::string screenOpt = options_.screenGiven
-                              ? std::to_string(options_.screenW) + "x" + std::to_string(options_.screenH)
-                              : std::string();
+  std::string screenOpt = options_.screenGiven ? std::to_string(options_.screenW) + "x" +
+                                                     std::to_string(options_.screenH)
+                                               : std::string();
   std::string safeOpt;
   if (options_.safeArea) {
     auto& r = *options_.safeArea;
@@ -80,6 +101,11 @@ void App::InitServices() {
   std::string err;
   if (!Screen::Configure(screenOpt, safeOpt, &err)) Log::Error(err);
   if (!options_.screenGiven) Screen::SetWindowSize(options_.screenW, options_.screenH);
+  // The interface lays itself out for the device's screen (simulated or the window's).
+  UiScreen::provider = [](int& w, int& h) {
+    w = Screen::width();
+    h = Screen::height();
+  };
 
   dataFolder_ = std::make_unique<DataFolder>(DataFolder::ResolvePath(options_.dataDir));
   dataFolder_->Create();
@@ -89,7 +115,11 @@ void App::InitServices() {
   AddressOpener::SetHeadless(options_.headless);
   Audio::Init(!options_.headless);
 
+  ads_ = std::make_unique<SimulatedAdNetwork>(options_.seed);
+  if (!ads_->ApplyMode(options_.ads, &err)) Log::Error(err);
+
   Services::prefs = prefs_.get();
+  Services::ads = ads_.get();
   Services::dataFolder = dataFolder_.get();
   Services::http = http_.get();
   Services::assetsDir = options_.assetsDir.empty() ? DefaultAssetsDir() : options_.assetsDir;
@@ -100,18 +130,82 @@ void App::InitServices() {
   Services::playLevel = options_.playLevel;
 }
 
-void App::StepFrame() { engine_->Step(Engine::kHeadlessStep); }
+bool App::InitDisplay() {
+  std::string err;
+  GlSurface* surface = nullptr;
+  if (!options_.headless) {
+    Window::Options wo;
+    wo.width = Screen::width();
+    wo.height = Screen::height();
+    window_ = Window::Open(wo, &err);
+    if (!window_) {
+      Log::Error("No window could be opened (" + err + "); running headless.");
+      options_.headless = true;
+      Services::headless = true;
+      AddressOpener::SetHeadless(true);
+      return false;
+    }
+    window_->onResize = [sized = options_.screenGiven](int w, int h) {
+      if (!sized) Screen::SetWindowSize(w, h);
+    };
+    surface = window_.get();
+  } else if (options_.render) {
+    offscreen_ = OffscreenSurface::Create(&err);
+    if (!offscreen_) {
+      Log::Error("No off-screen surface (" + err + "); screenshots are not available.");
+      return false;
+    }
+    surface = offscreen_.get();
+  } else {
+    return false;
+  }
+  renderer_ = std::make_unique<Renderer>(*surface);
+  if (!renderer_->Init(&err)) {
+    Log::Error("The renderer failed to start: " + err);
+    renderer_.reset();
+    return false;
+  }
+  return true;
+}
+
+void App::StepFrame() {
+  if (options_.headless) {
+    engine_->Step(Engine::kHeadlessStep);
+    return;
+  }
+  // Windowed: real time, paced to the target frame rate (vsync usually paces it already).
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point last = Clock::now();
+  int fps = Time::targetFrameRate > 0 ? Time::targetFrameRate : 60;
+  auto frame = std::chrono::duration<double>(1.0 / fps);
+  auto now = Clock::now();
+  if (now - last < frame) std::this_thread::sleep_for(frame - (now - last));
+  now = Clock::now();
+  double dt = std::chrono::duration<double>(now - last).count();
+  last = now;
+  engine_->Step(dt);
+}
 
 int App::Run() {
   if (!options_.script.empty()) {
     AutomationHooks hooks;
     hooks.stepFrame = [this] { StepFrame(); };
     hooks.screenHeight = [] { return Screen::height(); };
+    hooks.clickPoint = [](GameObject* o) { return ProbeClickPoint(o); };
+    hooks.text = [](GameObject* o) { return ProbeText(o); };
+    hooks.property = [](GameObject* o, const std::string& p) { return ProbeProperty(o, p); };
     hooks.prefGet = [this](const std::string& key) -> std::optional<int> {
       return prefs_->GetInt(key, 0);
     };
     hooks.prefSet = [this](const std::string& key, int v) { return prefs_->SetInt(key, v); };
     hooks.logDrain = [] { return Log::Drain(); };
+    hooks.ads = [this](const std::vector<std::string>& a) { return HandleAdsCommand(*ads_, a); };
+    hooks.screenshot = [this](const std::string& file) -> std::string {
+      if (!renderer_) return "not available: run in a window or with --render";
+      std::string err;
+      if (!renderer_->Screenshot(file, &err)) return "screenshot failed: " + err;
+      return {};
+    };
     ScriptDriver driver(*engine_, hooks, std::cout);
     if (options_.script == "-") return driver.Run(std::cin);
     std::ifstream in(options_.script);

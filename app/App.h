@@ -10,6 +10,13 @@
 #include <memory>
 
 class KeyValueStore;
+namespace vt {
+class SimulatedAdNetwork;
+class Window;
+class GlSurface;
+class Renderer;
+class UiSystem;
+}
 class DataFolder;
 class HttpClient;
 
@@ -28,15 +35,22 @@ class App {
   class ServicePump;  // polls HTTP and advances the audio clock once per frame
 
   void InitServices();
+  bool InitDisplay();
   std::string DefaultAssetsDir() const;
 
   AppOptions options_;
   std::unique_ptr<DataFolder> dataFolder_;
   std::unique_ptr<KeyValueStore> prefs_;
   std::unique_ptr<HttpClient> http_;
+  // Destroyed after the engine: the ad manager waits for the network's thread when it goes.
+  std::unique_ptr<SimulatedAdNetwork> ads_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<ServicePump> pump_;
   Input input_;
+  std::unique_ptr<UiSystem> ui_;
+  std::unique_ptr<Window> window_;         // windowed mode
+  std::unique_ptr<GlSurface> offscreen_;   // headless --render
+  std::unique_ptr<Renderer> renderer_;     // null when nothing is drawn (plain headless)
 };
 
 }  // namespace vt

@@ -1,4 +1,12 @@
 #include "boot/GameManager.h"
 
-void GameManager::RateClick() {}
-void GameManager::PolicyClick() {}
+#include "platform/device/AddressOpener.h"
+#include "platform/services/Services.h"
+
+void GameManager::Awake() {
+  if (urlPolicy.empty()) urlPolicy = vt::Services::policyUrl;
+}
+
+void GameManager::RateClick() { AddressOpener::Open(RateAddress()); }
+
+void GameManager::PolicyClick() { AddressOpener::Open(urlPolicy); }

@@ -1,5 +1,221 @@
 #include "content/AssetBundler.h"
 
-void AssetBundler::LoadAB() { isLoadDone = true; }
-void AssetBundler::DownLoadLevel(int) { isLoadDone = true; }
-void AssetBundler::ButtonBackMenu() {}
+#include "audio/MusicManager.h"
+#include "audio/SfxManager.h"
+#include "boot/Loader.h"
+#include "platform/bundle/LevelBundle.h"
+#include "platform/device/Log.h"
+#include "platform/json/JsonReader.h"
+#include "platform/net/HttpClient.h"
+#include "platform/services/Services.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/KeyValueStore.h"
+
+namespace {
+
+const char* kKeyLevelSelected = "KEY_LEVEL_SELECTED";
+
+}  // namespace
+
+void AssetBundler::GiveMusic(const std::shared_ptr<AudioClip>& clip) {
+  clipMusic = clip;
+  if (MusicManager::instance) MusicManager::instance->LoadMusic(clip);
+}
+
+std::string AssetBundler::UrlLevel(int idLevel) const {
+  return urlABN + nameAB + std::to_string(idLevel);
+}
+
+std::string AssetBundler::FileLevel(int idLevel) const { return nameAB + std::to_string(idLevel); }
+
+bool AssetBundler::IsChartUsable(const std::string& text, std::string* error) {
+  JsonParseResult parsed = JsonReader::Parse(text);
+  if (!parsed.ok) {
+    if (error) *error = "chart is not valid JSON: " + parsed.error;
+    return false;
+  }
+  JsonValue list = parsed.root.Member("ListNote");
+  if (!list.IsArray()) {
+    if (error) *error = "chart has no \"ListNote\" array";
+    return false;
+  }
+  // Element 0 is a placeholder the spawner never reads; a run needs at least one real row.
+  if (list.Size() < 2) {
+    if (error) *error = "chart has no entries after element 0";
+    return false;
+  }
+  return true;
+}
+
+std::optional<AssetBundler::LevelAssets> AssetBundler::OpenLevel(int idLevel,
+                                                                 const std::string& path,
+                                                                 std::vector<std::uint8_t>* bytes,
+                                                                 std::string* error) {
+  std::unique_ptr<LevelBundle> bundle =
+      bytes ? LevelBundle::OpenMemory(std::move(*bytes), path, error)
+            : LevelBundle::OpenFile(path, error);
+  if (!bundle) return std::nullopt;
+  LevelAssets assets;
+  assets.song = bundle->LoadAudioClip(nameSong + std::to_string(idLevel), error);
+  if (!assets.song) return std::nullopt;
+  std::optional<std::string> chart = bundle->LoadText(nameLevel + std::to_string(idLevel), error);
+  if (!chart) return std::nullopt;
+  if (!IsChartUsable(*chart, error)) return std::nullopt;
+  assets.chart = std::move(*chart);
+  // The clip and the text stay valid after the archive is closed.
+  bundle->Close();
+  return assets;
+}
+
+void AssetBundler::UseAssets(LevelAssets& assets, Source source) {
+  GiveMusic(assets.song);
+  strData = std::move(assets.chart);
+  lastSource = source;
+}
+
+// ---- boot: the menu music ----
+
+void AssetBundler::LoadAB() {
+  gameObject->SetActive(true);
+  isLoadDone = false;
+  int s = vt::Services::prefs ? vt::Services::prefs->GetInt(kKeyLevelSelected, 0) : 0;
+  if (s == 0) {
+    if (Song_1)
+      GiveMusic(Song_1);
+    else
+      Log::Error("AssetBundler: the song of level 0 is missing from the app's assets");
+  } else if (DataFolder* folder = vt::Services::dataFolder) {
+    std::string name = FileLevel(s);
+    Log::Info(folder->PathOf(name).string());
+    if (folder->Exists(name)) {
+      std::string error;
+      if (auto assets = OpenLevel(s, folder->PathOf(name).string(), nullptr, &error)) {
+        GiveMusic(assets->song);
+      } else {
+        // Left in place it would fail again at the level's next play; that load downloads anew.
+        Log::Warn("AssetBundler: cached level file " + name + " is unusable (" + error +
+                  "); deleting it");
+        folder->Delete(name);
+      }
+    }
+  }
+  isLoadDone = true;
+}
+
+// ---- a run's level ----
+
+void AssetBundler::DownLoadLevel(int idLevel) {
+  isLoadDone = false;
+  // A new load replaces one still running (its request is dropped, which stops the transfer).
+  StopCoroutine("LoadLevel");
+  StopCoroutine("DownloadFailed");
+  request.reset();
+  if (!gameObject->activeSelf()) gameObject->SetActive(true);
+  if (!StartCoroutine("LoadLevel", LoadLevel(idLevel)))
+    Log::Error("AssetBundler: cannot load level " + std::to_string(idLevel) +
+               ": its object is inactive");
+}
+
+vt::Routine AssetBundler::LoadLevel(int idLevel) {
+  perDownload = 0.f;
+  if (idLevel == 0) {
+    std::string error;
+    if (!Song_1) {
+      Log::Error("AssetBundler: the song of level 0 is missing from the app's assets");
+    } else if (!IsChartUsable(Level_1, &error)) {
+      Log::Error("AssetBundler: the chart of level 0 in the app's assets is unusable: " + error);
+    } else {
+      GiveMusic(Song_1);
+      strData = Level_1;
+      lastSource = Source::BuiltIn;
+      if (Loader::instance) Loader::instance->LoadBarLocalPer();
+      isLoadDone = true;
+      co_return;
+    }
+    StartCoroutine("DownloadFailed", DownloadFailed());
+    co_return;
+  }
+
+  DataFolder* folder = vt::Services::dataFolder;
+  std::string name = FileLevel(idLevel);
+  if (folder) {
+    std::string path = folder->PathOf(name).string();
+    Log::Info(path);
+    if (folder->Exists(name)) {
+      std::string error;
+      if (auto assets = OpenLevel(idLevel, path, nullptr, &error)) {
+        UseAssets(*assets, Source::Cache);
+        if (Loader::instance) Loader::instance->LoadBarLocalPer();
+        isLoadDone = true;
+        co_return;
+      }
+      Log::Warn("AssetBundler: cached level file " + name + " is unusable (" + error +
+                "); deleting it and downloading it again");
+      folder->Delete(name);
+    }
+  } else {
+    Log::Warn("AssetBundler: no data folder; level " + std::to_string(idLevel) +
+              " is downloaded without caching");
+  }
+
+  if (!vt::Services::http) {
+    Log::Error("AssetBundler: no HTTP client; cannot download level " + std::to_string(idLevel));
+    StartCoroutine("DownloadFailed", DownloadFailed());
+    co_return;
+  }
+  request = vt::Services::http->Get(UrlLevel(idLevel));
+  for (;;) {
+    request->Poll();
+    if (request->IsFinished()) break;
+    perDownload = request->Progress();
+    if (Loader::instance) Loader::instance->LoadBarServerPer(perDownload);
+    co_await vt::NextFrame{};
+  }
+
+  if (!request->IsSuccess()) {
+    std::string why = request->IsHttpError()
+                          ? "HTTP status " + std::to_string(request->ResponseCode())
+                          : request->Error();
+    Log::Warn("AssetBundler: download of " + request->Url() + " failed: " + why);
+    request.reset();
+    StartCoroutine("DownloadFailed", DownloadFailed());
+    co_return;
+  }
+
+  Log::Info("Complete");
+  // The body becomes the cache file only once it has been opened and both assets checked;
+  // otherwise the cache would hand out a broken file on every later play.
+  std::vector<std::uint8_t> body = request->Bytes();
+  std::string error;
+  std::optional<LevelAssets> assets = OpenLevel(idLevel, request->Url(), &body, &error);
+  if (!assets) {
+    Log::Warn("AssetBundler: downloaded level file " + name + " is unusable (" + error +
+              "); not caching it");
+    request.reset();
+    StartCoroutine("DownloadFailed", DownloadFailed());
+    co_return;
+  }
+  // Written in one piece (temporary file, then rename) so a crash never leaves half a file.
+  if (folder && !folder->WriteFile(name, request->Bytes()))
+    Log::Warn("AssetBundler: could not cache " + name + "; it will be downloaded again next time");
+  UseAssets(*assets, Source::Download);
+  isLoadDone = true;
+  request.reset();
+}
+
+vt::Routine AssetBundler::DownloadFailed() {
+  co_await vt::Seconds{timeErrorDelay};
+  if (ButtonBack) ButtonBack->SetActive(true);
+  if (Loader::instance) Loader::instance->DownloadError();
+}
+
+void AssetBundler::ButtonBackMenu() {
+  if (SfxManager::instance) SfxManager::instance->SFX_Click();
+  if (ButtonBack) ButtonBack->SetActive(false);
+  if (Loader::instance) Loader::instance->AB_BackMenu();
+}
+
+AssetBundler::AssetBundler() = default;
+AssetBundler::~AssetBundler() = default;
+
+void AssetBundler::OnDestroy() { request.reset(); }

@@ -1,17 +1,89 @@
-// AssetBundler: placeholder with the operations the rest of the game calls; its owner fills it in.
+// AssetBundler: gets a level's song and chart in place. Level 0 ships with the app (Song_1,
+// Level_1); every other level is a level file ("datalevel_" + id) downloaded once from the content
+// server and cached directly in the private data folder. At boot it also prepares the menu music:
+// the song of the level whose end-game screen was shown last.
+//
+// A level file is only ever trusted after it has been opened and both its assets checked: a body
+// that fails is never cached, a cached file that fails is deleted and downloaded again, and a
+// download that fails or stalls ends on the loading screen's back button.
+//
+// Needs: DataFolder, HttpClient, KeyValueStore (vt::Services), LevelBundle, JSON, Log,
+// MusicManager (LoadMusic), Loader (the loading bar and the error), SfxManager (click).
+// Main thread only; the transfer runs in the HTTP client's background and is polled once a frame.
 #pragma once
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Routine.h"
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Routine.h"
+#include "platform/sound/AudioClip.h"
 
+class HttpRequest;
 
 class AssetBundler : public vt::Manager<AssetBundler> {
  public:
-  bool isLoadDone = false;
-  std::string strData;
+  // Where the last completed load took its assets from (for the log and tests).
+  enum class Source { None, BuiltIn, Cache, Download };
+
+  std::string urlABN;                 // content server base address, ends with "/"
+  std::string nameAB = "datalevel_";  // level file name prefix, on the server and in the cache
+  std::string nameSong = "song_";     // audio asset name prefix
+  std::string nameLevel = "level_";   // chart asset name prefix
+
+  // Wired in the scene.
+  vt::GameObject* ButtonBack = nullptr;  // loading screen's back button, shown after a failure
+  std::string Level_1;                   // chart of level 0
+  std::shared_ptr<AudioClip> Song_1;     // song of level 0
+
+  std::string strData;      // chart of the level last loaded (read by the spawner)
+  bool isLoadDone = false;  // cleared when a load starts, set when song and chart are in place
+
+  // Seconds to wait after a failed download before the error shows (lets the bar settle).
+  float timeErrorDelay = 0.5f;
+  // Last download progress reported to the loader, 0..1.
+  float perDownload = 0.f;
+  Source lastSource = Source::None;
+  // The clip last handed to the music player (the menu music at boot, a run's song later).
+  std::shared_ptr<AudioClip> clipMusic;
+
+  // Boot's bundle stage: the menu music of the level played last. Completes within the call.
   void LoadAB();
+  // Starts loading a level for a run; poll isLoadDone.
   void DownLoadLevel(int idLevel);
+  // Bound to ButtonBack.
   void ButtonBackMenu();
+
+  // True while a download is in flight.
+  bool IsDownloading() const { return request != nullptr; }
+
+  // The content server address of a level file, and its cache file name.
+  std::string UrlLevel(int idLevel) const;
+  std::string FileLevel(int idLevel) const;
+
+  // A chart the spawner can run: JSON whose "ListNote" array has an entry after element 0.
+  static bool IsChartUsable(const std::string& text, std::string* error);
+
+  AssetBundler();
+  ~AssetBundler() override;
+  void OnDestroy() override;
+
+ private:
+  struct LevelAssets {
+    std::shared_ptr<AudioClip> song;
+    std::string chart;
+  };
+  // Opens a level file (on disk when bytes is null) and checks both assets of level idLevel.
+  std::optional<LevelAssets> OpenLevel(int idLevel, const std::string& path,
+                                       std::vector<std::uint8_t>* bytes, std::string* error);
+  void UseAssets(LevelAssets& assets, Source source);
+  void GiveMusic(const std::shared_ptr<AudioClip>& clip);
+  vt::Routine LoadLevel(int idLevel);
+  vt::Routine DownloadFailed();
+
+  std::unique_ptr<HttpRequest> request;
 };

@@ -1,16 +1,207 @@
 #include "content/DataManager.h"
 
-vt::Routine DataManager::StartLoadData() { isLoadDone = true; co_return; }
-void DataManager::LoadData() {}
-void DataManager::SetLevel(int) {}
-int DataManager::GetLevel(int) { return 0; }
-void DataManager::SetLevel_BestStar(int, int) {}
-int DataManager::GetLevel_BestStar(int) { return 0; }
-void DataManager::SetLevel_Fav(int, int) {}
-int DataManager::GetLevel_Fav(int) { return 0; }
-void DataManager::LoadDataMoney() {}
-bool DataManager::isLevelGold() { return false; }
-void DataManager::SetDataEndGame(int, int) {}
-void DataManager::SetGoldEG(int) {}
-void DataManager::SetDataGoldReward(bool, int) {}
-void DataManager::CheckShowRate() {}
+#include "audio/SfxManager.h"
+#include "platform/device/Log.h"
+#include "platform/json/JsonReader.h"
+#include "platform/services/Services.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/KeyValueStore.h"
+#include "platform/storage/MemoryKeyValueStore.h"
+#include "platform/tween/Tweens.h"
+#include "platform/widgets/Label.h"
+
+// The rating popup's class arrives with the settings panel; until then a wired popup cannot exist
+// and the counters alone run.
+#if __has_include("ui/ShowPopup.h")
+#include "ui/ShowPopup.h"
+#define VT_HAS_SHOW_POPUP 1
+#endif
+
+namespace {
+
+// Runs without a store only when something built the scene without filling vt::Services; the game
+// still works, it just forgets everything at exit.
+MemoryKeyValueStore& FallbackStore() {
+  static MemoryKeyValueStore store;
+  return store;
+}
+
+}  // namespace
+
+KeyValueStore& DataManager::Store() {
+  if (vt::Services::prefs) return *vt::Services::prefs;
+  static bool warned = false;
+  if (!warned) {
+    warned = true;
+    Log::Warn("DataManager: no key-value store set; progress is kept in memory only");
+  }
+  return FallbackStore();
+}
+
+std::int32_t DataManager::Get(const std::string& key) { return Store().GetInt(key, 0); }
+void DataManager::Set(const std::string& key, std::int32_t value) { Store().SetInt(key, value); }
+
+void DataManager::Awake() {
+  if (Get(KEY_OPENGAME) != Version) ResetSaveData();
+  if (Get(KEY_RATE) != VersionRate) {
+    Set(KEY_RATE_COUNT, 0);
+    Set(KEY_RATE_SHOW, 0);
+    Set(KEY_RATE, VersionRate);
+  }
+  LoadDataMoney();
+}
+
+// The labels are wired after the component exists, so the balance is written again before the
+// first frame is drawn.
+void DataManager::Start() { LoadDataMoney(); }
+
+void DataManager::ResetSaveData() {
+  DeleteDataLevel();
+  Store().DeleteAll();
+  SetLevel(0);
+  Set(KEY_LEVEL_SELECTED, 0);
+  Set(KEY_OPENGAME, Version);
+}
+
+void DataManager::DeleteDataLevel() {
+  DataFolder* folder = vt::Services::dataFolder;
+  if (!folder) return;
+  int n = folder->DeleteAllFiles();
+  if (n > 0) Log::Info("DataManager: deleted " + std::to_string(n) + " cached file(s)");
+}
+
+// ---- catalog ----
+
+bool DataManager::ParseCatalog(const std::string& text, std::vector<InfoDataLevel>& out,
+                               std::string* error) {
+  JsonParseResult parsed = JsonReader::Parse(text);
+  if (!parsed.ok) {
+    if (error) *error = "not valid JSON: " + parsed.error;
+    return false;
+  }
+  JsonValue levels = parsed.root.Member("Level");
+  if (!levels.IsArray()) {
+    if (error) *error = "no \"Level\" array";
+    return false;
+  }
+  for (std::size_t i = 0; i < levels.Size(); ++i) {
+    JsonValue e = levels.Element(i);
+    out.emplace_back(e.Member("id").AsInt(), e.Member("name").AsText(), e.Member("singer").AsText(),
+                     e.Member("timesong").AsFloat(), e.Member("status").AsInt(),
+                     static_cast<float>(e.Member("sizeball").AsInt()));
+  }
+  return true;
+}
+
+vt::Routine DataManager::StartLoadData() {
+  std::string error;
+  if (!ParseCatalog(DataLevel, listLevels, &error))
+    Log::Error("DataManager: the song catalog (catalog.json) is unusable, " + error +
+               "; the menu stays empty");
+  isLoadDone = true;
+  co_return;
+}
+
+void DataManager::LoadData() {
+  isLoadDone = false;
+  StartCoroutine(StartLoadData());
+}
+
+// ---- per-level progress ----
+
+void DataManager::SetLevel(int idLevel) { Set(KEY_LEVEL + std::to_string(idLevel), 1); }
+int DataManager::GetLevel(int idLevel) { return Get(KEY_LEVEL + std::to_string(idLevel)); }
+void DataManager::SetLevel_BestStar(int idLevel, int iStar) {
+  Set(KEY_LEVEL_STAR + std::to_string(idLevel), iStar);
+}
+int DataManager::GetLevel_BestStar(int idLevel) {
+  return Get(KEY_LEVEL_STAR + std::to_string(idLevel));
+}
+void DataManager::SetLevel_Fav(int id, int iFav) { Set(KEY_LEVEL_FAV + std::to_string(id), iFav); }
+int DataManager::GetLevel_Fav(int id) { return Get(KEY_LEVEL_FAV + std::to_string(id)); }
+void DataManager::SetLevel_Selected(int id) { Set(KEY_LEVEL_SELECTED, id); }
+int DataManager::GetLevel_Selected() { return Get(KEY_LEVEL_SELECTED); }
+
+// ---- gold ----
+
+int DataManager::Get_Money_Gold() { return Get(KEY_MONEY_GOLD); }
+void DataManager::Set_Money_Gold(int iGold) { Set(KEY_MONEY_GOLD, Get_Money_Gold() + iGold); }
+
+void DataManager::LoadDataMoney() { WriteGold(tmpMoneyGold, Get_Money_Gold()); }
+
+bool DataManager::isLevelGold() {
+  int b = Get_Money_Gold();
+  if (b < kPriceLevel) {
+    if (SfxManager::instance) SfxManager::instance->SFX_GoldNot();
+    return false;
+  }
+  Set(KEY_MONEY_GOLD, b - kPriceLevel);
+  CountGold(tmpMoneyGold, b, b - kPriceLevel, 0.25f, false);
+  return true;
+}
+
+void DataManager::SetDataEndGame(int idLevel, int iStar) {
+  Set(KEY_LEVEL_SELECTED, idLevel);
+  if (GetLevel_BestStar(idLevel) < iStar) SetLevel_BestStar(idLevel, iStar);
+  WriteGold(tmpMoneyGold_EG, Get_Money_Gold());
+}
+
+void DataManager::SetGoldEG(int goldPlus) {
+  int b = Get_Money_Gold();
+  Set(KEY_MONEY_GOLD, b + goldPlus);
+  CountGold(tmpMoneyGold_EG, b, Get_Money_Gold(), 0.3f, false);
+}
+
+void DataManager::SetDataGoldReward(bool isEndGame, int value) {
+  int b = Get_Money_Gold();
+  Set(KEY_MONEY_GOLD, b + value);
+  CountGold(isEndGame ? tmpMoneyGold_EG : tmpMoneyGold, b, b + value, 0.3f, true);
+}
+
+void DataManager::WriteGold(vt::Label* label, int value) {
+  if (label) label->SetText(std::to_string(value));
+}
+
+void DataManager::CountGold(vt::Label* label, int from, int to, float seconds, bool linear) {
+  if (!label) return;
+  // A new count replaces one still running on the same label, so two quick rewards never fight
+  // over the text.
+  vt::Tweens::Kill(label);
+  vt::Tween t = vt::Tweens::Count(
+      from, to, seconds, [label](int v) { WriteGold(label, v); }, label, label->gameObject);
+  if (linear) t.SetEase(vt::Ease::Linear);
+}
+
+// ---- rating popup ----
+
+void DataManager::CheckShowRate() {
+  int c = Get(KEY_RATE_COUNT);
+  int s = Get(KEY_RATE_SHOW);
+  if (c < s) {
+    Set(KEY_RATE_COUNT, c + 1);
+    return;
+  }
+  Set(KEY_RATE_COUNT, 0);
+  Set(KEY_RATE_SHOW, s + 2);
+#ifdef VT_HAS_SHOW_POPUP
+  if (puRate) puRate->ShowPopupNoSound();
+#endif
+}
+
+void DataManager::Set_Rate_Count(int value) { Set(KEY_RATE_COUNT, value); }
+int DataManager::Get_Rate_Count() { return Get(KEY_RATE_COUNT); }
+void DataManager::Set_Rate_Show(int value) { Set(KEY_RATE_SHOW, value); }
+int DataManager::Get_Rate_Show() { return Get(KEY_RATE_SHOW); }
+
+// ---- developer ----
+
+void DataManager::TESTDATA() {
+  ResetSaveData();
+  for (int i = 0; i < 20; ++i) {
+    SetLevel(i);
+    SetLevel_BestStar(i, 3);
+  }
+  Set(KEY_LEVEL_SELECTED, 0);
+  Set(KEY_MONEY_GOLD, 9999);
+  LoadDataMoney();
+}

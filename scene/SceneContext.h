@@ -34,4 +34,17 @@ struct SceneContext {
   vt::GameObject* loaderObject = nullptr;
   vt::GameObject* musicObject = nullptr;
   vt::GameObject* sfxObject = nullptr;
+
+  // Made by the content builder for screens built later, which re-parent them into their layouts:
+  // the menu's gold balance, the end-game screen's gold balance (inactive until taken) and the
+  // play loader's back button (shown after a failed download).
+  vt::GameObject* goldMenu = nullptr;
+  vt::GameObject* goldEndGame = nullptr;
+  vt::GameObject* bundlerButtonBack = nullptr;
+
+  // The play loader's loading screen (the object of Loader.cgSceneLoad, inside GAMEPLAY on the
+  // loader's own canvas, drawn above the overlay). The loader builder takes bundlerButtonBack
+  // into it as its last child, so the back button shows on the loading screen and fades with it;
+  // a builder that runs later and has something for the loading screen puts it here.
+  vt::GameObject* loadingScreen = nullptr;
 };

@@ -1,0 +1,18 @@
+// The automation driver's view of widgets, cameras and audio sources: click points, label text
+// and the properties `get` can read. Kept apart from App so the driver stays free of widget code.
+#pragma once
+
+#include "platform/engine/GameObject.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+namespace vt {
+
+std::optional<Vec2> ProbeClickPoint(GameObject* obj);
+std::optional<std::string> ProbeText(GameObject* obj);
+std::optional<nlohmann::json> ProbeProperty(GameObject* obj, const std::string& prop);
+
+}  // namespace vt

@@ -1,0 +1,3 @@
+#include "audio/AudioSourceComponent.h"
+
+void AudioSourceComponent::OnDestroy() { source.Stop(); }

@@ -1,0 +1,97 @@
+// Frames per second of a full run scene drawn off-screen at 540 x 960: a tube of 40 segments,
+// 20 rows of 7 objects, about 200 live particles and the whole interface overlay. Each
+// iteration is one engine frame plus glFinish, so the time is what the frame really costs on
+// this machine's GL (Mesa's llvmpipe here). Counters: fps, draw calls and particles per frame,
+// and the CPU time all threads spent per frame (fps depends on how many cores are free).
+#include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/render/DemoScene.h"
+#include "platform/render/OffscreenSurface.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/widgets/UiScreen.h"
+#include "platform/widgets/UiSystem.h"
+
+#include <GLES3/gl3.h>
+#include <sys/resource.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+using namespace vt;
+
+namespace {
+
+// CPU time of the whole process (all rasterizer threads) in milliseconds: what a frame costs
+// regardless of how many cores other programs leave free.
+double ProcessCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+void RunScene(benchmark::State& state, int bloom, int msaa) {
+  std::string err;
+  auto surface = OffscreenSurface::Create(&err);
+  if (!surface) {
+    state.SkipWithError(("no EGL surfaceless context: " + err).c_str());
+    return;
+  }
+  UiScreen::Reset();
+  UiScreen::SetSize(540, 960);
+  Input::Reset();
+  UiSystem::Reset();
+  auto engine = std::make_unique<Engine>();
+  Input input;
+  UiSystem ui;
+  Renderer renderer(*surface);
+  if (!renderer.Init(&err)) {
+    state.SkipWithError(err.c_str());
+    return;
+  }
+  renderer.bloom = bloom;
+  renderer.msaaSamples = msaa;
+  engine->AddSystem(&input);
+  engine->AddSystem(&ui);
+  engine->AddSystem(&renderer);
+
+  DemoScene::Options o;
+  o.tubeSegments = 40;
+  o.rows = 20;
+  o.objectsPerRow = 7;
+  o.fillEveryLane = true;
+  DemoScene::Handles h = DemoScene::Build(*engine, o);
+  h.motes->emissionRate = 105.f;  // with the sparks, about 200 alive at a time
+  for (int i = 0; i < 120; ++i) engine->Step(Engine::kHeadlessStep);
+  glFinish();
+
+  long particles = 0, draws = 0, frames = 0;
+  double cpu0 = ProcessCpuMs();
+  for (auto _ : state) {
+    engine->Step(Engine::kHeadlessStep);
+    glFinish();
+    particles += h.sparks->particleCount() + h.motes->particleCount();
+    draws += renderer.stats.drawCalls;
+    ++frames;
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["cpu_ms_per_frame"] = (ProcessCpuMs() - cpu0) / std::max(1L, frames);
+  state.counters["draw_calls"] = static_cast<double>(draws) / std::max(1L, frames);
+  state.counters["particles"] = static_cast<double>(particles) / std::max(1L, frames);
+  state.counters["instances"] = renderer.stats.meshInstances;
+  state.counters["software"] = renderer.softwareRasterizer() ? 1 : 0;
+  state.SetLabel(renderer.softwareRasterizer() ? "software rasterizer" : "GPU");
+  engine.reset();
+}
+
+// The defaults the game runs with (bloom and multisampling only on a GPU).
+void BM_RunSceneDefault(benchmark::State& state) { RunScene(state, -1, -1); }
+// Everything on, for comparison.
+void BM_RunSceneBloomMsaa(benchmark::State& state) { RunScene(state, 1, 4); }
+
+}  // namespace
+
+BENCHMARK(BM_RunSceneDefault)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_RunSceneBloomMsaa)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,90 @@
+// Chart reading and pool filling for a long song: a chart of 10,000 entries read into the entry
+// list and the 20 pool rows rebuilt from it (the work of SpawnLevel once the pool exists), and
+// the reading alone. Target: at most 10 ms for the whole set-up.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/AssetBundler.h"
+#include "content/DataManager.h"
+#include "platform/device/Log.h"
+#include "platform/engine/Engine.h"
+#include "run/SpawnNode.h"
+#include "scene/Builders.h"
+
+namespace {
+
+std::string LongChart(int n) {
+  static const int kTypes[] = {13, 5, 22, -20, 10, 3, 23, -11, 1, 0, 12, -21};
+  std::string s = "{\"ListNote\": [{\"type\": 0, \"ypos\": 0, \"typeothermap\": 0}";
+  s.reserve(static_cast<std::size_t>(n) * 48);
+  for (int k = 0; k < n; ++k) {
+    s += ",\n{\"type\": " + std::to_string(kTypes[k % 12]) +
+         ", \"ypos\": " + std::to_string(2.5 + 1.75 * k) +
+         ", \"typeothermap\": " + std::to_string(k % 97 == 0 ? 1 : 0) + "}";
+  }
+  return s + "]}";
+}
+
+struct TrackScene {
+  vt::Engine engine;
+  SceneContext ctx;
+  SpawnNode* spawn = nullptr;
+  AssetBundler* bundler = nullptr;
+
+  explicit TrackScene(int entries) {
+    ctx.engine = &engine;
+    ctx.root = engine.CreateObject("GamePlay");
+    ctx.world = engine.CreateObject("World", ctx.root);
+    BuildTrack(ctx);
+    spawn = SpawnNode::instance;
+    bundler = engine.CreateObject("AssetBundler", ctx.root)->AddComponent<AssetBundler>();
+    InfoDataLevel lv;
+    lv.timesong = 300.f;
+    lv.sizeball = 2.f;
+    DataManager::listLevels = {lv};
+    bundler->strData = LongChart(entries);
+  }
+};
+
+void BM_SpawnLevel10k(benchmark::State& state) {
+  TrackScene scene(10000);
+  scene.spawn->SpawnLevel();  // the pool is built once in the scene's life
+  for (auto _ : state) {
+    scene.spawn->SpawnLevel();
+    benchmark::DoNotOptimize(scene.spawn->iTotalNode);
+  }
+  if (!SpawnNode::isLoadDone || scene.spawn->iTotalNode != 10000) state.SkipWithError("bad chart");
+}
+BENCHMARK(BM_SpawnLevel10k)->Unit(benchmark::kMillisecond);
+
+void BM_FirstSpawnLevel10k(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto scene = std::make_unique<TrackScene>(10000);
+    state.ResumeTiming();
+    scene->spawn->SpawnLevel();  // builds the 20 rows, then reads and fills
+    benchmark::DoNotOptimize(scene->spawn->iTotalNode);
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstSpawnLevel10k)->Unit(benchmark::kMillisecond);
+
+void BM_ReadChart10k(benchmark::State& state) {
+  const std::string text = LongChart(10000);
+  std::vector<InfoDataNode> out;
+  std::string error;
+  for (auto _ : state) {
+    SpawnNode::ReadChart(text, 2.f, out, error);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_ReadChart10k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

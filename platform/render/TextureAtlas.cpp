@@ -1,0 +1,107 @@
+#include "platform/render/TextureAtlas.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace vt {
+
+TextureAtlas::~TextureAtlas() {
+  if (texture_) glDeleteTextures(1, &texture_);
+}
+
+bool TextureAtlas::Init(int size) {
+  size_ = size;
+  glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  Reset();
+  resets_ = 0;
+  return texture_ != 0;
+}
+
+void TextureAtlas::Reset() {
+  ++resets_;
+  shelves_.clear();
+  entries_.clear();
+  nextY_ = 0;
+  // A solid white block for untextured quads; sampled at its centre.
+  int x = 0, y = 0;
+  Allocate(8, 8, x, y);
+  std::vector<std::uint8_t> white(8 * 8 * 4, 255);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, 8, 8, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+  Vec2 c((x + 4.f) / size_, (y + 4.f) / size_);
+  white_.uvMin = white_.uvMax = c;
+}
+
+bool TextureAtlas::FitsEmpty(const Sprite& s) const { return s.width + 3 <= size_ && s.height + 3 <= size_ - 9; }
+
+bool TextureAtlas::Allocate(int w, int h, int& x, int& y) {
+  const int pad = 1;
+  for (Shelf& sh : shelves_) {
+    if (h + pad > sh.height || h + pad < sh.height * 6 / 10) continue;
+    if (sh.x + w + pad > size_) continue;
+    x = sh.x;
+    y = sh.y;
+    sh.x += w + pad;
+    return true;
+  }
+  if (nextY_ + h + pad > size_ || w + pad > size_) return false;
+  shelves_.push_back({nextY_, h + pad, w + pad});
+  x = 0;
+  y = nextY_;
+  nextY_ += h + pad;
+  return true;
+}
+
+void TextureAtlas::Upload(const Sprite& s, int x, int y) {
+  int w = s.width + 2, h = s.height + 2;
+  scratch_.resize(static_cast<std::size_t>(w) * h * 4);
+  for (int yy = 0; yy < h; ++yy) {
+    int sy = std::clamp(yy - 1, 0, s.height - 1);
+    for (int xx = 0; xx < w; ++xx) {
+      int sx = std::clamp(xx - 1, 0, s.width - 1);
+      std::memcpy(&scratch_[(static_cast<std::size_t>(yy) * w + xx) * 4], s.At(sx, sy), 4);
+    }
+  }
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, scratch_.data());
+}
+
+bool TextureAtlas::Lookup(const Sprite& s, Region& out) {
+  auto it = entries_.find(s.id);
+  if (it != entries_.end() && it->second.version == s.version) {
+    out = it->second.region;
+    return true;
+  }
+  if (s.width <= 0 || s.height <= 0 || s.pixels.size() < static_cast<std::size_t>(s.width) * s.height * 4) return false;
+  int x = 0, y = 0;
+  if (it != entries_.end() && it->second.width == s.width && it->second.height == s.height) {
+    // Same sprite, new pixels: reuse its place.
+    Region r = it->second.region;
+    x = static_cast<int>(r.uvMin.x * size_ + 0.5f) - 1;
+    y = static_cast<int>(r.uvMin.y * size_ + 0.5f) - 1;
+    Upload(s, x, y);
+    it->second.version = s.version;
+    out = r;
+    return true;
+  }
+  if (!Allocate(s.width + 2, s.height + 2, x, y)) return false;
+  Upload(s, x, y);
+  Region r;
+  r.uvMin = Vec2((x + 1.f) / size_, (y + 1.f) / size_);
+  r.uvMax = Vec2((x + 1.f + s.width) / size_, (y + 1.f + s.height) / size_);
+  entries_[s.id] = {r, s.version, s.width, s.height};
+  out = r;
+  return true;
+}
+
+}  // namespace vt

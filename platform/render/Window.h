@@ -1,0 +1,59 @@
+// Window: the desktop window (SDL2), portrait 540 x 960 by default and resizable, with an OpenGL
+// ES 3.0 context. As an EngineSystem it pumps the window's events in frame step 1: the left mouse
+// button becomes the pointer (y flipped to the bottom-left origin, mapped into the frame when the
+// window letterboxes it), keys go to Input by lower-case name, focus changes to
+// Input::QueueFocus, closing the window sets the engine's quitRequested. Install it BEFORE Input
+// so the events it queues apply in the same frame.
+// Needs: SDL2, GLES 3. Main thread only.
+#pragma once
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Math.h"
+#include "platform/render/GlSurface.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace vt {
+
+class Window : public GlSurface, public EngineSystem {
+ public:
+  struct Options {
+    int width = 540;   // window size in pixels
+    int height = 960;
+    std::string title = "VeloTunnel";
+    bool resizable = true;
+    bool vsync = true;
+  };
+  static std::unique_ptr<Window> Open(const Options& options, std::string* error = nullptr);
+  ~Window() override;
+
+  void PollPlatform() override;
+  void MakeCurrent() override;
+  void Present(unsigned fbo, int width, int height) override;
+  bool isWindow() const override { return true; }
+
+  // Window size in pixels (drawable size).
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Called at open and on every resize with the new size in pixels; by default it sets
+  // UiScreen's size (the app points it at the device module's Screen instead).
+  std::function<void(int width, int height)> onResize;
+  // Maps a window position (pixels, top-left origin) to frame pixels (bottom-left origin).
+  Vec2 WindowToFrame(Vec2 windowPx) const;
+  bool closeRequested = false;
+
+ private:
+  Window() = default;
+  void UpdateSize();
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  int width_ = 0, height_ = 0;
+  float pixelRatio_ = 1.f;  // drawable pixels per window point (HiDPI)
+  int frameW_ = 0, frameH_ = 0;  // size of the last presented frame
+};
+
+}  // namespace vt

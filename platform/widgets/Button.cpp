@@ -1,0 +1,11 @@
+#include "platform/widgets/Button.h"
+
+namespace vt {
+
+void Button::Click() {
+  auto listeners = onClick;
+  for (auto& fn : listeners)
+    if (fn) fn();
+}
+
+}  // namespace vt

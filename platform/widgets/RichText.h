@@ -1,0 +1,33 @@
+// RichText: parses a label's text into styled spans. Tags: "<sprite=N>" (also
+// "<sprite index=N>") draws entry N of the label's sprite set; "<size=N>" ... "</size>" sets the
+// font size in interface units; "<color=#rrggbb>" or "#rrggbbaa" ... "</color>"; "<b>" ... "</b>";
+// "<br>" and "\n" break the line. Anything else, including malformed tags, is shown as typed.
+// Needs: nothing.
+#pragma once
+
+#include "platform/engine/Math.h"
+
+#include <string>
+#include <vector>
+
+namespace vt {
+
+struct RichSpan {
+  enum class Kind { Text, Sprite, Break };
+  Kind kind = Kind::Text;
+  std::string text;      // Text only
+  int spriteIndex = -1;  // Sprite only
+  float size = 0.f;      // font size in interface units
+  bool bold = false;
+  bool hasColor = false;  // false: the label's own colour
+  Color color;
+};
+
+class RichText {
+ public:
+  static std::vector<RichSpan> Parse(const std::string& text, float baseSize, bool baseBold);
+  // Parses "#rrggbb" / "#rrggbbaa"; false when malformed.
+  static bool ParseHexColor(const std::string& s, Color& out);
+};
+
+}  // namespace vt

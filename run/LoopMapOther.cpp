@@ -1,0 +1,3 @@
+#include "run/LoopMapOther.h"
+
+void LoopMapOther::ResetLoopMap() {}

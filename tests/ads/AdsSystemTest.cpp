@@ -1,0 +1,254 @@
+// AdsSystem against a promotion server on loopback: the panel with logo, caption and store
+// address; the frame budget; every failure leaving the panel hidden; the checked store id; and
+// a closed promotion staying closed.
+#include "ads/AdsSystem.h"
+#include "net/LoopbackHttpServer.h"
+#include "platform/device/AddressOpener.h"
+#include "platform/device/Log.h"
+#include "platform/engine/Engine.h"
+#include "platform/net/HttpClient.h"
+#include "platform/services/Services.h"
+#include "platform/widgets/Image.h"
+#include "platform/widgets/Label.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+using namespace vt;
+
+namespace {
+
+// A small PNG: 4 x 3 pixels, red in the first one.
+std::string TestPng() {
+  unsigned char px[4 * 3 * 4] = {};
+  for (int i = 0; i < 12; ++i) px[i * 4 + 3] = 255;
+  px[0] = 255;
+  std::string out;
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int size) {
+        static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), size);
+      },
+      &out, 4, 3, 4, px, 16);
+  return out;
+}
+
+class AdsSystemTest : public ::testing::Test {
+ public:  // the case table's set-up steps reach in
+  void SetUp() override {
+    Log::SetEcho(false);
+    Log::Drain();
+    AddressOpener::Reset();
+    Services::Reset();
+    engine = std::make_unique<Engine>();
+    http = std::make_unique<HttpClient>();
+    Services::http = http.get();
+    Services::promoUrl = server.Url("/promo/");
+    GameObject* obj = engine->CreateObject("AdsSystem");
+    promo = obj->AddComponent<AdsSystem>();
+    panel = engine->CreateObject("PanelActive", obj);
+    panel->SetActive(false);
+    promo->PanelActive = panel;
+    promo->adLogo = engine->CreateObject("adLogo", panel)->AddComponent<Image>();
+    promo->adName = engine->CreateObject("adName", panel)->AddComponent<Label>();
+  }
+  void TearDown() override {
+    engine.reset();
+    http.reset();
+    Services::Reset();
+    Log::SetEcho(true);
+  }
+
+  void Serve(TestResponse logo, TestResponse content) {
+    server.Route("/promo/android/ad_logo.png", std::move(logo));
+    server.Route("/promo/android/ad_content.txt", std::move(content));
+  }
+  static TestResponse Ok(std::string body) {
+    TestResponse r;
+    r.body = std::move(body);
+    return r;
+  }
+  static TestResponse Status(int code) {
+    TestResponse r;
+    r.status = code;
+    r.body = "no";
+    return r;
+  }
+  // Frames until the download routine has ended (the server answers on its own threads).
+  void RunDownload() {
+    for (int i = 0; i < 4000 && promo->IsRunning("DownloadAds"); ++i) {
+      engine->Step(Engine::kHeadlessStep);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(promo->IsRunning("DownloadAds"));
+  }
+  int LogoHits() { return server.Hits("/promo/android/ad_logo.png"); }
+  int ContentHits() { return server.Hits("/promo/android/ad_content.txt"); }
+
+  LoopbackHttpServer server;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<HttpClient> http;
+  AdsSystem* promo = nullptr;
+  GameObject* panel = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AdsSystemTest, ShowsThePromotionAndOpensOnlyTheStoreId) {
+  Serve(Ok(TestPng()), Ok("Neon <b>Drift</b> Racer_com.example.neondrift_more_and more"));
+  EXPECT_EQ(promo->urlAds, server.Url("/promo/android/"));
+  promo->CheckADS();
+  RunDownload();
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_TRUE(promo->isAdsDone);
+  EXPECT_TRUE(AdsSystem::isLoadDone);
+  EXPECT_EQ(promo->adName->text, "Neon <b>Drift</b> Racer");
+  ASSERT_TRUE(promo->adLogo->sprite);
+  EXPECT_EQ(promo->adLogo->sprite->width, 4);
+  EXPECT_EQ(promo->adLogo->sprite->height, 3);
+  EXPECT_EQ(promo->adLogo->sprite->pixels[0], 255);
+  EXPECT_EQ(promo->urlPackAge, "market://details?id=com.example.neondrift");
+
+  promo->ButtonInstall();
+  ASSERT_FALSE(AddressOpener::opened().empty());
+  EXPECT_EQ(AddressOpener::opened().back(), "market://details?id=com.example.neondrift");
+
+  // Closed: the promotion stays loaded, and asking again neither downloads nor shows it.
+  Log::Drain();
+  promo->ButtonX();
+  EXPECT_FALSE(panel->activeSelf());
+  std::vector<std::string> lines = Log::Drain();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "AdsSystem"), lines.end());
+  AdsSystem::isLoadDone = false;
+  promo->CheckADS();
+  EXPECT_TRUE(AdsSystem::isLoadDone);
+  EXPECT_FALSE(promo->IsRunning("DownloadAds"));
+  for (int i = 0; i < 30; ++i) engine->Step(Engine::kHeadlessStep);
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_EQ(LogoHits(), 1);
+  EXPECT_EQ(ContentHits(), 1);
+  EXPECT_EQ(promo->urlPackAge, "market://details?id=com.example.neondrift");
+}
+
+TEST_F(AdsSystemTest, TrailingLineBreakOfTheTextIsNotPartOfTheStoreId) {
+  Serve(Ok(TestPng()), Ok("Sky Puzzle_com.example.skypuzzle\r\n"));
+  promo->CheckADS();
+  RunDownload();
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_EQ(promo->urlPackAge, "market://details?id=com.example.skypuzzle");
+}
+
+// Every broken or missing answer: no panel, the gate set, and the next CheckADS tries again.
+TEST_F(AdsSystemTest, FailuresShowNothingAndAllowALaterAttempt) {
+  struct Case {
+    const char* name;
+    std::function<void(AdsSystemTest&)> setup;
+    int contentHits;  // the text is asked for only after the logo arrived
+  };
+  const Case cases[] = {
+      {"logo 404", [](AdsSystemTest& t) { t.Serve(Status(404), Ok("A_com.example.a")); }, 0},
+      {"text 500", [](AdsSystemTest& t) { t.Serve(Ok(TestPng()), Status(500)); }, 1},
+      {"logo is not a picture",
+       [](AdsSystemTest& t) { t.Serve(Ok("GIF? no, text"), Ok("A_com.example.a")); }, 1},
+      {"no underscore", [](AdsSystemTest& t) { t.Serve(Ok(TestPng()), Ok("Just a caption")); }, 1},
+      {"id reaching outside the store address",
+       [](AdsSystemTest& t) { t.Serve(Ok(TestPng()), Ok("A_com.x&url=file:///etc/passwd")); }, 1},
+      {"id with a space", [](AdsSystemTest& t) { t.Serve(Ok(TestPng()), Ok("A_com.example a")); },
+       1},
+      {"id of one part", [](AdsSystemTest& t) { t.Serve(Ok(TestPng()), Ok("A_example")); }, 1},
+      {"connection refused",
+       [](AdsSystemTest& t) {
+         t.promo->urlAds =
+             "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::UnusedPort()) + "/android/";
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const int contentBefore = ContentHits();
+    c.setup(*this);
+    promo->CheckADS();
+    RunDownload();
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_FALSE(promo->isAdsDone);
+    EXPECT_TRUE(AdsSystem::isLoadDone);
+    EXPECT_EQ(promo->urlPackAge, "market://details?id=");
+    EXPECT_EQ(ContentHits() - contentBefore, c.contentHits);
+    promo->ButtonInstall();  // not reachable in the scene; even so it opens nothing
+    EXPECT_TRUE(AddressOpener::opened().empty());
+  }
+
+  // After a failure the next CheckADS starts again from the logo.
+  TearDown();
+  SetUp();
+  Serve(Status(404), Ok("A_com.example.a"));
+  const int logoBefore = LogoHits();
+  promo->CheckADS();
+  RunDownload();
+  Serve(Ok(TestPng()), Ok("Again_com.example.again"));
+  promo->CheckADS();
+  RunDownload();
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_EQ(LogoHits() - logoBefore, 2);
+  EXPECT_EQ(promo->urlPackAge, "market://details?id=com.example.again");
+}
+
+TEST_F(AdsSystemTest, NoPromotionServerMeansNoDownload) {
+  Services::promoUrl.clear();
+  promo->urlAds.clear();
+  promo->CheckADS();
+  EXPECT_TRUE(AdsSystem::isLoadDone);
+  EXPECT_FALSE(promo->IsRunning("DownloadAds"));
+  EXPECT_FALSE(panel->activeSelf());
+}
+
+// isLoadDone comes on the twelfth waiting step while the logo is held back; the download goes
+// on and still shows the panel; a later attempt finds the budget spent.
+TEST_F(AdsSystemTest, FrameBudgetSetsTheGateWithoutStoppingTheDownload) {
+  TestResponse held = Ok(TestPng());
+  held.holdAfter = 0;
+  Serve(held, Ok("Late_com.example.late"));
+  promo->CheckADS();  // waiting step 1 happens in this call
+  EXPECT_FALSE(AdsSystem::isLoadDone);
+  for (int step = 2; step <= 11; ++step) {
+    engine->Step(Engine::kHeadlessStep);
+    ASSERT_FALSE(AdsSystem::isLoadDone) << "waiting step " << step;
+  }
+  engine->Step(Engine::kHeadlessStep);
+  EXPECT_TRUE(AdsSystem::isLoadDone);
+  EXPECT_EQ(promo->counter, 11);
+  EXPECT_FALSE(panel->activeSelf());
+  server.Release();
+  RunDownload();
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_EQ(promo->urlPackAge, "market://details?id=com.example.late");
+}
+
+TEST_F(AdsSystemTest, PackageIdCheck) {
+  struct Case {
+    const char* id;
+    bool ok;
+  };
+  const Case cases[] = {{"com.example.app", true},
+                        {"a.b", true},
+                        {"com.Ex4mple.a_b", true},
+                        {"", false},
+                        {"app", false},
+                        {"com..app", false},
+                        {".com.app", false},
+                        {"com.app.", false},
+                        {"com.1app", false},
+                        {"com.app/../x", false},
+                        {"com.app\n", false},
+                        {"com.app?x=1", false}};
+  for (const Case& c : cases) EXPECT_EQ(AdsSystem::IsValidPackageId(c.id), c.ok) << c.id;
+  EXPECT_FALSE(AdsSystem::IsValidPackageId(std::string(300, 'a') + ".b"));
+}

@@ -1,0 +1,328 @@
+// AssetBundler against a real data folder, real level files and a loopback content server
+// started by each test: level 0 from the assets, the cache, downloads and every way they fail,
+// and the menu music chosen at boot.
+#include <gtest/gtest.h>
+
+#include "content/AssetBundler.h"
+#include "platform/bundle/LevelBundle.h"
+#include "tests/content/ContentTestKit.h"
+#include "tests/net/LoopbackHttpServer.h"
+
+using contentkit::Install;
+
+namespace {
+
+class AssetBundlerTest : public ::testing::Test {
+ protected:
+  static constexpr double kSongSeconds = 0.3;
+
+  explicit AssetBundlerTest(HttpOptions options = {}) : install(5, options) {}
+
+  void SetUp() override {
+    vt::Services::contentUrl = server.Url("/content/");
+    Build();
+  }
+
+  void Build() {
+    engine = std::make_unique<vt::Engine>();
+    vt::GameObject* obj = engine->CreateObject("AssetBundler");
+    ab = obj->AddComponent<AssetBundler>();
+    ab->urlABN = vt::Services::contentUrl;
+    ab->Level_1 = contentkit::Chart(8);
+    ab->Song_1 = AudioClip::LoadFile((install.assetsDir / "song_0.ogg").string());
+    back = engine->CreateObject("ButtonBack");
+    back->SetActive(false);
+    ab->ButtonBack = back;
+  }
+
+  std::vector<uint8_t> Level(int id, const std::string& chart = contentkit::Chart(30)) {
+    return contentkit::LevelFile(install.root, id, kSongSeconds, chart);
+  }
+
+  void Serve(int id, TestResponse response) {
+    server.Route("/content/datalevel_" + std::to_string(id), std::move(response));
+  }
+  int Hits(int id) { return server.Hits("/content/datalevel_" + std::to_string(id)); }
+
+  // Runs a level load until it completes or its error path has shown the back button.
+  bool Load(int id) {
+    ab->DownLoadLevel(id);
+    return contentkit::PumpUntil(*engine, [&] { return ab->isLoadDone || back->activeSelf(); });
+  }
+
+  void ExpectLoaded(int id, AssetBundler::Source source) {
+    EXPECT_TRUE(ab->isLoadDone) << id;
+    EXPECT_FALSE(back->activeSelf()) << id;
+    EXPECT_EQ(ab->lastSource, source) << id;
+    ASSERT_TRUE(ab->clipMusic) << id;
+    EXPECT_EQ(ab->clipMusic->samples, contentkit::SongFrames(kSongSeconds)) << id;
+    EXPECT_EQ(ab->strData, contentkit::Chart(30)) << id;
+  }
+
+  void ExpectErrorPath(int id) {
+    EXPECT_FALSE(ab->isLoadDone) << id;
+    EXPECT_TRUE(back->activeSelf()) << id;
+    EXPECT_FALSE(install.folder->Exists("datalevel_" + std::to_string(id))) << id;
+    // Nothing half-written is left behind either.
+    EXPECT_TRUE(install.folder->ListFiles().empty()) << id;
+  }
+
+  Install install;
+  LoopbackHttpServer server;
+  std::unique_ptr<vt::Engine> engine;
+  AssetBundler* ab = nullptr;
+  vt::GameObject* back = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AssetBundlerTest, LevelZeroComesFromTheAppWithoutNetworkOrCache) {
+  vt::Services::http = nullptr;  // no network at all
+  ab->urlABN = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::UnusedPort()) + "/";
+  ab->DownLoadLevel(0);
+  EXPECT_TRUE(ab->isLoadDone);  // within the call
+  EXPECT_EQ(ab->lastSource, AssetBundler::Source::BuiltIn);
+  EXPECT_EQ(ab->strData, contentkit::Chart(8));
+  EXPECT_EQ(ab->clipMusic, ab->Song_1);
+  EXPECT_TRUE(install.folder->ListFiles().empty());
+  EXPECT_FALSE(contentkit::LogHas(Log::Drain(), "datalevel_"));
+}
+
+TEST_F(AssetBundlerTest, DownloadReportsProgressWritesTheCacheFileAndLoadsFromIt) {
+  std::vector<uint8_t> file = Level(2);
+  TestResponse slow;
+  slow.body.assign(file.begin(), file.end());
+  slow.trickleBytes = file.size() / 20 + 1;
+  slow.trickleGapMs = 4;
+  Serve(2, slow);
+
+  ab->DownLoadLevel(2);
+  std::vector<float> progress;
+  ASSERT_TRUE(contentkit::PumpUntil(*engine, [&] {
+    progress.push_back(ab->perDownload);
+    return ab->isLoadDone || back->activeSelf();
+  }));
+  ExpectLoaded(2, AssetBundler::Source::Download);
+  EXPECT_EQ(Hits(2), 1);
+
+  // Progress climbs through partial values and never goes back.
+  bool partial = false;
+  for (size_t i = 1; i < progress.size(); ++i) {
+    EXPECT_GE(progress[i], progress[i - 1]);
+    if (progress[i] > 0.f && progress[i] < 1.f) partial = true;
+  }
+  EXPECT_TRUE(partial);
+
+  // The cache file lies directly in the data folder, byte for byte what the server sent.
+  EXPECT_EQ(install.folder->ListFiles(), (std::vector<std::string>{"datalevel_2"}));
+  EXPECT_EQ(*install.folder->ReadBytes("datalevel_2"), file);
+  auto log = Log::Drain();
+  EXPECT_TRUE(contentkit::LogHas(log, (install.dataDir / "datalevel_2").string()));
+  EXPECT_TRUE(contentkit::LogHas(log, "Complete"));
+
+  // The next play of the level takes it from the cache, without a request.
+  ab->strData.clear();
+  ab->clipMusic.reset();
+  ab->DownLoadLevel(2);
+  EXPECT_TRUE(ab->isLoadDone);  // within the call
+  ExpectLoaded(2, AssetBundler::Source::Cache);
+  EXPECT_EQ(Hits(2), 1);
+}
+
+TEST_F(AssetBundlerTest, CachedLevelLoadsWithoutARequest) {
+  install.WriteData("datalevel_3", Level(3));
+  Serve(3, TestResponse{});  // would answer, but must not be asked
+  ab->DownLoadLevel(3);
+  ExpectLoaded(3, AssetBundler::Source::Cache);
+  contentkit::Frames(*engine, 5);
+  EXPECT_EQ(Hits(3), 0);
+}
+
+TEST_F(AssetBundlerTest, FailedDownloadsTakeTheErrorPathAndCacheNothing) {
+  std::vector<uint8_t> good = Level(4);
+  std::string goodBody(good.begin(), good.end());
+  std::vector<uint8_t> hollow = Level(4, "{\"ListNote\":[{\"type\":0,\"ypos\":0}]}");
+  std::vector<uint8_t> noChart;
+  {
+    std::string path = install.root.File("songonly");
+    testzip::Write(path, {{"song_4", contentkit::SongBytes(kSongSeconds)}});
+    noChart = testzip::ReadFile(path);
+  }
+  std::vector<uint8_t> wrongId = Level(5);  // a valid file, but of another level
+
+  struct Case {
+    const char* what;
+    TestResponse response;
+  };
+  std::vector<Case> cases;
+  {
+    TestResponse r;
+    r.status = 404;
+    r.body = "not here";
+    cases.push_back({"404", r});
+  }
+  {
+    TestResponse r;
+    r.status = 500;
+    cases.push_back({"500", r});
+  }
+  {
+    TestResponse r;
+    r.body = goodBody;
+    r.dropAfter = goodBody.size() / 2;
+    cases.push_back({"dropped mid-body", r});
+  }
+  {
+    TestResponse r;
+    r.body = "PK\x03\x04 this is not really a zip file";
+    cases.push_back({"corrupt body", r});
+  }
+  {
+    TestResponse r;
+    r.body = goodBody.substr(0, goodBody.size() - 40);
+    r.sendContentLength = false;  // truncated, and nothing tells the client
+    cases.push_back({"truncated body", r});
+  }
+  {
+    TestResponse r;
+    r.body.assign(hollow.begin(), hollow.end());
+    cases.push_back({"chart without entries", r});
+  }
+  {
+    TestResponse r;
+    r.body.assign(noChart.begin(), noChart.end());
+    cases.push_back({"no chart asset", r});
+  }
+  {
+    TestResponse r;
+    r.body.assign(wrongId.begin(), wrongId.end());
+    cases.push_back({"assets of another level", r});
+  }
+
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Serve(4, c.response);
+    back->SetActive(false);
+    ASSERT_TRUE(Load(4));
+    ExpectErrorPath(4);
+  }
+
+  // Once the server has the file, the next attempt downloads it again.
+  TestResponse ok;
+  ok.body = goodBody;
+  Serve(4, ok);
+  back->SetActive(false);
+  int before = Hits(4);
+  ASSERT_TRUE(Load(4));
+  EXPECT_TRUE(ab->isLoadDone);
+  EXPECT_EQ(Hits(4), before + 1);
+  EXPECT_TRUE(install.folder->Exists("datalevel_4"));
+}
+
+TEST_F(AssetBundlerTest, RefusedConnectionTakesTheErrorPathAfterHalfASecond) {
+  ab->urlABN = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::UnusedPort()) + "/";
+  ab->DownLoadLevel(1);
+  ASSERT_TRUE(
+      contentkit::PumpUntil(*engine, [&] { return !ab->IsDownloading() && !ab->isLoadDone; }));
+  EXPECT_FALSE(back->activeSelf());  // the back button waits for the 0.5 s pause
+  contentkit::Frames(*engine, 25);
+  EXPECT_FALSE(back->activeSelf());
+  contentkit::Frames(*engine, 10);
+  EXPECT_TRUE(back->activeSelf());
+  ExpectErrorPath(1);
+
+  // The back button hides itself (and hands over to the loader).
+  ab->ButtonBackMenu();
+  EXPECT_FALSE(back->activeSelf());
+}
+
+TEST_F(AssetBundlerTest, CorruptCacheFileIsDeletedAndDownloadedAgainInTheSameLoad) {
+  std::vector<uint8_t> good = Level(2);
+  TestResponse ok;
+  ok.body.assign(good.begin(), good.end());
+  Serve(2, ok);
+  for (std::vector<uint8_t> bad :
+       {std::vector<uint8_t>{'j', 'u', 'n', 'k'}, Level(2, "{}"), std::vector<uint8_t>()}) {
+    install.WriteData("datalevel_2", bad);
+    int before = Hits(2);
+    ASSERT_TRUE(Load(2));
+    ExpectLoaded(2, AssetBundler::Source::Download);
+    EXPECT_EQ(Hits(2), before + 1);
+    EXPECT_EQ(*install.folder->ReadBytes("datalevel_2"), good);
+  }
+}
+
+TEST_F(AssetBundlerTest, DownloadAddressIsTheBaseThenDatalevelThenTheId) {
+  EXPECT_EQ(ab->UrlLevel(12), server.Url("/content/") + "datalevel_12");
+  EXPECT_EQ(ab->FileLevel(12), "datalevel_12");
+  std::vector<uint8_t> file = Level(12);
+  TestResponse ok;
+  ok.body.assign(file.begin(), file.end());
+  Serve(12, ok);
+  ASSERT_TRUE(Load(12));
+  EXPECT_EQ(Hits(12), 1);
+  EXPECT_TRUE(install.folder->Exists("datalevel_12"));
+}
+
+TEST_F(AssetBundlerTest, MenuMusicAtBootIsTheLevelPlayedLast) {
+  // Fresh install: level 0's song.
+  ab->LoadAB();
+  EXPECT_TRUE(ab->isLoadDone);
+  EXPECT_EQ(ab->clipMusic, ab->Song_1);
+
+  // The end-game screen of a cached level was shown last: that level's song.
+  install.WriteData("datalevel_3", Level(3));
+  install.prefs->SetInt("KEY_LEVEL_SELECTED", 3);
+  ab->clipMusic.reset();
+  ab->LoadAB();
+  EXPECT_TRUE(ab->isLoadDone);
+  ASSERT_TRUE(ab->clipMusic);
+  EXPECT_EQ(ab->clipMusic->samples, contentkit::SongFrames(kSongSeconds));
+  EXPECT_TRUE(contentkit::LogHas(Log::Drain(), (install.dataDir / "datalevel_3").string()));
+
+  // Its file is gone: the music player is left as it is; the boot goes on.
+  install.folder->Delete("datalevel_3");
+  ab->clipMusic.reset();
+  ab->LoadAB();
+  EXPECT_TRUE(ab->isLoadDone);
+  EXPECT_FALSE(ab->clipMusic);
+  EXPECT_EQ(Hits(3), 0);
+}
+
+TEST_F(AssetBundlerTest, LoadAbActivatesItsObject) {
+  ab->gameObject->SetActive(false);
+  ab->LoadAB();
+  EXPECT_TRUE(ab->gameObject->activeSelf());
+  EXPECT_TRUE(ab->isLoadDone);
+}
+
+// A server that accepts the request and then says nothing: the client's stall timeout ends it
+// and the player gets the back button instead of a loading screen for ever.
+class AssetBundlerStallTest : public AssetBundlerTest {
+ protected:
+  static HttpOptions Quick() {
+    HttpOptions o;
+    o.stallTimeoutMs = 300;
+    o.connectTimeoutMs = 1000;
+    return o;
+  }
+  AssetBundlerStallTest() : AssetBundlerTest(Quick()) {}
+};
+
+TEST_F(AssetBundlerStallTest, StalledDownloadEndsOnTheErrorPath) {
+  TestResponse silent;
+  silent.silent = true;
+  Serve(6, silent);
+  ASSERT_TRUE(Load(6));
+  ExpectErrorPath(6);
+
+  std::vector<uint8_t> file = Level(6);
+  TestResponse held;
+  held.body.assign(file.begin(), file.end());
+  held.holdAfter = file.size() / 3;  // starts, then stops sending
+  Serve(6, held);
+  back->SetActive(false);
+  ASSERT_TRUE(Load(6));
+  ExpectErrorPath(6);
+  server.Release();
+}

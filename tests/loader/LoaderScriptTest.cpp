@@ -1,0 +1,103 @@
+// End to end: the velotunnel binary, headless, on a fresh data folder and a temporary assets
+// folder, driven by automation scripts. The developer start (--play-level) goes the player's way
+// through the loader; a level whose download fails ends on the back button, which takes the
+// player to the menu and counts one return for the rating popup.
+#include "net/LoopbackHttpServer.h"
+#include "tests/content/ContentTestKit.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ScriptRun {
+  int status = -1;
+  std::vector<nlohmann::json> lines;
+};
+
+std::filesystem::path GameBinary() {
+  const char* buildDir = std::getenv("VT_BUILD_DIR");
+  return std::filesystem::path(buildDir ? buildDir : ".") / "app" / "velotunnel";
+}
+
+ScriptRun RunScript(const contentkit::Install& install, const std::string& args,
+                    const std::string& script) {
+  ScriptRun run;
+  std::string scriptPath = install.root.File("loader_script.txt");
+  std::ofstream(scriptPath) << script;
+  std::string cmd = "'" + GameBinary().string() + "' --headless --ads offline --data-dir '" +
+                    install.dataDir.string() + "' --assets '" + install.assetsDir.string() +
+                    "' --script '" + scriptPath + "' " + args + " 2>/dev/null";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  if (!pipe) return run;
+  std::string out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+  int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] == '{') run.lines.push_back(nlohmann::json::parse(line, nullptr, false));
+  return run;
+}
+
+class LoaderScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(GameBinary()))
+      GTEST_SKIP() << "no game binary at " << GameBinary() << " (build the velotunnel target)";
+  }
+};
+
+TEST_F(LoaderScript, DeveloperStartRunsTheLoadAndUncoversTheGameplay) {
+  contentkit::Install install{3};
+  ScriptRun run = RunScript(install, "--play-level 0",
+                            "until GAMEPLAY active timeout 30\n"
+                            "active MENUGAME\n"
+                            "active Loader.imgLoaderPlay\n"
+                            "until Loader.imgLoaderPlay inactive timeout 10\n"
+                            "active GAMEPLAY\n"
+                            "quit\n");
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.lines.size(), 3u);
+  EXPECT_EQ(run.lines[0]["active"], false);  // the menu group went away with the switch
+  EXPECT_EQ(run.lines[1]["active"], true);   // the gameplay stays covered while it loads
+  EXPECT_EQ(run.lines[2]["active"], true);
+}
+
+TEST_F(LoaderScript, FailedDownloadGoesBackToTheMenuAndCountsOneReturn) {
+  contentkit::Install install{3};
+  const std::string url = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::UnusedPort()) + "/";
+  ScriptRun run = RunScript(install, "--play-level 1 --content-url " + url,
+                            "until AssetBundler.ButtonBack active timeout 30\n"
+                            "click AssetBundler.ButtonBackMenu\n"
+                            "until MENUGAME active timeout 5\n"
+                            "seconds 0.5\n"
+                            "active GAMEPLAY\n"
+                            "active Loader.imgLoaderMenu\n"
+                            "pref KEY_RATE_SHOW\n"
+                            "pref KEY_RATE_COUNT\n"
+                            "quit\n");
+  // The driver answers "not available" where the app has no pointer for it yet.
+  for (const auto& line : run.lines)
+    if (line.is_object() && line.value("error", "") == "not available")
+      GTEST_SKIP() << "the automation driver cannot click in this build";
+  ASSERT_EQ(run.status, 0);
+  ASSERT_EQ(run.lines.size(), 4u);
+  EXPECT_EQ(run.lines[0]["active"], false);
+  EXPECT_EQ(run.lines[1]["active"], false);  // the menu cover is lifted
+  // From the first-open counters (count 0, show 0) one return shows the popup and moves the
+  // next one two returns away; a second return would have counted 1.
+  EXPECT_EQ(run.lines[2]["value"], 2);
+  EXPECT_EQ(run.lines[3]["value"], 0);
+}
+
+}  // namespace

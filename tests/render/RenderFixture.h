@@ -1,0 +1,65 @@
+// An off-screen renderer over a 540 x 960 frame (EGL surfaceless; the test is skipped when this
+// machine cannot make one), with Input and UiSystem installed as the app does.
+#pragma once
+
+#include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/render/OffscreenSurface.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Renderer.h"
+#include "platform/widgets/UiScreen.h"
+#include "platform/widgets/UiSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+class RenderFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string err;
+    surface_ = vt::OffscreenSurface::Create(&err).release();
+    if (!surface_) skipReason_ = "no EGL surfaceless context: " + err;
+  }
+  static void TearDownTestSuite() {
+    delete surface_;
+    surface_ = nullptr;
+  }
+  void SetUp() override {
+    if (!surface_) GTEST_SKIP() << skipReason_;
+    vt::UiScreen::Reset();
+    vt::Input::Reset();
+    vt::UiSystem::Reset();
+    vt::RenderSettings::Reset();
+    vt::RenderSettings::fog = false;
+    engine_ = std::make_unique<vt::Engine>();
+    renderer_ = std::make_unique<vt::Renderer>(*surface_);
+    std::string err;
+    ASSERT_TRUE(renderer_->Init(&err)) << err;
+    renderer_->bloom = 0;        // exact colours for the pixel checks
+    renderer_->msaaSamples = 0;
+    engine_->AddSystem(&input_);
+    engine_->AddSystem(&ui_);
+    engine_->AddSystem(renderer_.get());
+  }
+  void TearDown() override {
+    engine_.reset();
+    renderer_.reset();
+    vt::RenderSettings::Reset();
+  }
+  void Step(int frames = 1) {
+    for (int i = 0; i < frames; ++i) engine_->Step(vt::Engine::kHeadlessStep);
+  }
+  static bool IsRed(const vt::Color& c) { return c.r > 0.8f && c.g < 0.25f && c.b < 0.25f; }
+  static bool Near(const vt::Color& a, const vt::Color& b, float tol = 0.02f) {
+    return std::abs(a.r - b.r) < tol && std::abs(a.g - b.g) < tol && std::abs(a.b - b.b) < tol;
+  }
+
+  static inline vt::OffscreenSurface* surface_ = nullptr;
+  static inline std::string skipReason_;
+  std::unique_ptr<vt::Engine> engine_;
+  std::unique_ptr<vt::Renderer> renderer_;
+  vt::Input input_;
+  vt::UiSystem ui_;
+};
