@@ -1,0 +1,203 @@
+// serve: a real server process on a free loopback port. Files inside the folder are served with
+// their length; every way of naming a path outside it is refused; a slow client does not block
+// others; requests are logged.
+#include "tools/FileServer.h"
+#include "tools/ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vt::tools {
+namespace {
+
+using test::TempDir;
+
+int Connect(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(fd);
+    return -1;
+  }
+  timeval tv{5, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  return fd;
+}
+
+void SendText(int fd, const std::string& s) { ASSERT_EQ(send(fd, s.data(), s.size(), MSG_NOSIGNAL), ssize_t(s.size())); }
+
+std::string ReadAll(int fd) {
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = recv(fd, buf, sizeof buf, 0)) > 0) out.append(buf, size_t(n));
+  return out;
+}
+
+// Reads one response whose body length is given by Content-Length.
+std::string ReadOne(int fd) {
+  std::string out;
+  char buf[4096];
+  while (true) {
+    size_t end = out.find("\r\n\r\n");
+    if (end != std::string::npos) {
+      size_t len = 0;
+      size_t cl = out.find("Content-Length: ");
+      if (cl != std::string::npos && cl < end) len = std::stoul(out.substr(cl + 16));
+      if (out.size() >= end + 4 + len) return out;
+    }
+    ssize_t n = recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return out;
+    out.append(buf, size_t(n));
+  }
+}
+
+class ServeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    root_ = dir_ / "root";
+    fs::create_directories(root_ + "/sub");
+    test::WriteFile(root_ + "/hello.txt", "hello");
+    test::WriteFile(root_ + "/sub/inner.json", "{\"a\": 1}");
+    test::WriteFile(dir_ / "secret.txt", "TOP-SECRET");
+    fs::create_directory_symlink(dir_.path(), root_ + "/link");
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, pipeFds[0]);
+    std::string log = dir_ / "serve.log";
+    posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> args = {test::ToolRunner::Exe(), "serve", "--dir", root_, "--port", "0"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    close(pipeFds[1]);
+    // The first line names the address; wait for it (bounded).
+    std::string line;
+    pollfd p{pipeFds[0], POLLIN, 0};
+    while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+      char c[256];
+      ssize_t n = read(pipeFds[0], c, sizeof c);
+      if (n <= 0) break;
+      line.append(c, size_t(n));
+    }
+    close(pipeFds[0]);
+    size_t at = line.find("http://127.0.0.1:");
+    ASSERT_NE(at, std::string::npos) << "serve printed: " << line;
+    EXPECT_EQ(line.rfind("serving ", 0), 0u) << line;
+    port_ = std::stoi(line.substr(at + 17));
+    ASSERT_GT(port_, 0);
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int st;
+      waitpid(pid_, &st, 0);
+    }
+  }
+  std::string Get(const std::string& target, const std::string& method = "GET") {
+    int fd = Connect(port_);
+    if (fd < 0) return "";
+    SendText(fd, method + " " + target + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    std::string r = ReadAll(fd);
+    close(fd);
+    return r;
+  }
+  TempDir dir_;
+  std::string root_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+TEST_F(ServeTest, ServesFilesWithTheirLength) {
+  std::string r = Get("/hello.txt");
+  EXPECT_EQ(r.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << r;
+  EXPECT_NE(r.find("Content-Length: 5\r\n"), std::string::npos) << r;
+  EXPECT_EQ(r.substr(r.size() - 5), "hello");
+  std::string q = Get("/sub/inner.json?v=2");
+  EXPECT_NE(q.find("Content-Type: application/json"), std::string::npos) << q;
+  std::string head = Get("/hello.txt", "HEAD");
+  EXPECT_NE(head.find("Content-Length: 5\r\n"), std::string::npos);
+  EXPECT_EQ(head.find("hello"), std::string::npos);
+  EXPECT_EQ(Get("/nothing-here").rfind("HTTP/1.1 404", 0), 0u);
+  EXPECT_EQ(Get("/hello.txt", "POST").rfind("HTTP/1.1 405", 0), 0u);
+  // Requests are logged on stderr.
+  std::string log = test::ReadFile(dir_ / "serve.log");
+  EXPECT_NE(log.find("\"GET /hello.txt HTTP/1.1\" 200 5"), std::string::npos) << log;
+}
+
+TEST_F(ServeTest, RefusesPathsOutsideTheFolder) {
+  const char* targets[] = {"/../secret.txt",          "/%2e%2e/secret.txt",   "/%2E%2E/secret.txt",
+                           "/..%2fsecret.txt",         "/sub/../../secret.txt", "/sub/%2e%2e/%2e%2e/secret.txt",
+                           "//etc/passwd",             "/link/secret.txt",      "/.%2e/secret.txt",
+                           "/sub/..\\..\\secret.txt"};
+  for (const char* t : targets) {
+    std::string r = Get(t);
+    EXPECT_EQ(r.rfind("HTTP/1.1 403", 0), 0u) << t << " -> " << r.substr(0, r.find("\r\n"));
+    EXPECT_EQ(r.find("TOP-SECRET"), std::string::npos) << t;
+  }
+  std::string rel = Get("secret.txt");
+  EXPECT_EQ(rel.rfind("HTTP/1.1 400", 0), 0u) << rel;
+  EXPECT_NE(test::ReadFile(dir_ / "serve.log").find("(refused)"), std::string::npos);
+}
+
+TEST_F(ServeTest, SlowClientDoesNotBlockOthersAndConnectionsStayOpen) {
+  int slow = Connect(port_);
+  ASSERT_GE(slow, 0);
+  SendText(slow, "GET /hello.txt HTTP/1.1\r\nHost: x\r\n");  // not finished yet
+  int fast = Connect(port_);
+  ASSERT_GE(fast, 0);
+  SendText(fast, "GET /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::string first = ReadOne(fast);
+  EXPECT_EQ(first.rfind("HTTP/1.1 200", 0), 0u) << first;
+  // Same connection, second request (keep-alive).
+  SendText(fast, "GET /sub/inner.json HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::string second = ReadOne(fast);
+  EXPECT_NE(second.find("{\"a\": 1}"), std::string::npos) << second;
+  close(fast);
+  SendText(slow, "Connection: close\r\n\r\n");
+  EXPECT_EQ(ReadAll(slow).rfind("HTTP/1.1 200", 0), 0u);
+  close(slow);
+}
+
+// The mapping itself, without sockets.
+TEST(FileServerResolveTest, MapsInsideTargetsAndRefusesTheRest) {
+  std::string path;
+  int status = 0;
+  EXPECT_TRUE(FileServer::ResolveTarget("/srv", "/datalevel_3", path, status));
+  EXPECT_EQ(path, "/srv/datalevel_3");
+  EXPECT_TRUE(FileServer::ResolveTarget("/srv", "/android/ad%5Flogo.png", path, status));
+  EXPECT_EQ(path, "/srv/android/ad_logo.png");
+  EXPECT_TRUE(FileServer::ResolveTarget("/srv", "http://host:8/a/./b", path, status));
+  EXPECT_EQ(path, "/srv/a/b");
+  EXPECT_FALSE(FileServer::ResolveTarget("/srv", "/a/%00b", path, status));
+  EXPECT_EQ(status, 403);
+  EXPECT_FALSE(FileServer::ResolveTarget("/srv", "/a/%zz", path, status));
+  EXPECT_EQ(status, 400);
+  EXPECT_FALSE(FileServer::ResolveTarget("/srv", "/a/%2", path, status));
+  EXPECT_EQ(status, 400);
+}
+
+}  // namespace
+}  // namespace vt::tools

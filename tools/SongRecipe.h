@@ -1,0 +1,27 @@
+// SongRecipe: everything that decides one synthesized song: title and artist (written into the
+// file's tags), tempo, key and mode, style (drum kit, bass line, instruments), chord progression,
+// the seed for its melody and variations, its catalog tag and the length aimed for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vt::tools {
+
+enum class SongStyle { House, Trance, Disco, DrumAndBass, LoFi, Electro, Techno, Breakbeat, Tropical, ChillPop, Synthwave };
+enum class SongMode { Major, Minor, Dorian, HarmonicMinor };
+
+struct SongRecipe {
+  std::string title;
+  std::string artist;
+  double bpm = 120;
+  int root = 57;  // MIDI note of the key's tonic (57 = A3)
+  SongMode mode = SongMode::Minor;
+  SongStyle style = SongStyle::House;
+  int progression[4] = {0, 5, 2, 6};  // scale degrees of the four chords of a phrase, 0-based
+  uint32_t seed = 1;
+  int status = 0;              // catalog tag: 0 none, 1 new, 2 hot
+  double targetSeconds = 100;  // the arrangement is fitted to this
+};
+
+}  // namespace vt::tools

@@ -1,0 +1,24 @@
+// ToolCommands: the sub-commands of velotunnel-tools, one function each, taking the arguments
+// after the sub-command's name and returning the process exit status (0 ok, 1 failed, 2 usage).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vt::tools {
+
+class ToolCommands {
+ public:
+  using Args = std::vector<std::string>;
+  static int Synth(const Args& args);
+  static int Chart(const Args& args);
+  static int Pack(const Args& args);
+  static int Lint(const Args& args);
+  static int Import(const Args& args);
+  static int Serve(const Args& args);
+  static int DemoCatalog(const Args& args);
+  static int Promo(const Args& args);
+  static void Usage();
+};
+
+}  // namespace vt::tools
