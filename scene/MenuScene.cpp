@@ -1,11 +1,467 @@
-// Builds the menu area of the play scene.
-#include "ui/GameMenuManager.h"
+// Builds the menu area of the play scene: the song menu screen under the menu canvas — backdrop,
+// a header with the settings button, the title, the gold balance (DataManager's label, made by the
+// content builder and taken into the header here) and the four tabs with their highlight frames,
+// the scrolling song list, the gold-for-ad button at the bottom — plus the menu's coin animation
+// (GoldReward, wired into AdsManager) and the song card template shared with the end-game screen.
+//
+// Layout: a 1080 x 1920 portrait canvas matched on width; on tablet shapes UiTablet matches the
+// height instead, so the canvas gets wider and the cards stay centred in it. The header moves
+// down out of a notch (UiTaiTho). Cards are stacked by a VerticalLayout, so the tabs' hidden
+// cards close up.
+//
+// The settings button is made here (it sits in the header) and bound by the settings builder,
+// which runs later and owns the panel it opens.
+#include <string>
+#include <vector>
+
+#include "ads/AdsManager.h"
+#include "boot/UiTablet.h"
+#include "boot/UiTaiTho.h"
+#include "content/DataManager.h"
 #include "platform/automation/Registry.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/Image.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/NeonPalette.h"
+#include "platform/widgets/PixelCanvas.h"
+#include "platform/widgets/RectLayout.h"
+#include "platform/widgets/ScrollList.h"
+#include "platform/widgets/SpriteFactory.h"
+#include "platform/widgets/VerticalLayout.h"
 #include "scene/Builders.h"
+#include "scene/MenuArt.h"
+#include "scene/SongCard.h"
+#include "ui/GameMenuManager.h"
+#include "ui/GlassButton.h"
+#include "ui/GoldReward.h"
+#include "ui/InfoLevel.h"
+
+using namespace vt;
+
+namespace {
+
+constexpr float kHeaderHeight = 330.f;  // canvas units, from the top
+constexpr float kFooterHeight = 200.f;  // from the bottom
+constexpr int kRewardCoins = 10;
+
+const char* const kTabNames[4] = {"ALL", "NEW", "HOT", "<sprite=4> FAV"};
+
+Color WithAlpha(Color c, float a) { return Color(c.r, c.g, c.b, a); }
+
+GameObject* Element(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor,
+                    Vec2 offset, Vec2 size) {
+  GameObject* obj = e.CreateObject(name, parent);
+  obj->AddComponent<RectLayout>()->Place(anchor, offset, size);
+  return obj;
+}
+
+GameObject* Stretched(Engine& e, const std::string& name, GameObject* parent) {
+  GameObject* obj = e.CreateObject(name, parent);
+  obj->AddComponent<RectLayout>()->Stretch();
+  return obj;
+}
+
+Image* Decor(GameObject* obj, SpritePtr sprite, Color color = Color(1, 1, 1, 1)) {
+  auto* img = obj->AddComponent<Image>(std::move(sprite), color);
+  img->raycastTarget = false;
+  return img;
+}
+
+Label* Text(GameObject* obj, const std::string& text, float size, Color color, bool bold,
+            TextAlign align = TextAlign::Center) {
+  auto* l = obj->AddComponent<Label>(text, size);
+  l->color = color;
+  l->bold = bold;
+  l->alignment = align;
+  return l;
+}
+
+// A sliced button face with a caption that fills it.
+GameObject* FaceButton(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor,
+                       Vec2 offset, Vec2 size, ButtonStyle style) {
+  GameObject* b = Element(e, name, parent, anchor, offset, size);
+  b->AddComponent<Image>(SpriteFactory::ButtonBackground(style))->type = Image::Type::Sliced;
+  b->AddComponent<Button>();
+  return b;
+}
+
+Label* Caption(Engine& e, GameObject* button, const std::string& text, float size, Color color) {
+  GameObject* t = Stretched(e, "Text", button);
+  Label* l = Text(t, text, size, color, true);
+  l->spriteSet = SpriteFactory::IconSet();
+  l->spriteScale = 1.15f;
+  return l;
+}
+
+// A glass shine sweeping across a button of the given size; it stays inside the button's
+// straight middle part so it never shows past the rounded ends.
+void AddGlass(Engine& e, GameObject* button, Vec2 size) {
+  float h = size.y - 16.f;
+  float w = h * 0.5f;
+  float travel = size.x * 0.5f - size.y * 0.45f - w * 0.5f;
+  if (travel <= 0.f) return;
+  GameObject* glass = Element(e, "Glass", button, Vec2(0.5f), Vec2(-travel, 0.f), Vec2(w, h));
+  Decor(glass, menuart::GlassShine());
+  auto* shine = button->AddComponent<GlassButton>();
+  shine->Glass = &glass->transform;
+}
+
+void Bind(GameObject* button, std::function<void()> fn) {
+  if (auto* b = button->GetComponent<Button>()) b->AddListener(std::move(fn));
+}
+
+void Backdrop(Engine& e, GameObject* parent) {
+  Decor(Stretched(e, "Background", parent), SpriteFactory::White(), NeonPalette::Night);
+  Decor(Element(e, "GlowTop", parent, Vec2(0.5f, 1.f), Vec2(0.f, -260.f), Vec2(1700.f, 1200.f)),
+        SpriteFactory::Glow(), WithAlpha(NeonPalette::Violet, 0.32f));
+  Decor(Element(e, "GlowBottom", parent, Vec2(0.5f, 0.f), Vec2(0.f, 120.f), Vec2(1500.f, 900.f)),
+        SpriteFactory::Glow(), WithAlpha(NeonPalette::Cyan, 0.10f));
+  Decor(Stretched(e, "Vignette", parent), SpriteFactory::Vignette());
+}
+
+// A horizontal band across the screen, anchored to the top or the bottom.
+GameObject* Band(Engine& e, const char* name, GameObject* parent, bool top, float height) {
+  GameObject* band = e.CreateObject(name, parent);
+  auto* rl = band->AddComponent<RectLayout>();
+  float y = top ? 1.f : 0.f;
+  rl->anchorMin = Vec2(0.f, y);
+  rl->anchorMax = Vec2(1.f, y);
+  rl->pivot = Vec2(0.5f, y);
+  rl->sizeDelta = Vec2(0.f, height);
+  return band;
+}
+
+void BandBackdrop(Engine& e, GameObject* band, bool top) {
+  // The band reaches past the screen edge, so a notch shift never opens a gap above it.
+  GameObject* bg = e.CreateObject("Backdrop", band);
+  bg->AddComponent<RectLayout>()->Stretch(0.f, top ? 0.f : -120.f, 0.f, top ? -120.f : 0.f);
+  Decor(bg, SpriteFactory::White(), WithAlpha(NeonPalette::Navy, 0.92f));
+  GameObject* line = e.CreateObject("Edge", band);
+  auto* rl = line->AddComponent<RectLayout>();
+  float y = top ? 0.f : 1.f;
+  rl->anchorMin = Vec2(0.f, y);
+  rl->anchorMax = Vec2(1.f, y);
+  rl->pivot = Vec2(0.5f, 0.5f);
+  rl->sizeDelta = Vec2(0.f, 4.f);
+  Decor(line, SpriteFactory::White(),
+        WithAlpha(top ? NeonPalette::Cyan : NeonPalette::Magenta, 0.7f));
+  GameObject* glow = e.CreateObject("EdgeGlow", band);
+  auto* gl = glow->AddComponent<RectLayout>();
+  gl->anchorMin = Vec2(0.f, y);
+  gl->anchorMax = Vec2(1.f, y);
+  gl->pivot = Vec2(0.5f, 0.5f);
+  gl->sizeDelta = Vec2(0.f, 60.f);
+  Decor(glow, SpriteFactory::Glow(),
+        WithAlpha(top ? NeonPalette::Cyan : NeonPalette::Magenta, 0.18f));
+}
+
+// The menu's coin animation: a dim backdrop and the coins, resting at the centre with scale 0;
+// they fly into the coin of the header's gold balance.
+GoldReward* BuildMenuGoldReward(Engine& e, GameObject* parent, Transform* target) {
+  GameObject* root = Stretched(e, "GoldReward_Menu", parent);
+  GameObject* bg = Stretched(e, "imgBG", root);
+  auto* img = bg->AddComponent<Image>(SpriteFactory::White(), Color(0.f, 0.f, 0.f, 0.5f));
+  auto* reward = root->AddComponent<GoldReward>();
+  reward->imgBG = img;
+  reward->isEndGame = false;
+  reward->GoldTarget = target;
+  // A little overshoot as the coins spread.
+  reward->valueEase =
+      AnimationCurve({{0.f, 0.f, 0.f, 2.6f}, {0.7f, 1.08f, 0.f, 0.f}, {1.f, 1.f, 0.f, 0.f}});
+  for (int i = 0; i < kRewardCoins; ++i) {
+    GameObject* coin =
+        Element(e, "Coin" + std::to_string(i), root, Vec2(0.5f), Vec2(0.f), Vec2(110.f, 110.f));
+    Decor(coin, SpriteFactory::Coin())->preserveAspect = true;
+    coin->transform.localScale = Vec3(0.f);
+    reward->lstGoldReward.push_back(&coin->transform);
+  }
+  root->SetActive(false);
+  return reward;
+}
+
+GameObject* MenuCanvas(SceneContext& ctx) {
+  GameObject* canvasObj =
+      ctx.menuCanvas
+          ? ctx.menuCanvas
+          : ctx.engine->CreateObject("MenuCanvas", ctx.MENUGAME ? ctx.MENUGAME : ctx.root);
+  if (!canvasObj->GetComponent<Canvas>()) {
+    canvasObj->AddComponent<Canvas>();
+    canvasObj->AddComponent<UiTablet>();
+  }
+  return canvasObj;
+}
+
+}  // namespace
+
+// ---- the song card ----
+
+SpriteSetPtr SongCardAvatars() {
+  static SpriteSetPtr set = std::make_shared<SpriteSet>("avatars");
+  static std::vector<std::string> titles;
+  std::vector<std::string> now;
+  for (const InfoDataLevel& l : DataManager::listLevels) now.push_back(l.nameLevel);
+  if (now != titles) {
+    titles = now;
+    set->sprites = SpriteFactory::AvatarSet(titles)->sprites;
+  }
+  return set;
+}
+
+GameObject* BuildSongCard(SceneContext& ctx, GameObject* parent, bool endGame) {
+  Engine& e = *ctx.engine;
+  GameObject* card = e.CreateObject(endGame ? "SongCard_EG" : "SongCard", parent);
+  card->AddComponent<RectLayout>()->Place(Vec2(0.5f, 1.f), Vec2(0.f),
+                                          Vec2(kSongCardWidth, kSongCardHeight));
+  // The card face takes the pointer, so a drag that starts on it scrolls the list.
+  card->AddComponent<Image>(SpriteFactory::Panel())->type = Image::Type::Sliced;
+  auto* info = card->AddComponent<InfoLevel>();
+
+  const Vec2 avatarPos(28.f, 0.f);
+  const float avatar = 172.f;
+  Decor(Element(e, "AvatarHalo", card, Vec2(0.f, 0.5f), avatarPos - Vec2(34.f, 0.f),
+                Vec2(avatar + 68.f, avatar + 68.f)),
+        SpriteFactory::Glow(), WithAlpha(NeonPalette::Magenta, 0.28f));
+  Label* head = Text(Element(e, "HEAD", card, Vec2(0.f, 0.5f), avatarPos, Vec2(avatar, avatar)),
+                     InfoLevel::SpriteTag(0), avatar, NeonPalette::White, false);
+  head->spriteScale = 1.f;
+  head->spriteSet = SongCardAvatars();
+
+  // A shade and a padlock over the avatar of a locked song.
+  GameObject* lock = Element(e, "LockMark", card, Vec2(0.f, 0.5f), avatarPos, Vec2(avatar, avatar));
+  Decor(lock, menuart::Disc(), WithAlpha(NeonPalette::Night, 0.45f));
+  Decor(Element(e, "Padlock", lock, Vec2(0.5f), Vec2(0.f, 4.f), Vec2(80.f, 80.f)),
+        menuart::Padlock())
+      ->preserveAspect = true;
+
+  Label* status =
+      Text(Element(e, "STATUS", card, Vec2(0.f, 0.f), Vec2(58.f, 6.f), Vec2(112.f, 48.f)), "", 48.f,
+           NeonPalette::White, false);
+  status->spriteScale = 1.f;
+  status->spriteSet = SpriteFactory::BadgeSet();
+
+  const float textX = 230.f;
+  const float textW = endGame ? 460.f : 440.f;
+  Label* name =
+      Text(Element(e, "NAMESONG", card, Vec2(0.f, 1.f), Vec2(textX, -28.f), Vec2(textW, 62.f)), "",
+           50.f, NeonPalette::White, true, TextAlign::Left);
+  name->glowColor = WithAlpha(NeonPalette::Cyan, 0.3f);
+  Label* singer =
+      Text(Element(e, "SINGER", card, Vec2(0.f, 1.f), Vec2(textX, -94.f), Vec2(textW, 46.f)), "",
+           36.f, Mix(NeonPalette::Purple, NeonPalette::White, 0.4f), false, TextAlign::Left);
+  // A locked card keeps this: the locked picture (index 4 of the set) where the stars go.
+  Label* stars =
+      Text(Element(e, "BESTSTAR", card, Vec2(0.f, 0.f), Vec2(textX, 24.f), Vec2(186.f, 62.f)),
+           InfoLevel::SpriteTag(4), 62.f, NeonPalette::White, false, TextAlign::Left);
+  stars->spriteScale = 1.f;
+  stars->spriteSet = menuart::BestStarSet();
+
+  info->HEAD = head;
+  info->NAMESONG = name;
+  info->SINGER = singer;
+  info->BESTSTAR = stars;
+  info->STATUS = status;
+  info->LockMark = lock;
+
+  if (!endGame) {
+    // The favourite toggle: the button is the heart's box; the heart is a label inside it.
+    GameObject* fav =
+        Element(e, "ButtonFAV", card, Vec2(0.f, 0.f), Vec2(textX + 360.f, 18.f), Vec2(96.f, 96.f));
+    fav->AddComponent<Button>()->AddListener([info] { info->ButtonFAV_Click(); });
+    Label* mark =
+        Text(Stretched(e, "FAV", fav), InfoLevel::SpriteTag(0), 78.f, NeonPalette::White, false);
+    mark->spriteScale = 1.f;
+    mark->spriteSet = SpriteFactory::FavouriteSet();
+    info->FAV = mark;
+  }
+
+  const Vec2 playSize(250.f, 124.f);
+  GameObject* play = FaceButton(e, "ButtonPlay", card, Vec2(1.f, 0.5f), Vec2(-28.f, 0.f), playSize,
+                                ButtonStyle::Green);
+  Caption(e, play, "PLAY", 56.f, NeonPalette::Night);
+  AddGlass(e, play, playSize);
+  const Vec2 unlockSize(250.f, 92.f);
+  GameObject* ads = FaceButton(e, "ButtonAds", card, Vec2(1.f, 1.f), Vec2(-28.f, -20.f), unlockSize,
+                               ButtonStyle::Cyan);
+  Caption(e, ads, "<sprite=2> FREE", 44.f, NeonPalette::Night);
+  GameObject* gold = FaceButton(e, "ButtonGold", card, Vec2(1.f, 0.f), Vec2(-28.f, 20.f),
+                                unlockSize, ButtonStyle::Yellow);
+  Caption(e, gold, "<sprite=0> " + std::to_string(DataManager::kPriceLevel), 46.f,
+          NeonPalette::Night);
+  if (endGame) {
+    Bind(play, [info] { info->Button_Play_EG_Click(); });
+    Bind(ads, [info] { info->Button_Ads_EG_Click(); });
+    Bind(gold, [info] { info->Button_Gold_EG_Click(); });
+  } else {
+    Bind(play, [info] { info->Button_Play_Click(); });
+    Bind(ads, [info] { info->Button_Ads_Click(); });
+    Bind(gold, [info] { info->Button_Gold_Click(); });
+  }
+  info->ButtonPlay = play;
+  info->ButtonAds = ads;
+  info->ButtonGold = gold;
+  // Locked until the card is filled.
+  play->SetActive(false);
+  return card;
+}
+
+void RegisterSongCard(const std::string& prefix, InfoLevel* card, bool endGame) {
+  AutomationRegistry& reg = AutomationRegistry::Get();
+  reg.Register(prefix, card->gameObject);
+  auto label = [&](const std::string& name, Label* InfoLevel::*field) {
+    reg.Register(prefix + "." + name, [card, field]() -> GameObject* {
+      Label* l = card->*field;
+      return l ? l->gameObject : nullptr;
+    });
+  };
+  label("HEAD", &InfoLevel::HEAD);
+  label("NAMESONG", &InfoLevel::NAMESONG);
+  label("txtName", &InfoLevel::NAMESONG);
+  label("SINGER", &InfoLevel::SINGER);
+  label("txtSinger", &InfoLevel::SINGER);
+  label("BESTSTAR", &InfoLevel::BESTSTAR);
+  label("FAV", &InfoLevel::FAV);
+  label("STATUS", &InfoLevel::STATUS);
+  auto object = [&](const std::string& name, GameObject* InfoLevel::*field) {
+    reg.Register(prefix + "." + name, [card, field]() -> GameObject* { return card->*field; });
+  };
+  object("ButtonPlay", &InfoLevel::ButtonPlay);
+  object("ButtonAds", &InfoLevel::ButtonAds);
+  object("ButtonGold", &InfoLevel::ButtonGold);
+  object("LockMark", &InfoLevel::LockMark);
+  const std::string eg = endGame ? "_EG" : "";
+  object("Button_Play" + eg + "_Click", &InfoLevel::ButtonPlay);
+  object("Button_Ads" + eg + "_Click", &InfoLevel::ButtonAds);
+  object("Button_Gold" + eg + "_Click", &InfoLevel::ButtonGold);
+  if (!endGame)
+    reg.Register(prefix + ".ButtonFAV_Click", [card]() -> GameObject* {
+      return card->FAV ? card->FAV->gameObject->parent() : nullptr;
+    });
+}
+
+// ---- the menu ----
 
 void BuildMenu(SceneContext& ctx) {
-  vt::GameObject* gamemenumanagerObj = ctx.engine->CreateObject("GameMenuManager", ctx.root);
-  gamemenumanagerObj->AddComponent<GameMenuManager>();
-  ctx.menuObject = gamemenumanagerObj;
-  vt::AutomationRegistry::Get().Register("GameMenuManager", gamemenumanagerObj);
+  Engine& e = *ctx.engine;
+  AutomationRegistry& reg = AutomationRegistry::Get();
+  GameObject* canvasObj = MenuCanvas(ctx);
+
+  GameObject* menuObj = Stretched(e, "GameMenuManager", canvasObj);
+  auto* menu = menuObj->AddComponent<GameMenuManager>();
+  ctx.menuObject = menuObj;
+  Backdrop(e, menuObj);
+
+  // The song list, between the header and the footer.
+  GameObject* list = e.CreateObject("SongList", menuObj);
+  list->AddComponent<RectLayout>()->Stretch(0.f, kFooterHeight, 0.f, kHeaderHeight);
+  list->AddComponent<Image>(SpriteFactory::White(), Color(0.f, 0.f, 0.f, 0.f));  // drag surface
+  auto* scroll = list->AddComponent<ScrollList>();
+  list->AddComponent<UiTaiTho>();
+  GameObject* content = e.CreateObject("Content", list);
+  auto* contentLayout = content->AddComponent<RectLayout>();
+  contentLayout->anchorMin = Vec2(0.f, 1.f);
+  contentLayout->anchorMax = Vec2(1.f, 1.f);
+  contentLayout->pivot = Vec2(0.5f, 1.f);
+  contentLayout->sizeDelta = Vec2(0.f, 0.f);
+  auto* stack = content->AddComponent<VerticalLayout>();
+  stack->spacing = 26.f;
+  stack->paddingTop = 28.f;
+  stack->paddingBottom = 48.f;
+  scroll->content = contentLayout;
+  menu->Content = &content->transform;
+  menu->LevelPrefab = [ctx](GameObject* parent) mutable {
+    return BuildSongCard(ctx, parent, false);
+  };
+
+  // Header: settings, title, gold; then the tabs.
+  // On a notched screen the header and the list move down together; the header's backdrop
+  // reaches above the screen, and the list's last rows slide under the footer's padding.
+  GameObject* header = Band(e, "Header", menuObj, true, kHeaderHeight);
+  header->AddComponent<UiTaiTho>();
+  BandBackdrop(e, header, true);
+  // The header's contents keep the phone column's width on wider (tablet) canvases, lined up
+  // with the cards.
+  GameObject* bar = e.CreateObject("Bar", header);
+  auto* barLayout = bar->AddComponent<RectLayout>();
+  barLayout->anchorMin = Vec2(0.5f, 0.f);
+  barLayout->anchorMax = Vec2(0.5f, 1.f);
+  barLayout->sizeDelta = Vec2(kSongCardWidth + 80.f, 0.f);
+
+  GameObject* setting = FaceButton(e, "ButtonSetting", bar, Vec2(0.f, 1.f), Vec2(40.f, -36.f),
+                                   Vec2(116.f, 116.f), ButtonStyle::Dark);
+  Decor(Element(e, "Gear", setting, Vec2(0.5f), Vec2(0.f), Vec2(76.f, 76.f)), menuart::Gear())
+      ->preserveAspect = true;
+
+  Label* title =
+      Text(Element(e, "Title", bar, Vec2(0.5f, 1.f), Vec2(-10.f, -36.f), Vec2(460.f, 116.f)),
+           "VeloTunnel", 70.f, NeonPalette::Cyan, true);
+  title->glowColor = WithAlpha(NeonPalette::Magenta, 0.8f);
+
+  GameObject* pill =
+      Element(e, "GoldPill", bar, Vec2(1.f, 1.f), Vec2(-36.f, -44.f), Vec2(260.f, 100.f));
+  Decor(pill, SpriteFactory::BarBack())->type = Image::Type::Sliced;
+  Transform* coinTarget = nullptr;
+  GameObject* gold = ctx.goldMenu;
+  if (!gold && DataManager::instance && DataManager::instance->tmpMoneyGold)
+    gold = DataManager::instance->tmpMoneyGold->gameObject->parent();
+  if (gold) {
+    gold->transform.SetParent(&pill->transform, false);
+    gold->transform.localPosition = Vec3(0.f);
+    if (auto* rl = gold->GetComponent<RectLayout>())
+      rl->Place(Vec2(0.f, 0.5f), Vec2(14.f, 0.f), Vec2(236.f, 76.f));
+    if (GameObject* coin = gold->Find("Coin")) coinTarget = &coin->transform;
+  }
+
+  const float tabW = 238.f, tabH = 104.f, tabGap = 16.f;
+  const float tabsLeft = -(4 * tabW + 3 * tabGap) * 0.5f;
+  for (int i = 0; i < 4; ++i) {
+    float x = tabsLeft + tabW * 0.5f + i * (tabW + tabGap);
+    GameObject* tab = FaceButton(e, "Tab" + std::to_string(i), bar, Vec2(0.5f, 1.f),
+                                 Vec2(x, -184.f), Vec2(tabW, tabH), ButtonStyle::Dark);
+    GameObject* frame = Stretched(e, "FrameOn", tab);
+    Decor(frame, SpriteFactory::ButtonBackground(ButtonStyle::Magenta),
+          WithAlpha(NeonPalette::White, 0.55f))
+        ->type = Image::Type::Sliced;
+    GameObject* outline = e.CreateObject("Outline", frame);
+    outline->AddComponent<RectLayout>()->Stretch(-10.f, -10.f, -10.f, -10.f);
+    Decor(outline, SpriteFactory::Frame())->type = Image::Type::Sliced;
+    frame->SetActive(i == 0);  // the all-songs tab is current at start
+    Caption(e, tab, kTabNames[i], 42.f, NeonPalette::White);
+    Bind(tab, [menu, i] { menu->ButtonMenuTop(i); });
+    menu->lstFrameOn.push_back(frame);
+    reg.Register("GameMenuManager.ButtonMenuTop(" + std::to_string(i) + ")", tab);
+    reg.Register("GameMenuManager.lstFrameOn[" + std::to_string(i) + "]", frame);
+  }
+
+  // Footer: gold for a video.
+  GameObject* footer = Band(e, "Footer", menuObj, false, kFooterHeight);
+  BandBackdrop(e, footer, false);
+  const Vec2 adSize(720.f, 128.f);
+  GameObject* adButton = FaceButton(e, "ButtonAds_GoldMenu", footer, Vec2(0.5f, 0.5f),
+                                    Vec2(0.f, 4.f), adSize, ButtonStyle::Yellow);
+  Caption(e, adButton,
+          "<sprite=2>  FREE +" + std::to_string(AdsManager::kReward_Gold) + " <sprite=0>", 54.f,
+          NeonPalette::Night);
+  AddGlass(e, adButton, adSize);
+  Bind(adButton, [menu] { menu->ButtonAds_GoldMenu(); });
+
+  // The coin animation of the gold-for-ad reward, above everything on the menu.
+  GoldReward* reward = BuildMenuGoldReward(e, menuObj, coinTarget);
+  AdsManager* ads =
+      ctx.adsObject ? ctx.adsObject->GetComponent<AdsManager>() : AdsManager::instance;
+  if (ads) ads->GoldReward_Menu = reward;
+
+  // Names for the automation driver.
+  reg.Register("GameMenuManager", menuObj);
+  reg.Register("GameMenuManager.Content", content);
+  reg.Register("GameMenuManager.SongList", list);
+  reg.Register("GameMenuManager.ButtonAds_GoldMenu", adButton);
+  reg.Register("GameMenuManager.ButtonSetting", setting);
+  reg.Register("GameMenuManager.GoldReward", reward->gameObject);
+  menu->onCardSpawned = [menu](int id, InfoLevel* card) {
+    const std::string index = "[" + std::to_string(id) + "]";
+    RegisterSongCard("GameMenuManager.lstInfoLevel" + index, card, false);
+    AutomationRegistry::Get().Register("GameMenuManager.lstLevel" + index,
+                                       menu->lstLevel[static_cast<std::size_t>(id)]);
+  };
 }

@@ -42,6 +42,9 @@ struct SceneContext {
   vt::GameObject* goldEndGame = nullptr;
   vt::GameObject* bundlerButtonBack = nullptr;
 
+  // The rating popup (a ShowPopup; DataManager::puRate), made by the settings builder.
+  vt::GameObject* ratePopup = nullptr;
+
   // The play loader's loading screen (the object of Loader.cgSceneLoad, inside GAMEPLAY on the
   // loader's own canvas, drawn above the overlay). The loader builder takes bundlerButtonBack
   // into it as its last child, so the back button shows on the loading screen and fades with it;

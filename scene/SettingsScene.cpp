@@ -1,10 +1,250 @@
-// Builds the settings area of the play scene.
+// Builds the settings area of the play scene: GameManager (store page and privacy addresses), the
+// settings panel (SettingManager with its three switches and two links, opened by the menu
+// header's settings button) and the rating popup that DataManager opens from its return counter
+// (DataManager::puRate). Both panels are ShowPopup popups on a canvas of their own under the
+// overlay, above the menu and the result screens and below the loader's covers, the ad panels and
+// the boot screen. Each popup is a full-screen dimmed backdrop that takes every pointer hit, with
+// the panel that pops in on it; they start hidden, transparent and with their buttons off.
+#include <functional>
+#include <string>
+
+#include "audio/SfxManager.h"
 #include "boot/GameManager.h"
+#include "boot/UiTablet.h"
+#include "content/DataManager.h"
 #include "platform/automation/Registry.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/CanvasGroup.h"
+#include "platform/widgets/Image.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/NeonPalette.h"
+#include "platform/widgets/RectLayout.h"
+#include "platform/widgets/SpriteFactory.h"
 #include "scene/Builders.h"
+#include "scene/MenuArt.h"
+#include "ui/SettingManager.h"
+#include "ui/ShowPopup.h"
+
+using namespace vt;
+
+namespace {
+
+constexpr int kPopupSortingOrder = 40;  // above menu and results, below covers (50), boot (100)
+
+Color WithAlpha(Color c, float a) { return Color(c.r, c.g, c.b, a); }
+
+GameObject* Element(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor,
+                    Vec2 offset, Vec2 size) {
+  GameObject* obj = e.CreateObject(name, parent);
+  obj->AddComponent<RectLayout>()->Place(anchor, offset, size);
+  return obj;
+}
+
+Image* Decor(GameObject* obj, SpritePtr sprite, Color color = Color(1, 1, 1, 1)) {
+  auto* img = obj->AddComponent<Image>(std::move(sprite), color);
+  img->raycastTarget = false;
+  return img;
+}
+
+Label* Text(GameObject* obj, const std::string& text, float size, Color color, bool bold,
+            TextAlign align = TextAlign::Center) {
+  auto* l = obj->AddComponent<Label>(text, size);
+  l->color = color;
+  l->bold = bold;
+  l->alignment = align;
+  return l;
+}
+
+GameObject* TextButton(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor,
+                       Vec2 offset, Vec2 size, ButtonStyle style, const std::string& text,
+                       float textSize, Color textColor, std::function<void()> onClick) {
+  GameObject* b = Element(e, name, parent, anchor, offset, size);
+  b->AddComponent<Image>(SpriteFactory::ButtonBackground(style))->type = Image::Type::Sliced;
+  b->AddComponent<Button>()->AddListener(std::move(onClick));
+  GameObject* t = e.CreateObject("Text", b);
+  t->AddComponent<RectLayout>()->Stretch();
+  Label* l = Text(t, text, textSize, textColor, true);
+  l->spriteSet = SpriteFactory::IconSet();
+  return b;
+}
+
+// A hidden popup: backdrop, the panel that scales in, and the group that fades it.
+ShowPopup* PopupFrame(Engine& e, const char* name, GameObject* parent, Vec2 panelSize,
+                      GameObject*& panel) {
+  GameObject* root = e.CreateObject(name, parent);
+  root->AddComponent<RectLayout>()->Stretch();
+  auto* group = root->AddComponent<CanvasGroup>();
+  group->alpha = 0.f;
+  group->interactable = false;  // ShowPopup lets the buttons work once the popup has faded in
+  GameObject* dim = e.CreateObject("Dim", root);
+  dim->AddComponent<RectLayout>()->Stretch(-200.f, -200.f, -200.f, -200.f);
+  dim->AddComponent<Image>(SpriteFactory::White(), Color(0.f, 0.f, 0.02f, 0.85f));
+  // The panel holds its halo and face first, so whatever the caller adds is drawn above them.
+  panel = Element(e, "Popup", root, Vec2(0.5f), Vec2(0.f), panelSize);
+  Decor(Element(e, "Halo", panel, Vec2(0.5f), Vec2(0.f), panelSize + Vec2(260.f)),
+        SpriteFactory::Glow(), WithAlpha(NeonPalette::Violet, 0.35f));
+  // The glass panel sprite is slightly see-through; two layers of it keep the menu from showing
+  // through the panel's text.
+  for (const char* layer : {"Back", "Face"}) {
+    GameObject* face = e.CreateObject(layer, panel);
+    face->AddComponent<RectLayout>()->Stretch();
+    face->AddComponent<Image>(SpriteFactory::Panel())->type = Image::Type::Sliced;
+  }
+  panel->transform.localScale = Vec3(0.f);
+  auto* popup = root->AddComponent<ShowPopup>();
+  popup->canvasG = group;
+  popup->Popup = &panel->transform;
+  root->SetActive(false);
+  return popup;
+}
+
+Label* Title(Engine& e, GameObject* panel, const std::string& text, float y, float size) {
+  Label* l = Text(Element(e, "Title", panel, Vec2(0.5f, 1.f), Vec2(0.f, y), Vec2(700.f, 110.f)),
+                  text, size, NeonPalette::Cyan, true);
+  l->glowColor = WithAlpha(NeonPalette::Magenta, 0.8f);
+  return l;
+}
+
+// One settings row: an icon on a round plate, the name, and the switch on the right.
+Image* SwitchRow(Engine& e, GameObject* panel, const char* name, const char* text, SpritePtr icon,
+                 float y, bool on, SettingManager* settings, std::function<void()> onClick) {
+  GameObject* row = Element(e, name, panel, Vec2(0.5f, 1.f), Vec2(0.f, y), Vec2(740.f, 130.f));
+  Decor(row, SpriteFactory::ButtonBackground(ButtonStyle::Dark),
+        WithAlpha(NeonPalette::White, 0.55f))
+      ->type = Image::Type::Sliced;
+  GameObject* plate = Element(e, "Plate", row, Vec2(0.f, 0.5f), Vec2(20.f, 0.f), Vec2(96.f, 96.f));
+  Decor(plate, menuart::Disc(), WithAlpha(NeonPalette::Night, 0.9f));
+  Decor(Element(e, "Icon", plate, Vec2(0.5f), Vec2(0.f), Vec2(76.f, 76.f)), std::move(icon))
+      ->preserveAspect = true;
+  Text(Element(e, "Name", row, Vec2(0.f, 0.5f), Vec2(140.f, 0.f), Vec2(380.f, 80.f)), text, 46.f,
+       NeonPalette::White, true, TextAlign::Left);
+  GameObject* sw = Element(e, std::string("Button") + name, row, Vec2(1.f, 0.5f), Vec2(-22.f, 0.f),
+                           Vec2(176.f, 88.f));
+  auto* img = sw->AddComponent<Image>(on ? settings->ButtonOn : settings->ButtonOff);
+  img->preserveAspect = true;
+  sw->AddComponent<Button>()->AddListener(std::move(onClick));
+  return img;
+}
+
+}  // namespace
 
 void BuildSettings(SceneContext& ctx) {
-  vt::GameObject* gamemanagerObj = ctx.engine->CreateObject("GameManager", ctx.root);
+  Engine& e = *ctx.engine;
+  AutomationRegistry& reg = AutomationRegistry::Get();
+
+  GameObject* gamemanagerObj = e.CreateObject("GameManager", ctx.root);
   gamemanagerObj->AddComponent<GameManager>();
-  vt::AutomationRegistry::Get().Register("GameManager", gamemanagerObj);
+  reg.Register("GameManager", gamemanagerObj);
+
+  GameObject* canvasObj =
+      e.CreateObject("PopupCanvas", ctx.overlayCanvas ? ctx.overlayCanvas : ctx.root);
+  canvasObj->AddComponent<Canvas>()->sortingOrder = kPopupSortingOrder;
+  canvasObj->AddComponent<UiTablet>();
+
+  // ---- the settings panel ----
+  GameObject* panel = nullptr;
+  ShowPopup* settingsPopup = PopupFrame(e, "SettingManager", canvasObj, Vec2(880.f, 1160.f), panel);
+  GameObject* settingsObj = settingsPopup->gameObject;
+  auto* settings = settingsObj->AddComponent<SettingManager>();
+  settings->ButtonOn = menuart::SwitchOn();
+  settings->ButtonOff = menuart::SwitchOff();
+  Title(e, panel, "SETTINGS", -80.f, 76.f);
+  GameObject* close =
+      TextButton(e, "ButtonClose", panel, Vec2(1.f, 1.f), Vec2(-28.f, -28.f), Vec2(104.f, 104.f),
+                 ButtonStyle::Magenta, "X", 58.f, NeonPalette::White,
+                 [settingsPopup] { settingsPopup->HidePopup_Click(); });
+  settings->ButtonMusic =
+      SwitchRow(e, panel, "Music", "MUSIC", menuart::MusicIcon(), -220.f, settings->isOnMusic,
+                settings, [settings] { settings->Button_Music(); });
+  // Effects follow SfxManager's process-wide switch (on at every app start).
+  settings->ButtonSFX =
+      SwitchRow(e, panel, "SFX", "SOUND", menuart::SpeakerIcon(), -370.f, SfxManager::isOn,
+                settings, [settings] { settings->Button_SFX(); });
+  settings->ButtonVibra =
+      SwitchRow(e, panel, "Vibra", "VIBRATION", menuart::VibrateIcon(), -520.f, settings->isVib,
+                settings, [settings] { settings->Button_Vibation(); });
+  GameObject* divider =
+      Element(e, "Divider", panel, Vec2(0.5f, 1.f), Vec2(0.f, -700.f), Vec2(700.f, 4.f));
+  Decor(divider, SpriteFactory::White(), WithAlpha(NeonPalette::Cyan, 0.35f));
+  GameObject* rate = TextButton(e, "ButtonRate", panel, Vec2(0.5f, 1.f), Vec2(0.f, -740.f),
+                                Vec2(600.f, 130.f), ButtonStyle::Yellow, "<sprite=3> RATE US", 52.f,
+                                NeonPalette::Night, [settings] { settings->Button_Rate(); });
+  GameObject* privacy = TextButton(e, "ButtonPrivacy", panel, Vec2(0.5f, 1.f), Vec2(0.f, -900.f),
+                                   Vec2(600.f, 110.f), ButtonStyle::Dark, "PRIVACY POLICY", 42.f,
+                                   NeonPalette::Cyan, [settings] { settings->Button_Privacy(); });
+  Label* version =
+      Text(Element(e, "Version", panel, Vec2(0.5f, 0.f), Vec2(0.f, 44.f), Vec2(600.f, 44.f)),
+           "VeloTunnel  v1", 30.f, NeonPalette::Grey, false);
+  (void)version;
+
+  // The menu header's settings button opens the panel.
+  GameObject* open = ctx.menuObject ? ctx.menuObject->Find("Header/Bar/ButtonSetting") : nullptr;
+  if (open)
+    if (auto* b = open->GetComponent<Button>())
+      b->AddListener([settingsPopup] { settingsPopup->ShowPopup_Click(); });
+
+  // ---- the rating popup ----
+  GameObject* ratePanel = nullptr;
+  ShowPopup* ratePopup = PopupFrame(e, "PopupRate", canvasObj, Vec2(860.f, 900.f), ratePanel);
+  Title(e, ratePanel, "LOVE THE RIDE?", -80.f, 64.f);
+  for (int i = 0; i < 5; ++i) {
+    float x = (i - 2) * 130.f;
+    float lift = (i == 2) ? 20.f : (i == 1 || i == 3) ? 10.f : 0.f;
+    Decor(Element(e, "Star" + std::to_string(i), ratePanel, Vec2(0.5f, 1.f), Vec2(x, -230.f + lift),
+                  Vec2(120.f, 120.f)),
+          SpriteFactory::Star(true))
+        ->preserveAspect = true;
+  }
+  Label* message =
+      Text(Element(e, "Message", ratePanel, Vec2(0.5f, 1.f), Vec2(0.f, -400.f), Vec2(720.f, 150.f)),
+           "Give us five stars in the store.\nIt keeps new songs coming!", 40.f, NeonPalette::White,
+           false);
+  message->wordWrap = true;
+  message->lineSpacing = 1.15f;
+  GameObject* rateNow =
+      TextButton(e, "ButtonRate", ratePanel, Vec2(0.5f, 0.f), Vec2(0.f, 190.f), Vec2(560.f, 130.f),
+                 ButtonStyle::Green, "RATE NOW", 56.f, NeonPalette::Night, [settings, ratePopup] {
+                   settings->Button_Rate();
+                   ratePopup->HidePopupNoSound();
+                 });
+  GameObject* later = TextButton(e, "ButtonLater", ratePanel, Vec2(0.5f, 0.f), Vec2(0.f, 50.f),
+                                 Vec2(400.f, 100.f), ButtonStyle::Dark, "LATER", 42.f,
+                                 NeonPalette::Grey, [ratePopup] { ratePopup->HidePopup_Click(); });
+  GameObject* rateClose =
+      TextButton(e, "ButtonClose", ratePanel, Vec2(1.f, 1.f), Vec2(-28.f, -28.f),
+                 Vec2(104.f, 104.f), ButtonStyle::Magenta, "X", 58.f, NeonPalette::White,
+                 [ratePopup] { ratePopup->HidePopup_Click(); });
+  ctx.ratePopup = ratePopup->gameObject;
+  DataManager* data =
+      ctx.dataObject ? ctx.dataObject->GetComponent<DataManager>() : DataManager::instance;
+  if (data) data->puRate = ratePopup;
+
+  // Names for the automation driver.
+  reg.Register("SettingManager", settingsObj);
+  reg.Register("SettingManager.ButtonMusic", settings->ButtonMusic->gameObject);
+  reg.Register("SettingManager.ButtonSFX", settings->ButtonSFX->gameObject);
+  reg.Register("SettingManager.ButtonVibra", settings->ButtonVibra->gameObject);
+  reg.Register("SettingManager.Button_Music", settings->ButtonMusic->gameObject);
+  reg.Register("SettingManager.Button_SFX", settings->ButtonSFX->gameObject);
+  reg.Register("SettingManager.Button_Vibation", settings->ButtonVibra->gameObject);
+  reg.Register("SettingManager.Button_Rate", rate);
+  reg.Register("SettingManager.Button_Privacy", privacy);
+  if (open) reg.Register("SettingManager.ShowPopup_Click", open);
+  reg.Register("SettingManager.HidePopup_Click", close);
+  reg.Register("ShowPopup.Settings", settingsObj);
+  reg.Register("ShowPopup.Settings.canvasG", settingsObj);
+  reg.Register("ShowPopup.Settings.Popup", panel);
+  if (open) reg.Register("ShowPopup.Settings.ShowPopup_Click", open);
+  reg.Register("ShowPopup.Settings.HidePopup_Click", close);
+  reg.Register("DataManager.puRate", ratePopup->gameObject);
+  reg.Register("DataManager.puRate.Popup", ratePanel);
+  reg.Register("DataManager.puRate.Button_Rate", rateNow);
+  reg.Register("DataManager.puRate.HidePopup_Click", later);
+  reg.Register("DataManager.puRate.ButtonClose", rateClose);
+  reg.Register("ShowPopup.Rate", ratePopup->gameObject);
+  reg.Register("ShowPopup.Rate.canvasG", ratePopup->gameObject);
+  reg.Register("ShowPopup.Rate.Popup", ratePanel);
+  reg.Register("ShowPopup.Rate.Button_Rate", rateNow);
+  reg.Register("ShowPopup.Rate.HidePopup_Click", later);
 }

@@ -1,7 +1,187 @@
 #include "ui/InfoLevel.h"
 
-void InfoLevel::GetDataLevel(int id, int) { idLevel = id; }
-void InfoLevel::GetDataLevel_EG(int id) { idLevel = id; }
-void InfoLevel::ReloadLevel() {}
-void InfoLevel::AdsDone_Unlock() {}
-void InfoLevel::AdsDone_Unlock_EG() {}
+#include <algorithm>
+
+#include "ads/AdsManager.h"
+#include "audio/SfxManager.h"
+#include "boot/Loader.h"
+#include "content/DataManager.h"
+#include "platform/device/Log.h"
+#include "platform/engine/Transform.h"
+#include "platform/tween/Tweens.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/RectLayout.h"
+#include "ui/GameMenuManager.h"
+
+namespace {
+
+SfxManager* Sfx() { return SfxManager::instance; }
+
+void Activate(vt::GameObject* obj, bool on) {
+  if (obj) obj->SetActive(on);
+}
+
+void StartRun(int idLevel, bool fromEndGame) {
+  Loader* loader = Loader::instance;
+  if (!loader) {
+    Log::Error("InfoLevel: no Loader in the scene; song " + std::to_string(idLevel) +
+               " cannot start");
+    return;
+  }
+  if (fromEndGame)
+    loader->LoadToPlay_EG(idLevel);
+  else
+    loader->LoadToPlay(idLevel);
+}
+
+}  // namespace
+
+std::string InfoLevel::SpriteTag(int n) { return "<sprite=" + std::to_string(n) + ">"; }
+
+bool InfoLevel::IsUnlocked() const {
+  return DataManager::instance && DataManager::instance->GetLevel(idLevel) == 1;
+}
+
+void InfoLevel::SetButtons(bool unlocked) {
+  Activate(ButtonPlay, unlocked);
+  Activate(ButtonAds, !unlocked);
+  Activate(ButtonGold, !unlocked);
+  Activate(LockMark, !unlocked);
+}
+
+void InfoLevel::WriteBestStar() {
+  if (BESTSTAR && DataManager::instance)
+    BESTSTAR->SetText(SpriteTag(DataManager::instance->GetLevel_BestStar(idLevel)));
+}
+
+void InfoLevel::WriteSong() {
+  const auto& levels = DataManager::listLevels;
+  if (idLevel < 0 || static_cast<std::size_t>(idLevel) >= levels.size()) {
+    Log::Error("InfoLevel: level " + std::to_string(idLevel) + " is not in the catalog (" +
+               std::to_string(levels.size()) + " songs); the card keeps its template text");
+  } else {
+    const InfoDataLevel& song = levels[static_cast<std::size_t>(idLevel)];
+    if (NAMESONG) {
+      NAMESONG->SetText(song.nameLevel);
+      FitWidth(NAMESONG, nameBaseSize_);
+    }
+    if (SINGER) {
+      SINGER->SetText(song.singer);
+      FitWidth(SINGER, singerBaseSize_);
+    }
+  }
+  if (HEAD) HEAD->SetText(SpriteTag(idLevel));
+}
+
+void InfoLevel::FitWidth(vt::Label* label, float& baseSize) {
+  if (baseSize <= 0.f) baseSize = label->fontSize;
+  label->fontSize = baseSize;
+  auto* layout = label->gameObject->GetComponent<vt::RectLayout>();
+  float box = layout ? layout->size().x : 0.f;
+  float width = label->preferredWidth();
+  if (box > 0.f && width > box) label->fontSize = std::max(baseSize * 0.6f, baseSize * box / width);
+}
+
+void InfoLevel::GetDataLevel(int id, int status) {
+  idLevel = id;
+  bool unlocked = IsUnlocked();
+  WriteSong();
+  iFav = DataManager::instance ? DataManager::instance->GetLevel_Fav(idLevel) : 0;
+  isFav = iFav == 1;
+  if (FAV) FAV->SetText(SpriteTag(iFav));
+  if (unlocked) WriteBestStar();
+  if (status != 0) {
+    if (STATUS) STATUS->SetText(SpriteTag(status - 1));
+  } else if (STATUS) {
+    // No tag, no badge: the label goes away with its object (it holds nothing else).
+    vt::GameObject* badge = STATUS->gameObject;
+    STATUS = nullptr;
+    badge->engine().Destroy(badge);
+  }
+  SetButtons(unlocked);
+}
+
+void InfoLevel::GetDataLevel_EG(int id) {
+  idLevel = id;
+  bool unlocked = IsUnlocked();
+  vt::DOLocalRotate(transform(), vt::Vec3(0.f), 0.f);
+  WriteSong();
+  if (unlocked) WriteBestStar();
+  SetButtons(unlocked);
+}
+
+void InfoLevel::ReloadLevel() {
+  bool unlocked = IsUnlocked();
+  SetButtons(unlocked);
+  if (unlocked) WriteBestStar();
+}
+
+void InfoLevel::Button_Play_Click() {
+  if (Sfx()) Sfx()->SFX_Play();
+  StartRun(idLevel, false);
+}
+
+void InfoLevel::Button_Play_EG_Click() {
+  if (Sfx()) Sfx()->SFX_Play();
+  StartRun(idLevel, true);
+}
+
+void InfoLevel::Button_Ads_Click() {
+  if (Sfx()) Sfx()->SFX_Click();
+  if (AdsManager::instance)
+    AdsManager::instance->ShowAd_Level(this);
+  else
+    Log::Error("InfoLevel.Button_Ads_Click: no AdsManager in the scene");
+}
+
+void InfoLevel::Button_Ads_EG_Click() {
+  if (Sfx()) Sfx()->SFX_Click();
+  if (AdsManager::instance)
+    AdsManager::instance->ShowAd_Level_EG(this);
+  else
+    Log::Error("InfoLevel.Button_Ads_EG_Click: no AdsManager in the scene");
+}
+
+void InfoLevel::AdsDone_Unlock() {
+  UnlockLevel();
+  if (Sfx()) Sfx()->SFX_Play();
+  StartRun(idLevel, false);
+}
+
+void InfoLevel::AdsDone_Unlock_EG() {
+  UnlockLevel();
+  if (Sfx()) Sfx()->SFX_Play();
+  StartRun(idLevel, true);
+}
+
+void InfoLevel::Button_Gold_Click() {
+  // isLevelGold charges the price, or plays the not-enough-gold sound and changes nothing.
+  if (!DataManager::instance || !DataManager::instance->isLevelGold()) return;
+  UnlockLevel();
+  if (Sfx()) Sfx()->SFX_GoldDown();
+  StartRun(idLevel, false);
+}
+
+void InfoLevel::Button_Gold_EG_Click() {
+  if (!DataManager::instance || !DataManager::instance->isLevelGold()) return;
+  UnlockLevel();
+  if (Sfx()) Sfx()->SFX_GoldDown();
+  StartRun(idLevel, true);
+}
+
+void InfoLevel::UnlockLevel() {
+  if (DataManager::instance) DataManager::instance->SetLevel(idLevel);
+  Activate(ButtonPlay, true);
+  Activate(ButtonGold, false);
+  Activate(ButtonAds, false);
+  Activate(LockMark, false);
+}
+
+void InfoLevel::ButtonFAV_Click() {
+  isFav = !isFav;
+  iFav = isFav ? 1 : 0;
+  if (Sfx()) Sfx()->SFX_Click();
+  if (DataManager::instance) DataManager::instance->SetLevel_Fav(idLevel, iFav);
+  if (GameMenuManager::instance) GameMenuManager::instance->ChangeFav(idLevel, isFav, gameObject);
+  if (FAV) FAV->SetText(SpriteTag(iFav));
+}

@@ -1,17 +1,74 @@
-// InfoLevel: placeholder with the operations the rest of the game calls; its owner fills it in.
+// InfoLevel: one song card — the song's avatar, title, singer, best stars, favourite mark and
+// catalog tag badge, and either a Play button (song unlocked) or two unlock buttons (a rewarded ad,
+// or 500 gold). The same component serves the song menu's cards (GetDataLevel and the plain
+// buttons) and the end-game screen's suggestion cards (GetDataLevel_EG and the _EG buttons, which
+// start the run straight from the end-game screen). The picture labels hold "<sprite=N>" tags
+// drawn from their sprite sets: avatars by level id, star counts 0..3, marks 0/1, badges 0 new /
+// 1 hot. A locked card never writes its best stars; the template's content stays.
+//
+// A card learns of an unlock made on a card of the other list only at its next ReloadLevel.
+// Needs: widgets (Label), DataManager (progress, listLevels), Loader, AdsManager, GameMenuManager,
+// SfxManager. Main thread only.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "platform/engine/Component.h"
-#include "platform/engine/Routine.h"
+#include "platform/engine/GameObject.h"
 
-
+namespace vt {
+class Label;
+}
 
 class InfoLevel : public vt::Component {
  public:
-  int idLevel = 0;
+  // Scene references, wired in the card template.
+  vt::Label* HEAD = nullptr;      // avatar, "<sprite=idLevel>"
+  vt::Label* NAMESONG = nullptr;  // title
+  vt::Label* SINGER = nullptr;    // singer
+  vt::Label* BESTSTAR = nullptr;  // best star count, "<sprite=0..3>"
+  vt::Label* FAV = nullptr;       // favourite mark, "<sprite=0|1>"
+  vt::Label* STATUS = nullptr;    // catalog tag badge; gone (nullptr) on a song without a tag
+  vt::GameObject* ButtonPlay = nullptr;
+  vt::GameObject* ButtonAds = nullptr;
+  vt::GameObject* ButtonGold = nullptr;
+  // Optional: a padlock shown over the avatar while the song is locked (follows the buttons).
+  vt::GameObject* LockMark = nullptr;
+
+  std::int32_t idLevel = 0;  // the song's position in the catalog
+  std::int32_t iFav = 0;     // favourite mark as saved: 1 marked, 0 not
+  bool isFav = false;        // iFav == 1
+
   void GetDataLevel(int idLevel, int status);
   void GetDataLevel_EG(int idLevel);
   void ReloadLevel();
+
+  void Button_Play_Click();
+  void Button_Ads_Click();
+  void Button_Gold_Click();
+  void ButtonFAV_Click();
+  void Button_Play_EG_Click();
+  void Button_Ads_EG_Click();
+  void Button_Gold_EG_Click();
+
   void AdsDone_Unlock();
   void AdsDone_Unlock_EG();
+
+  void UnlockLevel();
+
+  // "<sprite=" n ">".
+  static std::string SpriteTag(int n);
+
+ private:
+  bool IsUnlocked() const;
+  void SetButtons(bool unlocked);
+  void WriteBestStar();
+  void WriteSong();
+  // Long titles shrink (down to 60 %) to stay inside their box instead of running into the
+  // buttons; `baseSize` keeps the template's size.
+  static void FitWidth(vt::Label* label, float& baseSize);
+
+  float nameBaseSize_ = 0.f;
+  float singerBaseSize_ = 0.f;
 };

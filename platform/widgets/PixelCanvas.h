@@ -26,7 +26,7 @@ class PixelCanvas {
   void Fill(const Shape& shape, const Color& c);
   // Soft light outside (and under) a shape, falling off over `radius` pixels.
   void Glow(const Shape& shape, const Color& c, float radius);
-  // Text centred on `centre`, optionally clipped to `mask` (a shape) when given.
+  // Text centred on `centre` (capital height centred vertically).
   void Text(const std::string& utf8, int pixelSize, bool bold, Vec2 centre, const Color& c);
   SpritePtr ToSprite(const std::string& name, Vec4 border = Vec4(0.f)) const;
 

@@ -3,7 +3,8 @@
 // whose local y is the scroll position, 0 at the top and growing as the list moves up. Dragging
 // moves it with the pointer; on release it keeps a little momentum that decays. A drag of more
 // than UiSystem::dragThreshold pixels cancels the press of a button inside the list.
-// Content is usually sized by a VerticalLayout. Needs: RectLayout.
+// Content is usually sized by a VerticalLayout. Give the viewport a graphic (a transparent Image
+// will do) so that drags starting between rows still land on the list. Needs: RectLayout.
 #pragma once
 
 #include "platform/engine/Component.h"

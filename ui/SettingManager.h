@@ -1,0 +1,38 @@
+// SettingManager: the settings panel — three on/off switches (music, sound effects, vibration)
+// and two links (the app's store page, the privacy policy). None of the switches is saved: they
+// are all on at every app start and a change lasts until the app closes. The music switch mutes
+// the music source without stopping it, so the menu preview and a run's song go on silently and
+// stay in step; the effects switch lives in SfxManager::isOn; the vibration switch turns the
+// haptic output on or off and confirms with one pulse (felt only when it was just turned on).
+// Needs: widgets (Image, Sprite), SfxManager, MusicManager (aSource), GameManager (Pack, idRate,
+// urlPolicy), device Haptics and AddressOpener. Main thread only.
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/widgets/Sprite.h"
+
+namespace vt {
+class Image;
+}
+
+class SettingManager : public vt::Component {
+ public:
+  // Scene references: the three switch buttons (their sprite shows the state) and the two looks.
+  vt::Image* ButtonMusic = nullptr;
+  vt::Image* ButtonSFX = nullptr;
+  vt::Image* ButtonVibra = nullptr;
+  vt::SpritePtr ButtonOn;
+  vt::SpritePtr ButtonOff;
+
+  bool isVib = true;      // vibration on
+  bool isOnMusic = true;  // music on
+
+  void Button_Music();
+  void Button_SFX();
+  void Button_Vibation();
+  void Button_Rate();
+  void Button_Privacy();
+
+ private:
+  void Show(vt::Image* button, bool on) const;
+};
