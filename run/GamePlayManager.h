@@ -1,15 +1,61 @@
-// GamePlayManager: placeholder with the operations the rest of the game calls; its owner fills it in.
+// GamePlayManager: the score keeper of a run and its overlay. It counts points, the combo and
+// its rising bonus, steps the star-line progress bar once for every "wallspawn" object the car
+// meets, lights the three stars, plays the hit and miss effects, starts the run when the camera's
+// intro ends and hands the run's results to the finish and end-game screens. It decides nothing
+// about how a run ends; the car and the spawner tell it what happened.
+// Needs: engine, tween, widgets (Label, Image); PlayerController, SpawnNode, SceneFinish,
+// SceneEndGame, ParticeControl.
 #pragma once
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
 
+namespace vt {
+class Image;
+class Label;
+}  // namespace vt
+class ParticeControl;
+class SceneEndGame;
+class SceneFinish;
 
 class GamePlayManager : public vt::Manager<GamePlayManager> {
  public:
-  int idLevel = 0;
-  int numTotalNode = 0;
+  // Scene references. The result screens are built after the overlay, so when they are not
+  // wired the manager reaches them through their instances.
+  SceneFinish* sceneFinish = nullptr;
+  SceneEndGame* scnEndGame = nullptr;
+  vt::Label* txtScore_OG = nullptr;   // "<sprite=1>" then the score
+  vt::Label* txtCombo = nullptr;      // "Combo x" then the combo
+  vt::Label* txtComboPlus = nullptr;  // the bonus popup, "+" then the bonus
+  std::vector<vt::Image*> lstStarOn;   // earned stars, one per star line, in star-line order
+  std::vector<vt::Image*> lstStarOff;  // not-yet-reached stars, same order
+  vt::Image* LineStarOn = nullptr;     // the star-line progress bar (fill 0..1)
+  ParticeControl* EffPerfect = nullptr;
+  ParticeControl* EffMiss = nullptr;
+
+  std::int32_t idLevel = 0;       // the level of the run; the spawner reads it
+  std::int32_t numTotalNode = 0;  // chart entries, written by the spawner
+  std::int32_t iScore = 0;
+  std::int32_t iCombo = 0;        // rows hit in a row
+  std::int32_t idStar = 0;        // star lines passed
+  std::int32_t iStar = 0;         // stars collected, 0..3
+  std::int32_t countColl = 0;     // "wallspawn" objects the car has met
+  float yOldTextComboPlus = 0.f;  // the popup's resting local y, taken once
+  const std::string spriteText = "<sprite=1>";
+
+  // Tuning.
+  static constexpr int kComboStep = 30;          // rows of combo per bonus step
+  static constexpr int kBonusPerStep = 10;       // points per bonus step
+  static constexpr float kPopupSeconds = 1.f;    // rise and fade of the popup
+  static constexpr float kPopupRise = 20.f;      // canvas units
+  static constexpr float kStarSeconds = 0.25f;   // star pop and star-off fade
+  static constexpr float kStarPopScale = 3.f;
+  static constexpr int kMaxStars = 3;
+
   void LoadData(int idLevel);
   void START_GAMEPLAY();
   void EffectPerfect();
@@ -21,4 +67,17 @@ class GamePlayManager : public vt::Manager<GamePlayManager> {
   void ShowFinish();
   void ShowEndGame(float timedelay);
   void ResetDataGamePlay();
+
+  // The bonus that the hit making the combo `combo` earns: 10 per full 30 of combo, computed in
+  // single precision and truncated, as the score rules have always done it.
+  static std::int32_t BonusFor(std::int32_t combo);
+
+  void Awake() override;
+
+ private:
+  // Takes the popup's resting y the first time it is needed (the scene wires the popup after
+  // the component exists, so Awake may be too early).
+  void CaptureRest();
+  void ShowScore();
+  bool isRestTaken_ = false;
 };

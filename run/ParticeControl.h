@@ -1,6 +1,7 @@
 // ParticeControl: an effect group — restarts, clears, stops or recolours every particle system
 // under one object at once. Used by the car (glass, star and trail effects), the score display
-// (hit and miss) and the tube.
+// (hit and miss) and the tube (wind and hit light).
+// Needs: engine, render (ParticleSystem).
 #pragma once
 
 #include "platform/engine/Component.h"
@@ -13,8 +14,10 @@ class ParticleSystem;
 
 class ParticeControl : public vt::Component {
  public:
-  // The systems in array order; collected from this object's subtree at Awake when left empty.
-  std::vector<vt::ParticleSystem*> lstParticle;
+  // The systems on this object and on its active descendants, in tree order, gathered once when
+  // the group is created (systems that join later are not controlled). A scene may fill it
+  // itself before that; it is then left as it is.
+  std::vector<vt::ParticleSystem*> childrenParticleSytems;
 
   void Awake() override;
   // Each call restarts the effect from nothing: a playing system is cleared, then cleared again
@@ -24,6 +27,9 @@ class ParticeControl : public vt::Component {
   void Clear();
   // Playing systems stop emitting; live particles finish their life.
   void Stop();
-  // Selects row idColor − 1 of each system's colour sheet.
+  // Selects row idColor − 1 of each system's colour sheet, so one sheet holds several variants.
   void ColorEF(int idColor);
+
+ private:
+  bool isGathered_ = false;
 };
