@@ -128,6 +128,7 @@ void App::InitServices() {
   Services::headless = options_.headless;
   Services::autoplay = options_.autoplay;
   Services::playLevel = options_.playLevel;
+  Services::scripted = !options_.script.empty();
 }
 
 bool App::InitDisplay() {

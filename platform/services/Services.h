@@ -27,6 +27,7 @@ struct Services {
   static inline bool headless = false;
   static inline bool autoplay = false;   // the bot steers
   static inline int playLevel = -1;      // start this level straight after the boot
+  static inline bool scripted = false;   // an automation script drives the run (it decides when to quit)
 
   static void Reset() {
     prefs = nullptr;
@@ -39,6 +40,7 @@ struct Services {
     headless = false;
     autoplay = false;
     playLevel = -1;
+    scripted = false;
   }
 };
 
