@@ -27,7 +27,8 @@ vt::Vec2 InsideUnitCircle() {
 // Where an element sits on its canvas. Transform world positions leave out the layout anchors,
 // so a coin flying onto the counter works in canvas units when both are interface elements.
 vt::Vec2 CanvasPosition(vt::Transform& t) {
-  if (auto* layout = t.gameObject->GetComponent<vt::RectLayout>()) return layout->GetCanvasPosition();
+  if (auto* layout = t.gameObject->GetComponent<vt::RectLayout>())
+    return layout->GetCanvasPosition();
   vt::Vec3 p = t.position();
   return vt::Vec2(p.x, p.y);
 }
@@ -66,8 +67,8 @@ void GoldReward::ShowReward(int value) {
   pending_.push_back({ticket, value});
   if (!StartCoroutine(RewardCoins(value, ticket))) {
     // The reward sits under a hidden screen and cannot play; the gold is paid all the same.
-    Log::Warn("GoldReward: " + gameObject->name + " is not shown; paying " +
-              std::to_string(value) + " gold without the coins");
+    Log::Warn("GoldReward: " + gameObject->name + " is not shown; paying " + std::to_string(value) +
+              " gold without the coins");
     Pay(ticket);
   }
 }

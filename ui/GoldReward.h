@@ -38,13 +38,13 @@ class GoldReward : public vt::Component {
   float radius = 200.f;                       // twice the scatter disc's radius, canvas units
 
   // Tuning, seconds.
-  static constexpr float kCoinPop = 0.025f;      // a coin scales in
-  static constexpr float kCoinScatter = 0.25f;   // and moves out
-  static constexpr float kScatterGap = 0.02f;    // between two coins popping
-  static constexpr float kPause = 0.25f;         // after the scatter, after the last coin
-  static constexpr float kCoinFly = 0.25f;       // a coin's flight to the counter
-  static constexpr float kCollectGap = 0.025f;   // between two coins leaving
-  static constexpr float kFadeBG = 0.25f;        // the backdrop fades away
+  static constexpr float kCoinPop = 0.025f;     // a coin scales in
+  static constexpr float kCoinScatter = 0.25f;  // and moves out
+  static constexpr float kScatterGap = 0.02f;   // between two coins popping
+  static constexpr float kPause = 0.25f;        // after the scatter, after the last coin
+  static constexpr float kCoinFly = 0.25f;      // a coin's flight to the counter
+  static constexpr float kCollectGap = 0.025f;  // between two coins leaving
+  static constexpr float kFadeBG = 0.25f;       // the backdrop fades away
   static constexpr float kRestAlphaBG = 0.5f;
 
   GoldReward();
