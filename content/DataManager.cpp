@@ -10,12 +10,7 @@
 #include "platform/tween/Tweens.h"
 #include "platform/widgets/Label.h"
 
-// The rating popup's class arrives with the settings panel; until then a wired popup cannot exist
-// and the counters alone run.
-#if __has_include("ui/ShowPopup.h")
 #include "ui/ShowPopup.h"
-#define VT_HAS_SHOW_POPUP 1
-#endif
 
 namespace {
 
@@ -183,9 +178,7 @@ void DataManager::CheckShowRate() {
   }
   Set(KEY_RATE_COUNT, 0);
   Set(KEY_RATE_SHOW, s + 2);
-#ifdef VT_HAS_SHOW_POPUP
   if (puRate) puRate->ShowPopupNoSound();
-#endif
 }
 
 void DataManager::Set_Rate_Count(int value) { Set(KEY_RATE_COUNT, value); }
