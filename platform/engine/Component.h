@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 namespace vt {
 
@@ -64,8 +65,21 @@ class Component {
   bool started_ = false;
   bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool destroyed_ = false;
+  // Whether the class has its own Update / LateUpdate; the frame loop skips the empty base ones.
+  // Set by GameObject::AddComponent from the component's type; true unless proven otherwise.
+  bool hasUpdate_ = true;
+  bool hasLateUpdate_ = true;
   std::uint64_t order_ = 0;
 };
+
+namespace detail {
+// True only when T's Update (LateUpdate) is the base one, found by name lookup from T. A private
+// or protected override, an overload or anything unclear counts as an override of its own.
+template <class T>
+concept InheritsBaseUpdate = std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+template <class T>
+concept InheritsBaseLateUpdate = std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
+}  // namespace detail
 
 // Managers keep a static `instance`, set when the first one is created and cleared when that one
 // is destroyed, so a test can build and tear down a whole scene many times in one process.

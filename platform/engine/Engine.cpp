@@ -3,6 +3,7 @@
 #include "platform/engine/EngineLog.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 namespace vt {
@@ -35,6 +36,31 @@ GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
 void Engine::RegisterComponent(Component* c) {
   c->order_ = nextOrder_++;
   components_.push_back(c);
+  loopFlags_.push_back(static_cast<std::uint8_t>((c->started_ ? 0 : kUnstarted) |
+                                                 (c->hasUpdate_ ? kHasUpdate : 0) |
+                                                 (c->hasLateUpdate_ ? kHasLateUpdate : 0)));
+}
+
+std::size_t Engine::NextFlagged(std::size_t i, std::size_t end, std::uint8_t mask,
+                                std::uint8_t want) const {
+  // Eight entries at a time while none of them has the bit every match needs (`want` is one bit,
+  // sometimes with others in `mask` that must be clear).
+  constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+  const std::uint64_t needed = kEveryByte * want;
+  const std::uint8_t* f = loopFlags_.data();
+  while (i < end) {
+    if (end - i >= 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, f + i, 8);
+      if ((eight & needed) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if ((f[i] & mask) == want) return i;
+    ++i;
+  }
+  return end;
 }
 
 void Engine::Destroy(GameObject* obj) {
@@ -81,6 +107,7 @@ void Engine::DestroyNow(GameObject* obj) {
     auto& sib = obj->parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), obj), sib.end());
     obj->parent_ = nullptr;
+    obj->RefreshActiveInHierarchy();
   }
   // Routines of these objects must be gone before their components are.
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
@@ -91,9 +118,16 @@ void Engine::DestroyNow(GameObject* obj) {
                                  }),
                   routines_.end());
   std::unordered_set<GameObject*> doomed(all.begin(), all.end());
-  components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                   [&](Component* c) { return doomed.count(c->gameObject) > 0; }),
-                    components_.end());
+  // Both lists shrink together, keeping their order (as remove_if would).
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    if (doomed.count(components_[i]->gameObject) > 0) continue;
+    components_[kept] = components_[i];
+    loopFlags_[kept] = loopFlags_[i];
+    ++kept;
+  }
+  components_.resize(kept);
+  loopFlags_.resize(kept);
   invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
                                 [&](const InvokeState& i) {
                                   return i.dead && doomed.count(i.component->gameObject) > 0;
@@ -159,6 +193,7 @@ void Engine::LoadScene(const std::string& name) {
 void Engine::Post(std::function<void()> action) {
   std::lock_guard<std::mutex> lock(postMutex_);
   posted_.push_back(std::move(action));
+  hasPosted_.store(true, std::memory_order_release);
 }
 
 bool Engine::StartRoutine(Component* c, const std::string& name, Routine r) {
@@ -253,30 +288,43 @@ void Engine::Step(double unscaledDt) {
   Time::unscaledTime += udt;
   ++Time::frameCount;
 
-  // 3. Actions posted from other threads.
+  // 3. Actions posted from other threads (one posted while these run waits for the next frame).
+  // They live until the end of the frame; their buffer is then kept for the next ones.
   std::vector<std::function<void()>> actions;
-  {
-    std::lock_guard<std::mutex> lock(postMutex_);
-    actions.swap(posted_);
+  if (hasPosted_.load(std::memory_order_acquire)) {
+    actions.swap(running_);  // a nested Step inside an action finds no buffer to take
+    {
+      std::lock_guard<std::mutex> lock(postMutex_);
+      actions.swap(posted_);
+      hasPosted_.store(false, std::memory_order_relaxed);
+    }
+    for (auto& a : actions) a();
   }
-  for (auto& a : actions) a();
 
   // 4. Triggers.
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->StepTriggers();
 
   // 5. Start, then Update, in creation order. Components created during this step wait for the
-  // next frame.
+  // next frame. Index loops, because callbacks may add components and DestroyImmediate may
+  // remove some; a component without an Update of its own is skipped (the call would do nothing).
   std::size_t n = components_.size();
-  for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+  for (std::size_t i = 0;; ++i) {
+    std::size_t end = std::min(n, components_.size());
+    i = NextFlagged(i, end, kUnstarted, kUnstarted);
+    if (i >= end) break;
     Component* c = components_[i];
-    if (!c->started_ && c->isActiveAndEnabled()) {
+    if (Runs(c)) {
       c->started_ = true;
+      loopFlags_[i] &= static_cast<std::uint8_t>(~kUnstarted);
       c->Start();
     }
   }
-  for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+  for (std::size_t i = 0;; ++i) {
+    std::size_t end = std::min(n, components_.size());
+    i = NextFlagged(i, end, kUnstarted | kHasUpdate, kHasUpdate);
+    if (i >= end) break;
     Component* c = components_[i];
-    if (c->started_ && c->isActiveAndEnabled()) c->Update();
+    if (Runs(c)) c->Update();
   }
 
   // 6. Routines, then delayed calls.
@@ -288,9 +336,12 @@ void Engine::Step(double unscaledDt) {
 
   // 8. LateUpdate, destruction, scene switch, render.
   n = components_.size();
-  for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+  for (std::size_t i = 0;; ++i) {
+    std::size_t end = std::min(n, components_.size());
+    i = NextFlagged(i, end, kUnstarted | kHasLateUpdate, kHasLateUpdate);
+    if (i >= end) break;
     Component* c = components_[i];
-    if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+    if (Runs(c)) c->LateUpdate();
   }
   FlushDestroyed();
   if (!pendingScene_.empty()) {
@@ -301,6 +352,10 @@ void Engine::Step(double unscaledDt) {
     scenes_[name](*this);
   }
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
+  if (actions.capacity() > running_.capacity()) {
+    actions.clear();
+    running_.swap(actions);
+  }
 }
 
 }  // namespace vt

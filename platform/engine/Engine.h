@@ -11,6 +11,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/engine/Time.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -99,6 +100,10 @@ class Engine {
   };
 
   void RegisterComponent(Component* c);
+  // Component::isActiveAndEnabled, inlined for the per-frame loops.
+  static bool Runs(const Component* c) {
+    return c->enabled_ && !c->destroyed_ && c->gameObject && c->gameObject->activeInHierarchy();
+  }
   bool StartRoutine(Component* c, const std::string& name, Routine r);
   // Runs one step of the routine; returns false when it has finished.
   bool ResumeRoutine(RoutineState& rs);
@@ -113,6 +118,13 @@ class Engine {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;
+  // One entry per element of components_, same index: what the frame loops need to know without
+  // touching the component (most have no Update or LateUpdate of their own).
+  enum : std::uint8_t { kUnstarted = 1, kHasUpdate = 2, kHasLateUpdate = 4 };
+  std::vector<std::uint8_t> loopFlags_;
+  // The first index in [i, end) whose loopFlags_ & mask == want; `end` if there is none.
+  std::size_t NextFlagged(std::size_t i, std::size_t end, std::uint8_t mask,
+                          std::uint8_t want) const;
   std::uint64_t nextOrder_ = 0;
   std::vector<std::unique_ptr<RoutineState>> routines_;
   RoutineState* runningRoutine_ = nullptr;
@@ -124,6 +136,8 @@ class Engine {
   std::string activeScene_;
   std::mutex postMutex_;
   std::vector<std::function<void()>> posted_;
+  std::atomic<bool> hasPosted_{false};          // lets a frame with nothing posted skip the lock
+  std::vector<std::function<void()>> running_;  // this frame's posted actions (capacity reused)
   bool componentsDirty_ = false;
 };
 

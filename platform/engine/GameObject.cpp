@@ -8,16 +8,18 @@ namespace vt {
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_)
-    if (!o->activeSelf_) return false;
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;  // the subtree below is unchanged too
+  activeInHierarchy_ = now;
+  for (GameObject* ch : children_) ch->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
   bool was = activeInHierarchy();
   activeSelf_ = on;
+  RefreshActiveInHierarchy();
   bool now = activeInHierarchy();
   if (was != now) PropagateActivation(now);
 }
@@ -56,6 +58,7 @@ void GameObject::SetParentObject(GameObject* p) {
   }
   parent_ = p;
   if (p) p->children_.push_back(this);
+  RefreshActiveInHierarchy();
   bool now = activeInHierarchy();
   if (was != now) PropagateActivation(now);
 }

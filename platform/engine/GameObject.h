@@ -15,17 +15,27 @@ namespace vt {
 class Engine;
 
 class GameObject {
+  // What the frame reads for every object (the parent link, the activation flags, the transform)
+  // is declared first, so that it shares a cache line or two.
+  Engine* engine_;
+  GameObject* parent_ = nullptr;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;  // activeSelf_ of this object and of every parent
+  bool pendingDestroy_ = false;
+
  public:
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
   ~GameObject();
 
+  Transform transform{this};
   std::string name;
   std::string tag = "Untagged";
-  Transform transform{this};
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Kept up to date on every SetActive and re-parent, so the per-frame loops need not walk the
+  // parent chain for every component.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool on);
   bool CompareTag(std::string_view t) const { return tag == t; }
 
@@ -38,6 +48,9 @@ class GameObject {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    Component* base = raw;
+    base->hasUpdate_ = !detail::InheritsBaseUpdate<T>;
+    base->hasLateUpdate_ = !detail::InheritsBaseLateUpdate<T>;
     AttachComponent(std::move(c));
     return raw;
   }
@@ -74,17 +87,16 @@ class GameObject {
 
  private:
   friend class Engine;
-  GameObject(Engine* e, std::string n) : name(std::move(n)), engine_(e) {}
+  GameObject(Engine* e, std::string n) : engine_(e), name(std::move(n)) {}
   void AttachComponent(std::unique_ptr<Component> c);
   // Propagates a change of activeInHierarchy through the subtree.
   void PropagateActivation(bool nowActive);
+  // Recomputes the cached activeInHierarchy of this object and, where it changed, of its subtree.
+  // Runs before any callback so that callbacks always see the new state everywhere.
+  void RefreshActiveInHierarchy();
 
-  Engine* engine_;
-  GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  bool activeSelf_ = true;
-  bool pendingDestroy_ = false;
 };
 
 }  // namespace vt

@@ -55,6 +55,7 @@ class Collider : public Component {
  private:
   friend class PhysicsSystem;
   // World centre and half extents for the world matrix `m`; spheres also give their radius.
+  // Defined in PhysicsSystem.cpp, where the trigger step inlines it.
   void WorldShape(const Mat4& m, Vec3& worldCenter, Vec3& halfExtents, float& radius) const;
 
   Shape shape_;

@@ -7,6 +7,8 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/SphereCollider.h"
 
 namespace vt {
 
@@ -39,7 +41,7 @@ struct Holder {
 // Strict overlap of two intervals around centres `c` (relative), with summed half widths `e`.
 inline bool Inside(float c, float e) { return std::fabs(c) < e; }
 
-float DistanceToBox(const Vec3& p, const Vec3& e) {
+inline float DistanceToBox(const Vec3& p, const Vec3& e) {
   Vec3 q = glm::max(glm::abs(p) - e, Vec3(0.f));
   return glm::length(q);
 }
@@ -76,7 +78,7 @@ void PhysicsSystem::ResetSweeps(GameObject& root) {
   for (GameObject* ch : root.children()) ResetSweeps(*ch);
 }
 
-bool PhysicsSystem::Touching(const Collider* a, const Collider* b) {
+inline bool PhysicsSystem::Touching(const Collider* a, const Collider* b) {
   const Collider* from = a->touching_.size() <= b->touching_.size() ? a : b;
   const Collider* to = from == a ? b : a;
   for (const Collider* c : from->touching_)
@@ -140,12 +142,43 @@ void PhysicsSystem::Forget(Collider* c) {
     if (b.a == c || b.b == c) b.dead = true;
 }
 
-Mat4 PhysicsSystem::WorldMatrix(const Transform& t) {
+// Defined here rather than in Collider.cpp so that the trigger step can inline it.
+inline void Collider::WorldShape(const Mat4& m, Vec3& worldCenter, Vec3& halfExtents,
+                                 float& r) const {
+  worldCenter = Vec3(m * Vec4(center, 1.f));
+  if (shape_ == Shape::Box) {
+    Vec3 h = glm::abs(static_cast<const BoxCollider*>(this)->size) * 0.5f;
+    // The world box enclosing the transformed box: each world axis gathers the absolute
+    // contributions of the three local axes. (Spelled out: glm's indexed access is a switch.)
+    halfExtents.x = std::fabs(m[0].x) * h.x + std::fabs(m[1].x) * h.y + std::fabs(m[2].x) * h.z;
+    halfExtents.y = std::fabs(m[0].y) * h.x + std::fabs(m[1].y) * h.y + std::fabs(m[2].y) * h.z;
+    halfExtents.z = std::fabs(m[0].z) * h.x + std::fabs(m[1].z) * h.y + std::fabs(m[2].z) * h.z;
+    r = 0.f;
+    return;
+  }
+  // A sphere scales with the largest axis of the world scale.
+  float s2 = std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
+                       glm::dot(Vec3(m[2]), Vec3(m[2]))});
+  r = std::fabs(static_cast<const SphereCollider*>(this)->radius) * std::sqrt(s2);
+  halfExtents = Vec3(r);
+}
+
+Bounds Collider::bounds() const {
+  Bounds b;
+  if (!gameObject) return b;
+  float r = 0.f;
+  WorldShape(gameObject->transform.localToWorldMatrix(), b.center, b.extents, r);
+  return b;
+}
+
+namespace {
+
+// The world matrix of `t` from its parent's (nullptr for a root object).
+[[gnu::always_inline]] inline Mat4 Compose(const Transform& t, const Mat4* parentWorld) {
   const Quat& q = t.localRotation;
-  Transform* p = t.parent();
-  if (p && q.w == 1.f && q.x == 0.f && q.y == 0.f && q.z == 0.f) {
+  if (parentWorld && q.w == 1.f && q.x == 0.f && q.y == 0.f && q.z == 0.f) {
     // Unrotated (most balls and obstacles): scale the parent's axes and move its origin.
-    const Mat4& w = WorldOf(*p);
+    const Mat4& w = *parentWorld;
     const Vec3& s = t.localScale;
     const Vec3& o = t.localPosition;
     Mat4 r;
@@ -160,18 +193,30 @@ Mat4 PhysicsSystem::WorldMatrix(const Transform& t) {
   m[1] *= t.localScale.y;
   m[2] *= t.localScale.z;
   m[3] = Vec4(t.localPosition, 1.f);
-  if (p) return WorldOf(*p) * m;
+  if (parentWorld) return *parentWorld * m;
   return m;
 }
 
+}  // namespace
+
+Mat4 PhysicsSystem::WorldMatrix(const Transform& t) {
+  Transform* p = t.parent();
+  return Compose(t, p ? &WorldOf(*p) : nullptr);
+}
+
 const Mat4& PhysicsSystem::WorldOf(const Transform& t) {
-  for (auto& w : worlds_)
-    if (w.first == &t) return w.second;
+  if (worlds_[lastWorld_].first == &t) return worlds_[lastWorld_].second;
+  for (std::size_t i = 0; i < worlds_.size(); ++i)
+    if (worlds_[i].first == &t) {
+      lastWorld_ = i;
+      return worlds_[i].second;
+    }
   Mat4 m = WorldMatrix(t);  // may fill other slots first (the grandparents)
-  auto& slot = worlds_[nextWorld_];
+  std::size_t k = nextWorld_;
   nextWorld_ = (nextWorld_ + 1) % worlds_.size();
-  slot = {&t, m};
-  return slot.second;
+  worlds_[k] = {&t, m};
+  lastWorld_ = k;
+  return worlds_[k].second;
 }
 
 void PhysicsSystem::SortAlong(int axis, bool fresh) {
@@ -180,21 +225,24 @@ void PhysicsSystem::SortAlong(int axis, bool fresh) {
     std::sort(proxies_.begin(), proxies_.end(), less);
   } else {
     // Insertion sort: from one frame to the next the order barely changes.
-    for (std::size_t i = 1; i < proxies_.size(); ++i) {
-      if (!less(proxies_[i], proxies_[i - 1])) continue;
-      Proxy p = proxies_[i];
+    Proxy* px = proxies_.data();
+    const std::size_t count = proxies_.size();
+    for (std::size_t i = 1; i < count; ++i) {
+      if (!less(px[i], px[i - 1])) continue;
+      Proxy p = px[i];
       std::size_t j = i;
-      while (j > 0 && less(p, proxies_[j - 1])) {
-        proxies_[j] = proxies_[j - 1];
+      while (j > 0 && less(p, px[j - 1])) {
+        px[j] = px[j - 1];
         --j;
       }
-      proxies_[j] = p;
+      px[j] = p;
     }
   }
-  for (std::size_t i = 0; i < proxies_.size(); ++i) sorted_[i] = proxies_[i].c;
+  Collider** order = sorted_.data();
+  for (std::size_t i = 0; i < proxies_.size(); ++i) order[i] = proxies_[i].c;
 }
 
-bool PhysicsSystem::MovedTogether(const Collider* a, const Collider* b) {
+inline bool PhysicsSystem::MovedTogether(const Collider* a, const Collider* b) {
   // Still the previous step's values: the new ones are written after this pass.
   if (!a->hasPrev_ || !b->hasPrev_ || a->half_ != a->prevHalf_ || b->half_ != b->prevHalf_)
     return false;
@@ -203,7 +251,7 @@ bool PhysicsSystem::MovedTogether(const Collider* a, const Collider* b) {
   return d.x <= kSame && d.y <= kSame && d.z <= kSame;
 }
 
-bool PhysicsSystem::SameMotion(const Proxy& a, const Proxy& b) {
+inline bool PhysicsSystem::SameMotion(const Proxy& a, const Proxy& b) {
   // Rows carry their balls: the same move reaches each child through its own matrix product, so
   // allow for rounding.
   if (!a.rigid || !b.rigid) return false;
@@ -212,7 +260,7 @@ bool PhysicsSystem::SameMotion(const Proxy& a, const Proxy& b) {
   return d.x <= kSame && d.y <= kSame && d.z <= kSame;
 }
 
-bool PhysicsSystem::OverlapNow(const Collider& a, const Collider& b) {
+inline bool PhysicsSystem::OverlapNow(const Collider& a, const Collider& b) {
   Vec3 c = a.cur_ - b.cur_;
   bool sa = a.shape_ == Collider::Shape::Sphere, sb = b.shape_ == Collider::Shape::Sphere;
   if (sa && sb) return glm::dot(c, c) < (a.radius_ + b.radius_) * (a.radius_ + b.radius_);
@@ -299,8 +347,9 @@ bool PhysicsSystem::SweepTest(const Collider& a, const Collider& b, double& tOut
 void PhysicsSystem::StepTriggers() {
   pending_.clear();
   if (colliders_.empty()) return;
-  worlds_.fill({nullptr, Mat4(1.f)});
+  for (auto& w : worlds_) w.first = nullptr;
   nextWorld_ = 0;
+  lastWorld_ = 0;
 
   // 1. Where every collider is now and where its sweep starts, in last step's broad-phase order.
   bool fresh = sortedDirty_ || sorted_.size() != colliders_.size();
@@ -310,17 +359,30 @@ void PhysicsSystem::StepTriggers() {
   }
   proxies_.resize(sorted_.size());
   Vec3 mean(0.f), meanSq(0.f);
-  for (std::size_t i = 0; i < sorted_.size(); ++i) {
-    Collider* c = sorted_[i];
-    c->WorldShape(WorldMatrix(c->transform()), c->cur_, c->half_, c->radius_);
+  // Nothing below changes the lists' sizes until the handlers run: plain pointers do.
+  const std::size_t count = sorted_.size();
+  Collider* const* order = sorted_.data();
+  Proxy* const proxies = proxies_.data();
+  for (std::size_t i = 0; i < count; ++i) {
+    Collider* c = order[i];
+    // WorldMatrix, spelled out so that the matrix and the shape are made in one go.
+    const Transform& tr = c->gameObject->transform;
+    Transform* parent = tr.parent();
+    c->WorldShape(Compose(tr, parent ? &WorldOf(*parent) : nullptr), c->cur_, c->half_, c->radius_);
     Vec3 delta = c->cur_ - c->prevCenter_;
     bool sweep = c->hasPrev_ && !c->resetSweep_ && glm::length(delta) <= teleportDistance;
     c->from_ = sweep ? c->prevCenter_ : c->cur_;
     bool sameSize = c->half_ == c->prevHalf_;
     c->moved_ = !c->hasPrev_ || c->resetSweep_ || c->cur_ != c->prevCenter_ || !sameSize;
-    Proxy& p = proxies_[i];
-    p.min = glm::min(c->from_, c->cur_) - c->half_;
-    p.max = glm::max(c->from_, c->cur_) + c->half_;
+    Proxy& p = proxies[i];
+    Vec3 lo = glm::min(c->from_, c->cur_) - c->half_;
+    Vec3 hi = glm::max(c->from_, c->cur_) + c->half_;
+    p.min[0] = lo.x;
+    p.min[1] = lo.y;
+    p.min[2] = lo.z;
+    p.max[0] = hi.x;
+    p.max[1] = hi.y;
+    p.max[2] = hi.z;
     p.delta = delta;
     p.moved = c->moved_;
     p.rigid = c->hasPrev_ && sameSize;
@@ -338,12 +400,11 @@ void PhysicsSystem::StepTriggers() {
   axis_ = axis;
   SortAlong(axis, fresh);
   int o1 = (axis + 1) % 3, o2 = (axis + 2) % 3;
-  const std::size_t count = proxies_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    const Proxy& a = proxies_[i];
+    const Proxy& a = proxies[i];
     float maxA = a.max[axis];
     for (std::size_t j = i + 1; j < count; ++j) {
-      const Proxy& b = proxies_[j];
+      const Proxy& b = proxies[j];
       if (b.min[axis] >= maxA) break;
       if (!a.moved && !b.moved) continue;
       if (b.min[o1] >= a.max[o1] || a.min[o1] >= b.max[o1]) continue;

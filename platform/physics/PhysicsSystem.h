@@ -89,8 +89,8 @@ class PhysicsSystem : public EngineSystem {
   std::unordered_set<Collider*> known_;  // every live collider whose home is this system
   // One step's broad-phase record of a collider, kept contiguous so the pair loop stays in cache.
   struct Proxy {
-    Vec3 min, max;  // swept box
-    Vec3 delta;     // move since the last step
+    float min[3], max[3];  // swept box (plain arrays: indexed by the sweep axis in the pair loop)
+    Vec3 delta;            // move since the last step
     bool moved;
     bool rigid;  // was in the last step with the same size: `delta` is meaningful
     Collider* c;
@@ -108,6 +108,7 @@ class PhysicsSystem : public EngineSystem {
   // Parents' world matrices of this step: siblings come one after another, so a few slots do.
   std::array<std::pair<const Transform*, Mat4>, 8> worlds_{};
   std::size_t nextWorld_ = 0;
+  std::size_t lastWorld_ = 0;  // the slot found last: tried first
 };
 
 }  // namespace vt

@@ -66,7 +66,7 @@ bool SequenceCore::PrependInterval(float seconds) {
 
 bool SequenceCore::InsertCallback(double at, std::function<void()> fn, const char* what) {
   auto cb = std::make_shared<CallbackCore>();
-  cb->onComplete = std::move(fn);
+  cb->Callbacks().onComplete = std::move(fn);
   double keep = lastStart_;
   bool ok = Insert(at, cb, what);
   lastStart_ = keep;  // a callback takes no time: Join still joins the last tween
@@ -92,8 +92,9 @@ void SequenceCore::Move(double from, double to, bool callbacks) {
       double target = std::clamp(to - it.start, 0.0, full);
       bool reachedEnd = target + kTweenEpsilon >= full;
       if (c.renderedTime == target && (!reachedEnd || c.completeFired)) continue;
-      std::shared_ptr<TweenCore> keep = it.core;  // a callback may rebuild nothing, but be safe
-      keep->Goto(target, true, callbacks);
+      // No extra reference needed: items are never removed, so items_ keeps the child alive
+      // through its callbacks (and `it` is not used after them).
+      c.Goto(target, true, callbacks);
       if (dead) return;
     }
   } else {
@@ -104,8 +105,7 @@ void SequenceCore::Move(double from, double to, bool callbacks) {
       if (c.dead) continue;
       double target = std::clamp(to - it.start, 0.0, c.FullDuration());
       if (c.renderedTime == target) continue;
-      std::shared_ptr<TweenCore> keep = it.core;
-      keep->Goto(target, false, callbacks);
+      c.Goto(target, false, callbacks);
       if (dead) return;
     }
   }

@@ -20,7 +20,10 @@ class SequenceCore : public TweenCore {
     std::shared_ptr<TweenCore> core;
   };
 
-  SequenceCore() { isSequence_ = true; }
+  SequenceCore() {
+    isSequence_ = true;
+    ownTimeline_ = true;
+  }
   ~SequenceCore() override;
 
   // Builders; false (and a log line) when the tween cannot be nested.

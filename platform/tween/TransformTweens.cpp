@@ -19,6 +19,19 @@ Tween Value(Transform& t, std::function<T()> get, std::function<void(T)> set, T 
   return Tweens::To<T>(std::move(get), std::move(set), end, d, &t, t.gameObject);
 }
 
+// A tween of a plain field of the transform (local values): read and written in place, without
+// a getter and a setter to call on every step.
+template <class T>
+Tween Field(Transform& t, T* field, T end, float d) {
+  auto core = std::make_shared<detail::ValueCore<T>>();
+  core->field = field;
+  core->endArg = end;
+  core->duration = d > 0.f ? d : 0.f;
+  core->target = &t;
+  core->owner = t.gameObject;
+  return Tweens::Register(std::move(core));
+}
+
 Tween Register(Transform& t, std::shared_ptr<detail::TweenCore> core, float d) {
   core->duration = d > 0.f ? d : 0.f;
   core->target = &t;
@@ -123,16 +136,11 @@ Tween DOMoveY(Transform& t, float to, float d) { return MoveAxis(t, 1, to, d); }
 Tween DOMoveZ(Transform& t, float to, float d) { return MoveAxis(t, 2, to, d); }
 
 Tween DOLocalMove(Transform& t, const Vec3& to, float d) {
-  Transform* p = &t;
-  return Value<Vec3>(
-      t, [p] { return p->localPosition; }, [p](Vec3 v) { p->localPosition = v; }, to, d);
+  return Field<Vec3>(t, &t.localPosition, to, d);
 }
 
 static Tween LocalMoveAxis(Transform& t, int axis, float to, float d) {
-  Transform* p = &t;
-  return Value<float>(
-      t, [p, axis] { return p->localPosition[axis]; },
-      [p, axis](float x) { p->localPosition[axis] = x; }, to, d);
+  return Field<float>(t, &t.localPosition[axis], to, d);
 }
 
 Tween DOLocalMoveX(Transform& t, float to, float d) { return LocalMoveAxis(t, 0, to, d); }
@@ -154,24 +162,17 @@ Tween DORotateQuaternion(Transform& t, const Quat& to, float d) {
 }
 
 Tween DOLocalRotateQuaternion(Transform& t, const Quat& to, float d) {
-  Transform* p = &t;
-  return Value<Quat>(
-      t, [p] { return p->localRotation; }, [p](Quat q) { p->localRotation = q; }, to, d);
+  return Field<Quat>(t, &t.localRotation, to, d);
 }
 
 Tween DOScale(Transform& t, const Vec3& to, float d) {
-  Transform* p = &t;
-  return Value<Vec3>(
-      t, [p] { return p->localScale; }, [p](Vec3 v) { p->localScale = v; }, to, d);
+  return Field<Vec3>(t, &t.localScale, to, d);
 }
 
 Tween DOScale(Transform& t, float uniform, float d) { return DOScale(t, Vec3(uniform), d); }
 
 static Tween ScaleAxis(Transform& t, int axis, float to, float d) {
-  Transform* p = &t;
-  return Value<float>(
-      t, [p, axis] { return p->localScale[axis]; }, [p, axis](float x) { p->localScale[axis] = x; },
-      to, d);
+  return Field<float>(t, &t.localScale[axis], to, d);
 }
 
 Tween DOScaleX(Transform& t, float to, float d) { return ScaleAxis(t, 0, to, d); }

@@ -74,22 +74,22 @@ Tween& Tween::FromValue(const TweenValue& v) {
 }
 
 Tween& Tween::OnStart(std::function<void()> fn) {
-  if (core_) core_->onStart = std::move(fn);
+  if (core_) core_->Callbacks().onStart = std::move(fn);
   return *this;
 }
 
 Tween& Tween::OnUpdate(std::function<void()> fn) {
-  if (core_) core_->onUpdate = std::move(fn);
+  if (core_) core_->Callbacks().onUpdate = std::move(fn);
   return *this;
 }
 
 Tween& Tween::OnStepComplete(std::function<void()> fn) {
-  if (core_) core_->onStepComplete = std::move(fn);
+  if (core_) core_->Callbacks().onStepComplete = std::move(fn);
   return *this;
 }
 
 Tween& Tween::OnComplete(std::function<void()> fn) {
-  if (core_) core_->onComplete = std::move(fn);
+  if (core_) core_->Callbacks().onComplete = std::move(fn);
   return *this;
 }
 

@@ -7,11 +7,6 @@
 
 namespace vt::detail {
 
-int TweenCore::EffectiveLoops() const {
-  if (loops < 0) return parent ? 1 : -1;
-  return loops < 1 ? 1 : loops;
-}
-
 double TweenCore::FullDuration() const {
   int n = EffectiveLoops();
   // A zero-length cycle cannot loop without end: it is over at once.
@@ -24,39 +19,31 @@ Ease TweenCore::EffectiveEase() const {
   return isSequence_ ? Ease::Linear : Tweens::defaultEase;
 }
 
-float TweenCore::Progress(float t) const {
-  if (curve && !curve->empty()) {
-    // A curve is free to overshoot, but the end points stay pinned to the tween's values.
-    if (!(t > 0.f)) return 0.f;
-    if (t >= 1.f) return 1.f;
-    return curve->Evaluate(t);
-  }
-  return EaseValue(EffectiveEase(), t);
-}
-
-bool TweenCore::Fire(const std::function<void()>& fn) {
-  if (fn) {
-    // The callback may drop the last handle to this tween; keep a copy of the function alive.
-    std::function<void()> copy = fn;
+bool TweenCore::Fire(std::function<void()> TweenCallbacks::*member) {
+  if (Has(member)) {
+    // The callback may drop the last handle to this tween, or replace or release its own
+    // callbacks; keep a copy of the function alive.
+    std::function<void()> copy = callbackBlock.get()->*member;
     copy();
   }
   return !dead;
 }
 
 void TweenCore::RenderTimeline(int loop, double pos, bool /*forward*/, bool /*callbacks*/) {
+  // Keep in step with DrawTimeline.
   float t = duration > 0.f ? static_cast<float>(pos / duration) : 1.f;
   if (loopType == LoopType::Yoyo && (loop % 2) == 1) t = 1.f - t;
   Render(loop, t);
 }
 
-void TweenCore::Goto(double lt, bool forward, bool callbacks) {
+void TweenCore::Goto(double lt, bool forward, bool withCallbacks) {
   if (dead) return;
   double full = FullDuration();
   if (lt < 0.0) lt = 0.0;
   if (lt > full) lt = full;
   if (lt + kTweenEpsilon < delay) {
     // Inside the delay: a started tween (rewound by its sequence) shows its start.
-    if (started) RenderTimeline(0, 0.0, forward, false);
+    if (started) DrawTimeline(0, 0.0, forward, false);
     renderedTime = lt;
     renderedLoop = 0;
     return;
@@ -64,7 +51,7 @@ void TweenCore::Goto(double lt, bool forward, bool callbacks) {
   if (!started) {
     started = true;
     Startup();
-    if (callbacks && onStart && !Fire(onStart)) return;
+    if (withCallbacks && Has(&TweenCallbacks::onStart) && !Fire(&TweenCallbacks::onStart)) return;
   }
   bool atEnd = lt + kTweenEpsilon >= full;
   int n = EffectiveLoops();
@@ -84,14 +71,14 @@ void TweenCore::Goto(double lt, bool forward, bool callbacks) {
   int previousLoop = renderedLoop;
   renderedTime = lt;
   renderedLoop = loop;
-  RenderTimeline(loop, pos, forward, callbacks);
+  DrawTimeline(loop, pos, forward, withCallbacks);
   if (dead) return;  // killed by a callback inside the timeline
-  if (callbacks && onUpdate && !Fire(onUpdate)) return;
-  if (callbacks && forward && onStepComplete) {
+  if (withCallbacks && Has(&TweenCallbacks::onUpdate) && !Fire(&TweenCallbacks::onUpdate)) return;
+  if (withCallbacks && forward && Has(&TweenCallbacks::onStepComplete)) {
     // One call per cycle that ended in this step (capped: a huge step on a tiny cycle).
     int ended = (atEnd ? loop + 1 : loop) - previousLoop;
     for (int i = 0; i < std::min(ended, 4); ++i)
-      if (!Fire(onStepComplete)) return;
+      if (!Fire(&TweenCallbacks::onStepComplete)) return;
   }
   if (atEnd && forward && !completeFired) {
     completeFired = true;
@@ -101,17 +88,9 @@ void TweenCore::Goto(double lt, bool forward, bool callbacks) {
       completed = true;
       playing = false;
     }
-    if (callbacks) Fire(onComplete);
+    if (withCallbacks) Fire(&TweenCallbacks::onComplete);
     if (!parent) ReleaseCallbacks();
   }
-}
-
-void TweenCore::Advance(float dt) {
-  if (dead || !playing || parent) return;
-  begun = true;
-  localTime += dt;
-  if (localTime + kTweenEpsilon < delay) return;
-  Goto(localTime, true, true);
 }
 
 void TweenCore::Complete() {
@@ -131,15 +110,17 @@ void TweenCore::Kill() {
 }
 
 void TweenCore::ReleaseCallbacks() {
-  onStart = nullptr;
-  onUpdate = nullptr;
-  onStepComplete = nullptr;
-  onComplete = nullptr;
+  // Emptied, not freed: once made, the block stays with the tween (see callbackBlock).
+  if (!callbackBlock) return;
+  callbackBlock->onStart = nullptr;
+  callbackBlock->onUpdate = nullptr;
+  callbackBlock->onStepComplete = nullptr;
+  callbackBlock->onComplete = nullptr;
 }
 
 void TweenCore::Rewind() {
   if (dead) return;
-  if (started) RenderTimeline(0, 0.0, false, false);
+  if (started) DrawTimeline(0, 0.0, false, false);
   renderedTime = 0.0;
   renderedLoop = 0;
   completeFired = false;

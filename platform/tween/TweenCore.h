@@ -33,6 +33,10 @@ class SequenceCore;
 // Time comparisons absorb the rounding of summed float frame steps (30 × 1/60 s is 0.5 s).
 constexpr double kTweenEpsilon = 1e-6;
 
+struct TweenCallbacks {
+  std::function<void()> onStart, onUpdate, onStepComplete, onComplete;
+};
+
 class TweenCore {
  public:
   TweenCore() = default;
@@ -40,42 +44,80 @@ class TweenCore {
   TweenCore& operator=(const TweenCore&) = delete;
   virtual ~TweenCore() = default;
 
-  // Settings.
-  float duration = 0.f;  // seconds per cycle
-  float delay = 0.f;     // seconds before the first cycle
-  int loops = 1;         // cycles; -1 = without end
-  LoopType loopType = LoopType::Restart;
-  Ease ease = Ease::Unset;
-  std::shared_ptr<const AnimationCurve> curve;  // replaces `ease` when set
-  bool unscaled = false;                        // advance by unscaled time
-  bool relative = false;                        // the end value is an offset from the start value
-  bool snapping = false;                        // round values to whole numbers
-  const void* target = nullptr;                 // what Tweens::Kill(target) matches
-  GameObject* owner = nullptr;                  // destroying it kills the tween without completion
-  std::function<void()> onStart, onUpdate, onStepComplete, onComplete;
+  // Fields are grouped by use rather than by meaning: what every step reads comes first, so a
+  // step touches as few cache lines of each tween as it can, and the callbacks (most tweens have
+  // none) live in a block of their own.
 
   // State.
-  bool dead = false;               // killed or completed: inert for good
-  bool completed = false;          // ended by reaching its end (dead too)
-  bool playing = true;             // false while paused
-  bool started = false;            // start values captured
-  bool begun = false;              // had its first step (too late to join a sequence)
+  bool dead = false;           // killed or completed: inert for good
+  bool completed = false;      // ended by reaching its end (dead too)
+  bool playing = true;         // false while paused
+  bool started = false;        // start values captured
+  bool begun = false;          // had its first step (too late to join a sequence)
+  bool completeFired = false;  // the end was reached in the current pass of the parent
+
+  // Settings.
+  bool unscaled = false;  // advance by unscaled time
+  bool relative = false;  // the end value is an offset from the start value
+  bool snapping = false;  // round values to whole numbers
+
+ protected:
+  bool isSequence_ = false;   // IsSequence(), without the virtual call on every step
+  bool ownTimeline_ = false;  // RenderTimeline is overridden
+
+ public:
+  LoopType loopType = LoopType::Restart;
+  Ease ease = Ease::Unset;
+  int loops = 1;         // cycles; -1 = without end
+  float duration = 0.f;  // seconds per cycle
+  float delay = 0.f;     // seconds before the first cycle
+
+  // State.
+  int renderedLoop = 0;
   SequenceCore* parent = nullptr;  // set while nested in a sequence
   double localTime = 0.0;          // seconds advanced so far, delay included (top-level tweens)
   double renderedTime = -1.0;      // local time last drawn; -1 = never
-  int renderedLoop = 0;
-  bool completeFired = false;  // the end was reached in the current pass of the parent
 
-  int EffectiveLoops() const;     // nested infinite loops count as one cycle
-  double FullDuration() const;    // delay + duration × loops; infinity for endless top-level loops
-  float Progress(float t) const;  // eased progress for normalised time t
+  // Settings.
+  std::shared_ptr<const AnimationCurve> curve;  // replaces `ease` when set
+  // Made by Callbacks() when the first one is set; once made it stays until the tween goes.
+  std::unique_ptr<TweenCallbacks> callbackBlock;
+  const void* target = nullptr;  // what Tweens::Kill(target) matches
+  GameObject* owner = nullptr;   // destroying it kills the tween without completion
+
+  TweenCallbacks& Callbacks() {
+    if (!callbackBlock) callbackBlock = std::make_unique<TweenCallbacks>();
+    return *callbackBlock;
+  }
+
+  int EffectiveLoops() const {  // nested infinite loops count as one cycle
+    if (loops < 0) return parent ? 1 : -1;
+    return loops < 1 ? 1 : loops;
+  }
+  double FullDuration() const;  // delay + duration × loops; infinity for endless top-level loops
+  // Eased progress for normalised time t.
+  float Progress(float t) const {
+    if (curve && !curve->empty()) {
+      // A curve is free to overshoot, but the end points stay pinned to the tween's values.
+      if (!(t > 0.f)) return 0.f;
+      if (t >= 1.f) return 1.f;
+      return curve->Evaluate(t);
+    }
+    return EaseValue(ease != Ease::Unset ? ease : EffectiveEase(), t);
+  }
   Ease EffectiveEase() const;
 
   // Draws the tween at local time `lt` (delay included). `forward` says which way the parent's
-  // timeline runs; completion callbacks only fire forwards and only with `callbacks`.
-  void Goto(double lt, bool forward, bool callbacks);
+  // timeline runs; completion callbacks only fire forwards and only with `withCallbacks`.
+  void Goto(double lt, bool forward, bool withCallbacks);
   // Top-level control.
-  void Advance(float dt);
+  void Advance(float dt) {
+    if (dead || !playing || parent) return;
+    begun = true;
+    localTime += dt;
+    if (localTime + kTweenEpsilon < delay) return;
+    Goto(localTime, true, true);
+  }
   void Complete();
   void Kill();
   // Back to the start (for a sequence restarting its cycle): draws the start value if the tween
@@ -86,7 +128,8 @@ class TweenCore {
   virtual void Startup() = 0;
   // Draw cycle `loop` at normalised time `t` (0..1, already mirrored for yoyo cycles).
   virtual void Render(int loop, float t) = 0;
-  // Sequences move their children instead; the default calls Render.
+  // Sequences move their children instead; the default calls Render. A class that overrides it
+  // sets ownTimeline_ in its constructor (the step calls it only then, saving a virtual call).
   virtual void RenderTimeline(int loop, double pos, bool forward, bool callbacks);
   virtual bool SetFrom(const TweenValue&) { return false; }
   // Incremental sequence loops: the whole tween is shifted by `cycles` times its net change.
@@ -99,9 +142,23 @@ class TweenCore {
   virtual void ReleaseCallbacks();
 
  protected:
-  // Runs a callback; true when the tween is still alive afterwards.
-  bool Fire(const std::function<void()>& fn);
-  bool isSequence_ = false;  // IsSequence(), without the virtual call on every step
+  // Runs the callback `member` if it is set; true when the tween is still alive afterwards.
+  bool Fire(std::function<void()> TweenCallbacks::*member);
+  bool Has(std::function<void()> TweenCallbacks::*member) const {
+    return callbackBlock && static_cast<bool>(callbackBlock.get()->*member);
+  }
+
+ private:
+  // RenderTimeline, without the virtual call for the tweens that keep the default.
+  void DrawTimeline(int loop, double pos, bool forward, bool withCallbacks) {
+    if (ownTimeline_) {
+      RenderTimeline(loop, pos, forward, withCallbacks);
+      return;
+    }
+    float t = duration > 0.f ? static_cast<float>(pos / duration) : 1.f;
+    if (loopType == LoopType::Yoyo && (loop % 2) == 1) t = 1.f - t;
+    Render(loop, t);
+  }
 };
 
 // Arithmetic for the types a tween can animate. Lerp is exact at 0 and 1 and extrapolates beyond

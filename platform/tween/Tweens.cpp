@@ -30,7 +30,7 @@ Tween DelayedCall(float delay, std::function<void()> fn, GameObject* owner) {
   auto core = std::make_shared<detail::CallbackCore>();
   core->delay = delay > 0.f ? delay : 0.f;
   core->owner = owner;
-  core->onComplete = std::move(fn);
+  core->Callbacks().onComplete = std::move(fn);
   return Register(std::move(core));
 }
 

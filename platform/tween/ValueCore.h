@@ -12,16 +12,24 @@ namespace vt::detail {
 template <class T>
 class ValueCore : public TweenCore {
  public:
-  std::function<T()> getter;
-  std::function<void(T)> setter;
-  T endArg{};  // as given: absolute, or an offset when `relative`
+  // The property is either a plain field, read and written in place (the transform helpers), or
+  // reached through a getter and a setter. `field` wins when set.
+  T* field = nullptr;
   T start{};
   T end{};
-  bool hasFrom = false;
   int incrementCycles = 0;
+  bool hasFrom = false;
+  T endArg{};  // as given: absolute, or an offset when `relative`
+  std::function<T()> getter;
+  std::function<void(T)> setter;
 
   void Startup() override {
-    if (!hasFrom && getter) start = getter();
+    if (!hasFrom) {
+      if (field)
+        start = *field;
+      else if (getter)
+        start = getter();
+    }
     end = relative ? TweenMath<T>::Add(start, endArg) : endArg;
   }
 
@@ -32,7 +40,7 @@ class ValueCore : public TweenCore {
     if (shift != 0)
       v = TweenMath<T>::Add(v, TweenMath<T>::Times(TweenMath<T>::Sub(end, start), shift));
     if (snapping) v = TweenMath<T>::Snap(v);
-    if (setter) setter(v);
+    Set(v);
   }
 
   bool SetFrom(const TweenValue& v) override {
@@ -40,13 +48,19 @@ class ValueCore : public TweenCore {
     if (!ConvertTweenValue(v, value)) return false;
     start = value;
     hasFrom = true;
-    if (setter) setter(snapping ? TweenMath<T>::Snap(value) : value);
+    Set(snapping ? TweenMath<T>::Snap(value) : value);
     return true;
   }
 
   void SetIncrementCycles(int cycles) override { incrementCycles = cycles; }
 
  private:
+  void Set(const T& v) {
+    if (field)
+      *field = v;
+    else if (setter)
+      setter(v);
+  }
   // How many times (end - start) one whole run of this tween adds up to.
   int NetCycles() const {
     int n = EffectiveLoops();
