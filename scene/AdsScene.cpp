@@ -17,28 +17,19 @@
 #include "platform/widgets/RectLayout.h"
 #include "platform/widgets/SpriteFactory.h"
 #include "scene/Builders.h"
+#include "scene/SceneKit.h"
 #include "ui/GoldReward.h"
 
 using namespace vt;
+using scenekit::MakeCanvas;
+using scenekit::Element;
+using scenekit::WithAlpha;
+using scenekit::Text;
 
 namespace {
 
 constexpr int kAdsPanelSortingOrder = 50;  // above menu, HUD and overlay; below the boot (100)
 constexpr double kPromoDelay = 1.0;        // seconds after the boot before the promotion is asked
-
-GameObject* Element(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 offset,
-                    Vec2 size) {
-  GameObject* obj = e.CreateObject(name, parent);
-  obj->AddComponent<RectLayout>()->Place(anchor, offset, size);
-  return obj;
-}
-
-Label* AddLabel(GameObject* obj, const std::string& text, float size, Color color, bool bold) {
-  Label* l = obj->AddComponent<Label>(text, size);
-  l->color = color;
-  l->bold = bold;
-  return l;
-}
 
 // A full-screen dimmed backdrop that takes every pointer hit, and a panel on it.
 GameObject* PanelFrame(Engine& e, const char* name, GameObject* parent, Vec2 panelSize) {
@@ -57,7 +48,7 @@ GameObject* TextButton(Engine& e, const char* name, GameObject* parent, Vec2 anc
   b->AddComponent<Image>(SpriteFactory::ButtonBackground(style))->type = Image::Type::Sliced;
   b->AddComponent<Button>()->AddListener(std::move(onClick));
   GameObject* t = e.CreateObject("Text", b);
-  AddLabel(t, text, textSize, NeonPalette::White, true);
+  Text(t, text, textSize, NeonPalette::White, true);
   return b;
 }
 
@@ -67,12 +58,12 @@ GameObject* ConnectFailPanel(Engine& e, const char* name, GameObject* parent,
                              GameObject*& button) {
   GameObject* root = PanelFrame(e, name, parent, Vec2(880.f, 620.f));
   GameObject* panel = root->Find("Panel");
-  AddLabel(Element(e, "Title", panel, Vec2(0.5f, 1.f), Vec2(0.f, -130.f), Vec2(760.f, 110.f)),
+  Text(Element(e, "Title", panel, Vec2(0.5f, 1.f), Vec2(0.f, -130.f), Vec2(760.f, 110.f)),
            "NO VIDEO", 76.f, NeonPalette::Magenta, true)
       ->glowColor =
-      Color(NeonPalette::Magenta.r, NeonPalette::Magenta.g, NeonPalette::Magenta.b, 0.6f);
+      WithAlpha(NeonPalette::Magenta, 0.6f);
   Label* body =
-      AddLabel(Element(e, "Message", panel, Vec2(0.5f), Vec2(0.f, -20.f), Vec2(760.f, 200.f)),
+      Text(Element(e, "Message", panel, Vec2(0.5f), Vec2(0.f, -20.f), Vec2(760.f, 200.f)),
                "No video is ready right now.\nCheck your connection and try again.", 42.f,
                NeonPalette::White, false);
   body->wordWrap = true;
@@ -109,10 +100,8 @@ void BuildAds(SceneContext& ctx) {
   reg.Register("AdsManager", adsObj);
 
   // The panels' canvas. The top canvas may carry a canvas of its own; this one then nests in it.
-  GameObject* canvasObj = e.CreateObject("AdsCanvas", ctx.topCanvas ? ctx.topCanvas : ctx.root);
-  auto* canvas = canvasObj->AddComponent<Canvas>();
-  canvas->sortingOrder = kAdsPanelSortingOrder;
-  canvas->matchWidthOrHeight = 0.5f;
+  GameObject* canvasObj = MakeCanvas(e, "AdsCanvas", ctx.topCanvas ? ctx.topCanvas : ctx.root,
+                                     kAdsPanelSortingOrder, false, 0.5f);
 
   GameObject* closeMenu = nullptr;
   GameObject* closeEG = nullptr;
@@ -139,7 +128,7 @@ void BuildAds(SceneContext& ctx) {
   ctx.adsSystemObject = promoObj;
   GameObject* panelRoot = PanelFrame(e, "PanelActive", promoObj, Vec2(900.f, 1120.f));
   GameObject* panel = panelRoot->Find("Panel");
-  AddLabel(Element(e, "Title", panel, Vec2(0.5f, 1.f), Vec2(0.f, -100.f), Vec2(760.f, 90.f)),
+  Text(Element(e, "Title", panel, Vec2(0.5f, 1.f), Vec2(0.f, -100.f), Vec2(760.f, 90.f)),
            "YOU MIGHT LIKE", 56.f, NeonPalette::Cyan, true);
   GameObject* logoObj =
       Element(e, "adLogo", panel, Vec2(0.5f), Vec2(0.f, 110.f), Vec2(420.f, 420.f));
@@ -147,7 +136,7 @@ void BuildAds(SceneContext& ctx) {
   logo->preserveAspect = true;
   GameObject* nameObj =
       Element(e, "adName", panel, Vec2(0.5f), Vec2(0.f, -190.f), Vec2(780.f, 150.f));
-  Label* name = AddLabel(nameObj, "", 48.f, NeonPalette::White, true);
+  Label* name = Text(nameObj, "", 48.f, NeonPalette::White, true);
   name->wordWrap = true;
   GameObject* install =
       TextButton(e, "ButtonInstall", panel, Vec2(0.5f, 0.f), Vec2(0.f, 150.f), Vec2(520.f, 140.f),

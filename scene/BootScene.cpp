@@ -16,9 +16,13 @@
 #include "platform/widgets/RectLayout.h"
 #include "platform/widgets/SpriteFactory.h"
 #include "scene/Builders.h"
+#include "scene/SceneKit.h"
 #include "ui/GameMenuManager.h"
 
 using namespace vt;
+using scenekit::MakeCanvas;
+using scenekit::WithAlpha;
+using scenekit::Element;
 
 namespace {
 
@@ -26,15 +30,6 @@ constexpr int kBootSortingOrder = 100;  // above the menu, HUD, overlay and ad c
 constexpr float kBarWidth = 760.f;      // canvas units
 constexpr float kBarHeight = 44.f;
 constexpr float kCarRide = 58.f;  // the icon's height above the bar's middle
-
-Color WithAlpha(Color c, float a) { return Color(c.r, c.g, c.b, a); }
-
-GameObject* Element(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 offset,
-                    Vec2 size) {
-  GameObject* obj = e.CreateObject(name, parent);
-  obj->AddComponent<RectLayout>()->Place(anchor, offset, size);
-  return obj;
-}
 
 void Backdrop(Engine& e, GameObject* parent) {
   GameObject* bg = e.CreateObject("Background", parent);
@@ -54,10 +49,7 @@ void BuildBoot(SceneContext& ctx) {
   AutomationRegistry& reg = AutomationRegistry::Get();
 
   // The loading screen: its own canvas, with the group that fades it.
-  GameObject* screen = e.CreateObject("LoadOpenCanvas", ctx.root);
-  auto* canvas = screen->AddComponent<Canvas>();
-  canvas->sortingOrder = kBootSortingOrder;
-  screen->AddComponent<UiTablet>();
+  GameObject* screen = MakeCanvas(e, "LoadOpenCanvas", ctx.root, kBootSortingOrder, true);
   auto* group = screen->AddComponent<CanvasGroup>();
   Backdrop(e, screen);
 

@@ -32,16 +32,17 @@
 #include "run/ParticeControl.h"
 #include "run/PlayerController.h"
 #include "scene/Builders.h"
+#include "scene/SceneKit.h"
 
 using namespace vt;
+using scenekit::MakeCanvas;
+using scenekit::WithAlpha;
 
 namespace {
 
 constexpr float kCameraPitch = 18.f;  // degrees down while racing (captured as xQuater)
 constexpr float kCameraFieldOfView = 100.f;
 constexpr int kCarHudSortingOrder = 5;  // above the HUD's own canvas, below result screens (50+)
-
-Color WithAlpha(Color c, float a) { return Color(c.r, c.g, c.b, a); }
 
 GameObject* BuildCamera(SceneContext& ctx) {
   Engine& e = *ctx.engine;
@@ -169,10 +170,8 @@ void BuildCarModel(Engine& e, GameObject* root, PlayerController* pc) {
 
 GameObject* BuildStartButton(SceneContext& ctx, PlayerController* pc) {
   Engine& e = *ctx.engine;
-  GameObject* holder = e.CreateObject("CarHud", ctx.hudCanvas ? ctx.hudCanvas : ctx.root);
-  auto* canvas = holder->AddComponent<Canvas>();
-  canvas->sortingOrder = kCarHudSortingOrder;
-  canvas->matchWidthOrHeight = 0.5f;
+  GameObject* holder = MakeCanvas(e, "CarHud", ctx.hudCanvas ? ctx.hudCanvas : ctx.root,
+                                  kCarHudSortingOrder, false, 0.5f);
 
   GameObject* button = e.CreateObject("ButtonStart", holder);
   button->AddComponent<RectLayout>()->Place(Vec2(0.5f, 0.27f), Vec2(0.f), Vec2(620.f, 200.f));

@@ -22,8 +22,10 @@
 #include "platform/widgets/RectLayout.h"
 #include "platform/widgets/SpriteFactory.h"
 #include "scene/Builders.h"
+#include "scene/SceneKit.h"
 
 using namespace vt;
+using scenekit::WithAlpha;
 
 namespace {
 
@@ -58,7 +60,7 @@ Label* MakeGoldLabel(Engine& e, GameObject* parent, const char* holderName, cons
   label->alignment = TextAlign::Left;
   label->color = NeonPalette::Yellow;
   label->glowColor =
-      Color(NeonPalette::Orange.r, NeonPalette::Orange.g, NeonPalette::Orange.b, 0.6f);
+      WithAlpha(NeonPalette::Orange, 0.6f);
   return label;
 }
 

@@ -22,8 +22,12 @@
 #include "run/ParticeControl.h"
 #include "run/PlayerController.h"
 #include "scene/Builders.h"
+#include "scene/SceneKit.h"
 
 using namespace vt;
+using scenekit::MakeCanvas;
+using scenekit::WithAlpha;
+using scenekit::Element;
 
 namespace {
 
@@ -32,15 +36,6 @@ constexpr float kBarWidth = 820.f;   // canvas units
 constexpr float kBarHeight = 34.f;
 constexpr float kBarY = -70.f;       // from the top of the top bar
 constexpr float kStarSize = 104.f;
-
-Color WithAlpha(const Color& c, float a) { return Color(c.r, c.g, c.b, a); }
-
-GameObject* Element(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 offset,
-                    Vec2 size) {
-  GameObject* obj = e.CreateObject(name, parent);
-  obj->AddComponent<RectLayout>()->Place(anchor, offset, size);
-  return obj;
-}
 
 Label* MakeLabel(GameObject* obj, const std::string& text, float size, Color color, Color glow) {
   auto* label = obj->AddComponent<Label>(text, size);
@@ -84,11 +79,8 @@ void BuildHud(SceneContext& ctx) {
   GameObject* obj = e.CreateObject("GamePlayManager", ctx.GAMEPLAY ? ctx.GAMEPLAY : ctx.root);
   auto* gm = obj->AddComponent<GamePlayManager>();
 
-  GameObject* hud = e.CreateObject("GamePlayHud", ctx.hudCanvas ? ctx.hudCanvas : ctx.root);
-  auto* canvas = hud->AddComponent<Canvas>();
-  canvas->sortingOrder = kHudSortingOrder;
-  canvas->matchWidthOrHeight = 0.5f;
-  hud->AddComponent<UiTablet>();
+  GameObject* hud = MakeCanvas(e, "GamePlayHud", ctx.hudCanvas ? ctx.hudCanvas : ctx.root,
+                               kHudSortingOrder, true, 0.5f);
 
   // Top bar: progress line with its stars, then the score. It moves clear of a notch.
   GameObject* top = Element(e, "TopBar", hud, Vec2(0.5f, 1.f), Vec2(0.f, -30.f), Vec2(1000.f, 330.f));

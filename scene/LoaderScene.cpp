@@ -21,8 +21,12 @@
 #include "platform/widgets/RectLayout.h"
 #include "platform/widgets/SpriteFactory.h"
 #include "scene/Builders.h"
+#include "scene/SceneKit.h"
 
 using namespace vt;
+using scenekit::MakeCanvas;
+using scenekit::WithAlpha;
+using scenekit::Element;
 
 namespace {
 
@@ -31,20 +35,8 @@ constexpr float kBarWidth = 760.f;       // canvas units
 constexpr float kBarHeight = 44.f;
 constexpr float kCarRide = 58.f;         // the icon's height above the bar's middle
 
-Color WithAlpha(Color c, float a) { return Color(c.r, c.g, c.b, a); }
-
-GameObject* Element(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 offset,
-                    Vec2 size) {
-  GameObject* obj = e.CreateObject(name, parent);
-  obj->AddComponent<RectLayout>()->Place(anchor, offset, size);
-  return obj;
-}
-
 GameObject* LoaderCanvas(Engine& e, const char* name, GameObject* group) {
-  GameObject* obj = e.CreateObject(name, group);
-  obj->AddComponent<Canvas>()->sortingOrder = kLoaderSortingOrder;
-  obj->AddComponent<UiTablet>();
-  return obj;
+  return MakeCanvas(e, name, group, kLoaderSortingOrder, true);
 }
 
 Image* Cover(Engine& e, const char* name, GameObject* parent) {

@@ -30,6 +30,7 @@
 #include "platform/widgets/SpriteFactory.h"
 #include "platform/widgets/VerticalLayout.h"
 #include "scene/Builders.h"
+#include "scene/SceneKit.h"
 #include "scene/MenuArt.h"
 #include "scene/SongCard.h"
 #include "ui/GameMenuManager.h"
@@ -38,6 +39,13 @@
 #include "ui/InfoLevel.h"
 
 using namespace vt;
+using scenekit::ListContent;
+using scenekit::WithAlpha;
+using scenekit::Element;
+using scenekit::Stretched;
+using scenekit::Decor;
+using scenekit::Text;
+using scenekit::Bind;
 
 namespace {
 
@@ -46,36 +54,6 @@ constexpr float kFooterHeight = 200.f;  // from the bottom
 constexpr int kRewardCoins = 10;
 
 const char* const kTabNames[4] = {"ALL", "NEW", "HOT", "<sprite=4> FAV"};
-
-Color WithAlpha(Color c, float a) { return Color(c.r, c.g, c.b, a); }
-
-GameObject* Element(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor,
-                    Vec2 offset, Vec2 size) {
-  GameObject* obj = e.CreateObject(name, parent);
-  obj->AddComponent<RectLayout>()->Place(anchor, offset, size);
-  return obj;
-}
-
-GameObject* Stretched(Engine& e, const std::string& name, GameObject* parent) {
-  GameObject* obj = e.CreateObject(name, parent);
-  obj->AddComponent<RectLayout>()->Stretch();
-  return obj;
-}
-
-Image* Decor(GameObject* obj, SpritePtr sprite, Color color = Color(1, 1, 1, 1)) {
-  auto* img = obj->AddComponent<Image>(std::move(sprite), color);
-  img->raycastTarget = false;
-  return img;
-}
-
-Label* Text(GameObject* obj, const std::string& text, float size, Color color, bool bold,
-            TextAlign align = TextAlign::Center) {
-  auto* l = obj->AddComponent<Label>(text, size);
-  l->color = color;
-  l->bold = bold;
-  l->alignment = align;
-  return l;
-}
 
 // A sliced button face with a caption that fills it.
 GameObject* FaceButton(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor,
@@ -105,10 +83,6 @@ void AddGlass(Engine& e, GameObject* button, Vec2 size) {
   Decor(glass, menuart::GlassShine());
   auto* shine = button->AddComponent<GlassButton>();
   shine->Glass = &glass->transform;
-}
-
-void Bind(GameObject* button, std::function<void()> fn) {
-  if (auto* b = button->GetComponent<Button>()) b->AddListener(std::move(fn));
 }
 
 void Backdrop(Engine& e, GameObject* parent) {
@@ -357,17 +331,7 @@ void BuildMenu(SceneContext& ctx) {
   list->AddComponent<Image>(SpriteFactory::White(), Color(0.f, 0.f, 0.f, 0.f));  // drag surface
   auto* scroll = list->AddComponent<ScrollList>();
   list->AddComponent<UiTaiTho>();
-  GameObject* content = e.CreateObject("Content", list);
-  auto* contentLayout = content->AddComponent<RectLayout>();
-  contentLayout->anchorMin = Vec2(0.f, 1.f);
-  contentLayout->anchorMax = Vec2(1.f, 1.f);
-  contentLayout->pivot = Vec2(0.5f, 1.f);
-  contentLayout->sizeDelta = Vec2(0.f, 0.f);
-  auto* stack = content->AddComponent<VerticalLayout>();
-  stack->spacing = 26.f;
-  stack->paddingTop = 28.f;
-  stack->paddingBottom = 48.f;
-  scroll->content = contentLayout;
+  GameObject* content = ListContent(e, list, scroll, 26.f, 28.f, 48.f);
   menu->Content = &content->transform;
   menu->LevelPrefab = [ctx](GameObject* parent) mutable {
     return BuildSongCard(ctx, parent, false);

@@ -32,6 +32,7 @@
 #include "platform/widgets/VerticalLayout.h"
 #include "run/PlayerController.h"
 #include "scene/Builders.h"
+#include "scene/SceneKit.h"
 #include "scene/SongCard.h"
 #include "ui/GoldReward.h"
 #include "ui/InfoLevel.h"
@@ -40,6 +41,11 @@
 #include "ui/SceneFinish.h"
 
 using namespace vt;
+using scenekit::ListContent;
+using scenekit::MakeCanvas;
+using scenekit::WithAlpha;
+using scenekit::Stretched;
+using scenekit::Text;
 
 namespace {
 
@@ -48,8 +54,6 @@ constexpr int kCoinCount = 8;
 constexpr float kBannerRoom = 170.f;  // canvas units
 constexpr float kListTop = 1160.f;    // the suggestion list starts this far below the top  // the
                                       // banner ad sits at the bottom of the end-game screen
-
-Color WithAlpha(Color c, float a) { return Color(c.r, c.g, c.b, a); }
 
 Color Lerp(Color a, Color b, float t) {
   t = std::clamp(t, 0.f, 1.f);
@@ -110,12 +114,6 @@ GameObject* Element(Engine& e, const std::string& name, GameObject* parent, Vec2
   return obj;
 }
 
-GameObject* Filler(Engine& e, const std::string& name, GameObject* parent) {
-  GameObject* obj = e.CreateObject(name, parent);
-  obj->AddComponent<RectLayout>()->Stretch();
-  return obj;
-}
-
 Image* AddImage(GameObject* obj, SpritePtr sprite, Color color = NeonPalette::White,
                 bool takesHits = false) {
   auto* img = obj->AddComponent<Image>(std::move(sprite), color);
@@ -123,24 +121,16 @@ Image* AddImage(GameObject* obj, SpritePtr sprite, Color color = NeonPalette::Wh
   return img;
 }
 
-Label* AddLabel(GameObject* obj, const std::string& text, float size, Color color,
-                bool bold = true) {
-  auto* label = obj->AddComponent<Label>(text, size);
-  label->color = color;
-  label->bold = bold;
-  return label;
-}
-
 Label* Title(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 offset,
              Vec2 size, const std::string& text, float fontSize, Color color, Color glow) {
-  Label* l = AddLabel(Element(e, name, parent, anchor, offset, size), text, fontSize, color);
+  Label* l = Text(Element(e, name, parent, anchor, offset, size), text, fontSize, color);
   l->glowColor = glow;
   return l;
 }
 
 // A full-screen shade that takes every pointer hit, so nothing under the screen can be pressed.
 Image* Backdrop(Engine& e, const std::string& name, GameObject* parent, Color color) {
-  return AddImage(Filler(e, name, parent), SpriteFactory::White(), color, true);
+  return AddImage(Stretched(e, name, parent), SpriteFactory::White(), color, true);
 }
 
 GameObject* Halo(Engine& e, GameObject* parent, Vec2 anchor, Vec2 offset, Vec2 size, Color color) {
@@ -157,8 +147,8 @@ GameObject* TextButton(Engine& e, const std::string& name, GameObject* parent, V
   auto* img = b->AddComponent<Image>(SpriteFactory::ButtonBackground(style));
   img->type = Image::Type::Sliced;
   b->AddComponent<Button>()->AddListener(std::move(onClick));
-  GameObject* t = Filler(e, "Text", b);
-  Label* l = AddLabel(t, text, fontSize, NeonPalette::White);
+  GameObject* t = Stretched(e, "Text", b);
+  Label* l = Text(t, text, fontSize, NeonPalette::White);
   l->spriteSet = SpriteFactory::IconSet();
   l->spriteScale = 1.15f;
   if (style == ButtonStyle::Dark) l->color = NeonPalette::Cyan;
@@ -180,7 +170,7 @@ void BuildContinues(SceneContext& ctx, GameObject* canvas) {
   Engine& e = *ctx.engine;
   AutomationRegistry& reg = AutomationRegistry::Get();
 
-  GameObject* root = Filler(e, "SceneContinues", canvas);
+  GameObject* root = Stretched(e, "SceneContinues", canvas);
   auto* scn = root->AddComponent<SceneContinues>();
   Backdrop(e, "BGBlack", root, Color(0.f, 0.f, 0.f, 0.62f));
   GameObject* panel =
@@ -204,7 +194,7 @@ void BuildContinues(SceneContext& ctx, GameObject* canvas) {
   auto* barBackImg = barBack->AddComponent<Image>(SpriteFactory::BarBack(), NeonPalette::NavyLight);
   barBackImg->type = Image::Type::Sliced;
   barBackImg->raycastTarget = false;
-  GameObject* bar = Filler(e, "BarContinues", barBack);
+  GameObject* bar = Stretched(e, "BarContinues", barBack);
   auto* barImg = AddImage(bar, SpriteFactory::BarFill());
   barImg->type = Image::Type::Sliced;
 
@@ -237,7 +227,7 @@ void BuildContinues(SceneContext& ctx, GameObject* canvas) {
 
 GoldReward* BuildGoldReward(SceneContext& ctx, GameObject* canvas, Transform* target) {
   Engine& e = *ctx.engine;
-  GameObject* root = Filler(e, "GoldReward_EG", canvas);
+  GameObject* root = Stretched(e, "GoldReward_EG", canvas);
   auto* reward = root->AddComponent<GoldReward>();
   reward->imgBG = Backdrop(e, "imgBG", root, Color(0.f, 0.f, 0.f, GoldReward::kRestAlphaBG));
   GameObject* coins = Element(e, "Coins", root, Vec2(0.5f), Vec2(0.f, 120.f), Vec2(10.f, 10.f));
@@ -263,7 +253,7 @@ SceneFinish* BuildFinish(SceneContext& ctx, GameObject* canvas) {
   Engine& e = *ctx.engine;
   AutomationRegistry& reg = AutomationRegistry::Get();
 
-  GameObject* root = Filler(e, "SceneFinish", canvas);
+  GameObject* root = Stretched(e, "SceneFinish", canvas);
   auto* scn = root->AddComponent<SceneFinish>();
   Image* black = Backdrop(e, "BGBlack", root, Color(0.f, 0.f, 0.f, 0.5f));
 
@@ -272,18 +262,18 @@ SceneFinish* BuildFinish(SceneContext& ctx, GameObject* canvas) {
   bgL->transform.SetLocalEulerAngles(Vec3(0.f, 0.f, 7.f));
   AddImage(Element(e, "Glow", bgL, Vec2(0.5f), Vec2(0.f), Vec2(1700.f, 150.f)),
            SpriteFactory::Glow(), WithAlpha(NeonPalette::Magenta, 0.55f));
-  AddImage(Filler(e, "Line", bgL), SpriteFactory::BarFill())->type = Image::Type::Sliced;
+  AddImage(Stretched(e, "Line", bgL), SpriteFactory::BarFill())->type = Image::Type::Sliced;
   GameObject* bgR = Element(e, "BG_R", root, Vec2(0.5f, 0.1f), Vec2(0.f), Vec2(1500.f, 26.f));
   bgR->transform.SetLocalEulerAngles(Vec3(0.f, 0.f, 7.f));
   AddImage(Element(e, "Glow", bgR, Vec2(0.5f), Vec2(0.f), Vec2(1700.f, 150.f)),
            SpriteFactory::Glow(), WithAlpha(NeonPalette::Cyan, 0.55f));
-  AddImage(Filler(e, "Line", bgR), SpriteFactory::BarFill(), NeonPalette::Cyan)->type =
+  AddImage(Stretched(e, "Line", bgR), SpriteFactory::BarFill(), NeonPalette::Cyan)->type =
       Image::Type::Sliced;
 
   // The title band.
   GameObject* bgFinish =
       Element(e, "BG_Finish", root, Vec2(0.5f, 0.5f), Vec2(0.f, 560.f), Vec2(1080.f, 230.f));
-  AddImage(Filler(e, "Band", bgFinish), SpriteFactory::White(),
+  AddImage(Stretched(e, "Band", bgFinish), SpriteFactory::White(),
            WithAlpha(NeonPalette::Navy, 0.85f));
   AddImage(Element(e, "EdgeTop", bgFinish, Vec2(0.5f, 1.f), Vec2(0.f), Vec2(1080.f, 6.f)),
            SpriteFactory::White(), NeonPalette::Cyan);
@@ -367,12 +357,12 @@ Transform* BuildEndGame(SceneContext& ctx, GameObject* canvas) {
   Engine& e = *ctx.engine;
   AutomationRegistry& reg = AutomationRegistry::Get();
 
-  GameObject* root = Filler(e, "SceneEndGame", canvas);
+  GameObject* root = Stretched(e, "SceneEndGame", canvas);
   auto* scn = root->AddComponent<SceneEndGame>();
   Backdrop(e, "Background", root, NeonPalette::Night);
   AddImage(Element(e, "GlowTop", root, Vec2(0.5f, 0.78f), Vec2(0.f), Vec2(1500.f, 1100.f)),
            SpriteFactory::Glow(), WithAlpha(NeonPalette::Violet, 0.35f));
-  AddImage(Filler(e, "Vignette", root), SpriteFactory::Vignette());
+  AddImage(Stretched(e, "Vignette", root), SpriteFactory::Vignette());
 
   // Top bar: the gold balance (made by the content builder) on the right.
   Transform* goldIcon = nullptr;
@@ -429,7 +419,7 @@ Transform* BuildEndGame(SceneContext& ctx, GameObject* canvas) {
   GameObject* hint =
       Element(e, "PanelActive", scoreBox, Vec2(0.5f, 0.f), Vec2(0.f, 55.f), Vec2(820.f, 84.f));
   AddImage(hint, SpriteFactory::BarBack(), NeonPalette::NavyLight)->type = Image::Type::Sliced;
-  Label* hintText = AddLabel(Filler(e, "Text", hint), "Stars and score turn into <sprite=0> gold",
+  Label* hintText = Text(Stretched(e, "Text", hint), "Stars and score turn into <sprite=0> gold",
                              38.f, NeonPalette::Cyan, false);
   hintText->spriteSet = SpriteFactory::IconSet();
 
@@ -454,17 +444,7 @@ Transform* BuildEndGame(SceneContext& ctx, GameObject* canvas) {
   // The list takes the drag over its whole window, gaps between cards included.
   viewport->AddComponent<Image>(SpriteFactory::White(), Color(0.f, 0.f, 0.f, 0.f));
   auto* scroll = viewport->AddComponent<ScrollList>();
-  GameObject* content = e.CreateObject("Content", viewport);
-  auto* contentLayout = content->AddComponent<RectLayout>();
-  contentLayout->anchorMin = Vec2(0.f, 1.f);
-  contentLayout->anchorMax = Vec2(1.f, 1.f);
-  contentLayout->pivot = Vec2(0.5f, 1.f);
-  contentLayout->sizeDelta = Vec2(0.f, 0.f);
-  auto* stack = content->AddComponent<VerticalLayout>();
-  stack->spacing = 18.f;
-  stack->paddingTop = 10.f;
-  stack->paddingBottom = 10.f;
-  scroll->content = contentLayout;
+  GameObject* content = ListContent(e, viewport, scroll, 18.f, 10.f, 10.f);
 
   scn->PanelActive = hint;
   scn->txtScore_EG = score;
@@ -503,9 +483,7 @@ Transform* BuildEndGame(SceneContext& ctx, GameObject* canvas) {
 void BuildResults(SceneContext& ctx) {
   Engine& e = *ctx.engine;
   GameObject* parent = ctx.overlayCanvas ? ctx.overlayCanvas : ctx.root;
-  GameObject* canvasObj = e.CreateObject("ResultsCanvas", parent);
-  canvasObj->AddComponent<Canvas>()->sortingOrder = kResultsSortingOrder;
-  canvasObj->AddComponent<UiTablet>();
+  GameObject* canvasObj = MakeCanvas(e, "ResultsCanvas", parent, kResultsSortingOrder, true);
 
   BuildContinues(ctx, canvasObj);
   SceneFinish* finish = BuildFinish(ctx, canvasObj);

@@ -22,39 +22,21 @@
 #include "platform/widgets/RectLayout.h"
 #include "platform/widgets/SpriteFactory.h"
 #include "scene/Builders.h"
+#include "scene/SceneKit.h"
 #include "scene/MenuArt.h"
 #include "ui/SettingManager.h"
 #include "ui/ShowPopup.h"
 
 using namespace vt;
+using scenekit::MakeCanvas;
+using scenekit::WithAlpha;
+using scenekit::Element;
+using scenekit::Decor;
+using scenekit::Text;
 
 namespace {
 
 constexpr int kPopupSortingOrder = 40;  // above menu and results, below covers (50), boot (100)
-
-Color WithAlpha(Color c, float a) { return Color(c.r, c.g, c.b, a); }
-
-GameObject* Element(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor,
-                    Vec2 offset, Vec2 size) {
-  GameObject* obj = e.CreateObject(name, parent);
-  obj->AddComponent<RectLayout>()->Place(anchor, offset, size);
-  return obj;
-}
-
-Image* Decor(GameObject* obj, SpritePtr sprite, Color color = Color(1, 1, 1, 1)) {
-  auto* img = obj->AddComponent<Image>(std::move(sprite), color);
-  img->raycastTarget = false;
-  return img;
-}
-
-Label* Text(GameObject* obj, const std::string& text, float size, Color color, bool bold,
-            TextAlign align = TextAlign::Center) {
-  auto* l = obj->AddComponent<Label>(text, size);
-  l->color = color;
-  l->bold = bold;
-  l->alignment = align;
-  return l;
-}
 
 GameObject* TextButton(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor,
                        Vec2 offset, Vec2 size, ButtonStyle style, const std::string& text,
@@ -137,10 +119,9 @@ void BuildSettings(SceneContext& ctx) {
   gamemanagerObj->AddComponent<GameManager>();
   reg.Register("GameManager", gamemanagerObj);
 
-  GameObject* canvasObj =
-      e.CreateObject("PopupCanvas", ctx.overlayCanvas ? ctx.overlayCanvas : ctx.root);
-  canvasObj->AddComponent<Canvas>()->sortingOrder = kPopupSortingOrder;
-  canvasObj->AddComponent<UiTablet>();
+  GameObject* canvasObj = MakeCanvas(e, "PopupCanvas",
+                                     ctx.overlayCanvas ? ctx.overlayCanvas : ctx.root,
+                                     kPopupSortingOrder, true);
 
   // ---- the settings panel ----
   GameObject* panel = nullptr;

@@ -25,8 +25,11 @@
 #include "run/LoopMapOther.h"
 #include "run/SpawnNode.h"
 #include "scene/Builders.h"
+#include "scene/SceneKit.h"
 
 using namespace vt;
+using scenekit::Child;
+using scenekit::Draw;
 
 namespace {
 
@@ -141,18 +144,6 @@ const MeshPtr& SpikeMesh() {
     return MeshPtr(m);
   }();
   return mesh;
-}
-
-GameObject* Child(Engine& e, const char* name, GameObject* parent, Vec3 pos = Vec3(0.f),
-                  Vec3 scale = Vec3(1.f)) {
-  GameObject* o = e.CreateObject(name, parent);
-  o->transform.localPosition = pos;
-  o->transform.localScale = scale;
-  return o;
-}
-
-void Draw(GameObject* o, const MeshPtr& mesh, const MaterialPtr& mat) {
-  o->AddComponent<MeshRenderer>(mesh, mat);
 }
 
 // A crown of spikes under `parent`, pointing along the parent's +y.

@@ -31,8 +31,11 @@
 #include "run/ParticeControl.h"
 #include "run/TubeController.h"
 #include "scene/Builders.h"
+#include "scene/SceneKit.h"
 
 using namespace vt;
+using scenekit::Child;
+using scenekit::Draw;
 
 namespace {
 
@@ -164,18 +167,6 @@ TubeLook MakeLook() {
   l.archB->lit = false;
   l.archB->emission = Scaled(Magenta, 0.35f);
   return l;
-}
-
-GameObject* Child(Engine& e, const std::string& name, GameObject* parent, Vec3 pos = Vec3(0.f),
-                  Vec3 scale = Vec3(1.f)) {
-  GameObject* o = e.CreateObject(name, parent);
-  o->transform.localPosition = pos;
-  o->transform.localScale = scale;
-  return o;
-}
-
-void Draw(GameObject* o, const MeshPtr& mesh, const MaterialPtr& mat) {
-  o->AddComponent<MeshRenderer>(mesh, mat);
 }
 
 // The tube under ListTube: segments with their light layers, twisted into the scene's spiral.

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/GameRunner.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,12 +32,10 @@ ScriptRun RunScript(const std::string& script, const std::string& extraArgs) {
   std::string cmd = std::string(build) + "/app/velotunnel --headless --data-dir " +
                     (dir / "data").string() + " " + extraArgs + " --script " + file.string() +
                     " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), p)) > 0) r.out.append(buf, n);
-  r.status = pclose(p);
+  gamerunner::CommandRun run = gamerunner::RunCommand(cmd);
+  if (!run.started) return r;
+  r.out = run.out;
+  r.status = run.raw;
   fs::remove_all(dir);
   return r;
 }

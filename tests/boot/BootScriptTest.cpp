@@ -2,49 +2,22 @@
 // temporary assets folder. The boot must run to its end, leave the first-open state in the saved
 // keys, and a second launch on the same folder must keep what the first one saved.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "tests/content/ContentTestKit.h"
+#include "tests/support/GameRunner.h"
 
 namespace {
 
-struct ScriptRun {
-  int status = -1;
-  std::vector<nlohmann::json> lines;
-};
+using gamerunner::ScriptRun;
 
 ScriptRun RunScript(const contentkit::Install& install, const std::string& script) {
-  ScriptRun run;
-  const char* buildDir = std::getenv("VT_BUILD_DIR");
-  std::filesystem::path exe =
-      std::filesystem::path(buildDir ? buildDir : ".") / "app" / "velotunnel";
-  if (!std::filesystem::exists(exe)) {
-    ADD_FAILURE() << "no game binary at " << exe;
-    return run;
+  if (!std::filesystem::exists(gamerunner::GameBinary())) {
+    ADD_FAILURE() << "no game binary at " << gamerunner::GameBinary();
+    return ScriptRun{};
   }
-  std::string scriptPath = install.root.File("script.txt");
-  std::ofstream(scriptPath) << script;
-  std::string cmd = "'" + exe.string() + "' --headless --data-dir '" + install.dataDir.string() +
-                    "' --assets '" + install.assetsDir.string() + "' --script '" + scriptPath +
-                    "' 2>/dev/null";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return run;
-  std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] == '{')
-      run.lines.push_back(nlohmann::json::parse(line, nullptr, false));
-  return run;
+  return gamerunner::RunScript(install, "script.txt", script, "", "");
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/GameRunner.h"
 
 namespace fs = std::filesystem;
 
@@ -45,21 +46,11 @@ RunResult RunGame(const fs::path& dataDir, const std::string& script,
   std::string cmd = BuildDir() + "/app/velotunnel --headless --ads offline --data-dir " +
                     dataDir.string() + " --script " + scriptFile.string() + " " + extraArgs +
                     " 2>" + (dataDir.parent_path() / "stderr.txt").string();
+  gamerunner::CommandRun run = gamerunner::RunCommand(cmd);
   RunResult r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  std::string line;
-  while (std::fgets(buf.data(), buf.size(), p)) {
-    line += buf.data();
-    if (!line.empty() && line.back() == '\n') {
-      line.pop_back();
-      r.lines.push_back(line);
-      line.clear();
-    }
-  }
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  if (!run.started) return r;
+  r.lines = gamerunner::CompleteLines(run.out);
+  r.status = gamerunner::ExitStatus(run.raw);
   return r;
 }
 

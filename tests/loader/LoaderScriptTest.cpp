@@ -4,58 +4,24 @@
 // player to the menu and counts one return for the rating popup.
 #include "net/LoopbackHttpServer.h"
 #include "tests/content/ContentTestKit.h"
+#include "tests/support/GameRunner.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct ScriptRun {
-  int status = -1;
-  std::vector<nlohmann::json> lines;
-};
-
-std::filesystem::path GameBinary() {
-  const char* buildDir = std::getenv("VT_BUILD_DIR");
-  return std::filesystem::path(buildDir ? buildDir : ".") / "app" / "velotunnel";
-}
+using gamerunner::ScriptRun;
 
 ScriptRun RunScript(const contentkit::Install& install, const std::string& args,
                     const std::string& script) {
-  ScriptRun run;
-  std::string scriptPath = install.root.File("loader_script.txt");
-  std::ofstream(scriptPath) << script;
-  std::string cmd = "'" + GameBinary().string() + "' --headless --ads offline --data-dir '" +
-                    install.dataDir.string() + "' --assets '" + install.assetsDir.string() +
-                    "' --script '" + scriptPath + "' " + args + " 2>/dev/null";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return run;
-  std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] == '{') run.lines.push_back(nlohmann::json::parse(line, nullptr, false));
-  return run;
+  return gamerunner::RunScript(install, "loader_script.txt", script, args);
 }
 
-class LoaderScript : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(GameBinary()))
-      GTEST_SKIP() << "no game binary at " << GameBinary() << " (build the velotunnel target)";
-  }
-};
+class LoaderScript : public gamerunner::GameBinaryTest {};
 
 TEST_F(LoaderScript, DeveloperStartRunsTheLoadAndUncoversTheGameplay) {
   contentkit::Install install{3};

@@ -11,22 +11,14 @@
 #include "platform/render/OffscreenSurface.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
+#include "render/RenderFixture.h"
 
 using namespace menutest;
 
 namespace {
 
-class MenuRender : public ::testing::TestWithParam<const char*> {
+class MenuRender : public SuiteSurface<::testing::TestWithParam<const char*>> {
  protected:
-  static void SetUpTestSuite() {
-    std::string err;
-    surface_ = vt::OffscreenSurface::Create(&err).release();
-    if (!surface_) skipReason_ = "no EGL surfaceless context: " + err;
-  }
-  static void TearDownTestSuite() {
-    delete surface_;
-    surface_ = nullptr;
-  }
   void SetUp() override {
     if (!surface_) GTEST_SKIP() << skipReason_;
     std::string err;
@@ -71,8 +63,6 @@ class MenuRender : public ::testing::TestWithParam<const char*> {
                               static_cast<int>((r.min.y + r.max.y) * 0.5f));
   }
 
-  static inline vt::OffscreenSurface* surface_ = nullptr;
-  static inline std::string skipReason_;
   std::unique_ptr<vt::Renderer> renderer_;
 };
 

@@ -14,13 +14,7 @@ namespace {
 
 using namespace gamescript;
 
-class MenuScript : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(GameBinary()))
-      GTEST_SKIP() << "no game binary at " << GameBinary() << " (build the velotunnel target)";
-  }
-};
+class MenuScript : public gamerunner::GameBinaryTest {};
 
 // The boot is over once the menu cover has been lifted.
 const char* kAfterBoot = "until Loader.imgLoaderMenu inactive timeout 40\n";

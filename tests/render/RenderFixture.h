@@ -15,7 +15,10 @@
 #include <memory>
 #include <string>
 
-class RenderFixture : public ::testing::Test {
+// The off-screen surface a test suite draws on: made once for the suite, gone after it. `Base`
+// is the GoogleTest base (::testing::Test, or TestWithParam for a parameterised suite).
+template <class Base>
+class SuiteSurface : public Base {
  protected:
   static void SetUpTestSuite() {
     std::string err;
@@ -26,6 +29,13 @@ class RenderFixture : public ::testing::Test {
     delete surface_;
     surface_ = nullptr;
   }
+
+  static inline vt::OffscreenSurface* surface_ = nullptr;
+  static inline std::string skipReason_;
+};
+
+class RenderFixture : public SuiteSurface<::testing::Test> {
+ protected:
   void SetUp() override {
     if (!surface_) GTEST_SKIP() << skipReason_;
     vt::UiScreen::Reset();
@@ -56,8 +66,6 @@ class RenderFixture : public ::testing::Test {
     return std::abs(a.r - b.r) < tol && std::abs(a.g - b.g) < tol && std::abs(a.b - b.b) < tol;
   }
 
-  static inline vt::OffscreenSurface* surface_ = nullptr;
-  static inline std::string skipReason_;
   std::unique_ptr<vt::Engine> engine_;
   std::unique_ptr<vt::Renderer> renderer_;
   vt::Input input_;

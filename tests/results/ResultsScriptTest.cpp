@@ -4,49 +4,20 @@
 // A clean run reaches the finish screen; no thanks leads to the end-game screen, whose bonus is
 // credited, and Home returns to the menu.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/content/ContentTestKit.h"
+#include "tests/support/GameRunner.h"
 
 namespace {
 
-struct ScriptRun {
-  int status = -1;
-  std::vector<nlohmann::json> lines;
-};
-
-std::filesystem::path GameBinary() {
-  const char* buildDir = std::getenv("VT_BUILD_DIR");
-  return std::filesystem::path(buildDir ? buildDir : ".") / "app" / "velotunnel";
-}
+using gamerunner::ScriptRun;
 
 ScriptRun RunScript(const contentkit::Install& install, const std::string& script) {
-  ScriptRun run;
-  std::string scriptPath = install.root.File("results_script.txt");
-  std::ofstream(scriptPath) << script;
-  std::string cmd = "'" + GameBinary().string() + "' --headless --ads offline --data-dir '" +
-                    install.dataDir.string() + "' --assets '" + install.assetsDir.string() +
-                    "' --script '" + scriptPath + "' --play-level 0 2>/dev/null";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return run;
-  std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
-  int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] == '{')
-      run.lines.push_back(nlohmann::json::parse(line, nullptr, false));
-  return run;
+  return gamerunner::RunScript(install, "results_script.txt", script, "--play-level 0");
 }
 
 // Level 0's chart: glass panes, then rows with an obstacle in the middle lane, where a car that
@@ -64,13 +35,7 @@ const char* kStartRun =
     "until Loader.imgLoaderPlay inactive timeout 30\n"
     "click PlayerController.ButtonStart_Click\n";
 
-class ResultsScript : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(GameBinary()))
-      GTEST_SKIP() << "no game binary at " << GameBinary() << " (build the velotunnel target)";
-  }
-};
+class ResultsScript : public gamerunner::GameBinaryTest {};
 
 TEST_F(ResultsScript, CrashDeclineThenReplay) {
   contentkit::Install install{3};

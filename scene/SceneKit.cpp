@@ -1,0 +1,88 @@
+// SceneKit: the object makers shared by the scene builders (see SceneKit.h).
+#include "scene/SceneKit.h"
+
+#include <utility>
+
+#include "boot/UiTablet.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/widgets/Button.h"
+#include "platform/widgets/Canvas.h"
+#include "platform/widgets/RectLayout.h"
+#include "platform/widgets/VerticalLayout.h"
+
+using namespace vt;
+
+namespace scenekit {
+
+Color WithAlpha(Color c, float a) { return Color(c.r, c.g, c.b, a); }
+
+GameObject* Element(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor,
+                    Vec2 offset, Vec2 size) {
+  GameObject* obj = e.CreateObject(name, parent);
+  obj->AddComponent<RectLayout>()->Place(anchor, offset, size);
+  return obj;
+}
+
+GameObject* Stretched(Engine& e, const std::string& name, GameObject* parent) {
+  GameObject* obj = e.CreateObject(name, parent);
+  obj->AddComponent<RectLayout>()->Stretch();
+  return obj;
+}
+
+Image* Decor(GameObject* obj, SpritePtr sprite, Color color) {
+  auto* img = obj->AddComponent<Image>(std::move(sprite), color);
+  img->raycastTarget = false;
+  return img;
+}
+
+Label* Text(GameObject* obj, const std::string& text, float size, Color color, bool bold,
+            TextAlign align) {
+  auto* l = obj->AddComponent<Label>(text, size);
+  l->color = color;
+  l->bold = bold;
+  l->alignment = align;
+  return l;
+}
+
+void Bind(GameObject* button, std::function<void()> fn) {
+  if (auto* b = button->GetComponent<Button>()) b->AddListener(std::move(fn));
+}
+
+GameObject* MakeCanvas(Engine& e, const std::string& name, GameObject* parent, int sortingOrder,
+                       bool tablet, float match) {
+  GameObject* obj = e.CreateObject(name, parent);
+  auto* canvas = obj->AddComponent<Canvas>();
+  canvas->sortingOrder = sortingOrder;
+  canvas->matchWidthOrHeight = match;
+  if (tablet) obj->AddComponent<UiTablet>();
+  return obj;
+}
+
+GameObject* ListContent(Engine& e, GameObject* viewport, ScrollList* scroll, float spacing,
+                        float paddingTop, float paddingBottom) {
+  GameObject* content = e.CreateObject("Content", viewport);
+  auto* contentLayout = content->AddComponent<RectLayout>();
+  contentLayout->anchorMin = Vec2(0.f, 1.f);
+  contentLayout->anchorMax = Vec2(1.f, 1.f);
+  contentLayout->pivot = Vec2(0.5f, 1.f);
+  contentLayout->sizeDelta = Vec2(0.f, 0.f);
+  auto* stack = content->AddComponent<VerticalLayout>();
+  stack->spacing = spacing;
+  stack->paddingTop = paddingTop;
+  stack->paddingBottom = paddingBottom;
+  scroll->content = contentLayout;
+  return content;
+}
+
+GameObject* Child(Engine& e, const std::string& name, GameObject* parent, Vec3 pos, Vec3 scale) {
+  GameObject* o = e.CreateObject(name, parent);
+  o->transform.localPosition = pos;
+  o->transform.localScale = scale;
+  return o;
+}
+
+void Draw(GameObject* o, const MeshPtr& mesh, const MaterialPtr& mat) {
+  o->AddComponent<MeshRenderer>(mesh, mat);
+}
+
+}  // namespace scenekit
