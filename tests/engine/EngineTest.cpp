@@ -161,3 +161,40 @@ TEST_F(EngineTest, SceneSwitchHappensAtTheEndOfTheFrame) {
   EXPECT_NE(engine.FindByPath("root"), nullptr);
   EXPECT_EQ(engine.activeScene(), "GamePlay");
 }
+
+TEST_F(EngineTest, ReparentingUnderAnInactiveParentAndBackFollowsActivity) {
+  GameObject* off = engine.CreateObject("off");
+  off->SetActive(false);
+  GameObject* c = engine.CreateObject("c");
+  c->AddComponent<Probe>("c");
+  engine.Step(Engine::kHeadlessStep);
+  log.clear();
+  c->transform.SetParent(&off->transform);
+  EXPECT_FALSE(c->activeInHierarchy());
+  EXPECT_EQ(log, (std::vector<std::string>{"c:OnDisable"}));
+  log.clear();
+  engine.Step(Engine::kHeadlessStep);
+  EXPECT_TRUE(log.empty());  // no Update while under the inactive parent
+  c->transform.SetParent(nullptr);
+  EXPECT_TRUE(c->activeInHierarchy());
+  engine.Step(Engine::kHeadlessStep);
+  EXPECT_EQ(log, (std::vector<std::string>{"c:OnEnable", "c:Update", "c:LateUpdate"}));
+}
+
+namespace {
+// Update overridden as a private member: the engine must still call it through the base.
+class Hidden : public Component {
+ public:
+  int updates = 0;
+
+ private:
+  void Update() override { ++updates; }
+};
+}  // namespace
+
+TEST_F(EngineTest, APrivateUpdateOverrideStillRuns) {
+  Hidden* h = engine.CreateObject("h")->AddComponent<Hidden>();
+  engine.Step(Engine::kHeadlessStep);
+  engine.Step(Engine::kHeadlessStep);
+  EXPECT_EQ(h->updates, 2);
+}
