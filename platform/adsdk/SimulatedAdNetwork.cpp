@@ -329,25 +329,34 @@ class SimBanner final : public BannerView, public std::enable_shared_from_this<S
   }
 };
 
-class SimInterstitial final : public InterstitialAd,
-                              public std::enable_shared_from_this<SimInterstitial> {
+// What every simulated full-screen ad shares: its network and unit, its stage, the load through
+// the network's thread and the teardown that drops it from the network's books.
+template <class Self, class Iface>
+class SimFullScreenAd : public Iface, public std::enable_shared_from_this<Self> {
  public:
-  SimInterstitial(std::weak_ptr<Core> c, std::string unit)
+  SimFullScreenAd(std::weak_ptr<Core> c, std::string unit)
       : core(std::move(c)), unitId(std::move(unit)) {}
-  ~SimInterstitial() override { Release(); }
+  ~SimFullScreenAd() override { Release(); }
 
   std::weak_ptr<Core> core;
   std::string unitId;
   std::atomic<bool> destroyed{false};
   FullScreenState st;
 
-  void LoadAd(const AdRequest& request) override {
+  void Destroy() override {
+    destroyed = true;
+    Release();
+  }
+
+ protected:
+  // The answer arrives on the network's thread through OnAdLoaded / OnAdFailedToLoad.
+  void LoadAs(AdFormat format, const AdRequest& request) {
     auto c = core.lock();
     if (!c || destroyed) return;
     std::lock_guard<std::mutex> lk(c->m);
-    Core::LoadPlan p = c->Plan(AdFormat::Interstitial, unitId, request);
+    Core::LoadPlan p = c->Plan(format, unitId, request);
     st.stage = FullScreenState::Stage::Loading;
-    c->Schedule(p.delay, Deliver(shared_from_this(), [p](SimInterstitial& ad, Core& cc) {
+    c->Schedule(p.delay, Deliver(this->shared_from_this(), [p](Self& ad, Core& cc) {
                   {
                     std::lock_guard<std::mutex> l(cc.m);
                     ad.st.stage =
@@ -360,12 +369,28 @@ class SimInterstitial final : public InterstitialAd,
                   }
                 }));
   }
-  bool IsLoaded() const override {
+  bool Loaded() const {
     auto c = core.lock();
     if (!c || destroyed) return false;
     std::lock_guard<std::mutex> lk(c->m);
     return st.stage == FullScreenState::Stage::Loaded;
   }
+
+ private:
+  void Release() {
+    if (auto c = core.lock()) {
+      std::lock_guard<std::mutex> lk(c->m);
+      c->Forget(static_cast<const Self*>(this));
+    }
+  }
+};
+
+class SimInterstitial final : public SimFullScreenAd<SimInterstitial, InterstitialAd> {
+ public:
+  using SimFullScreenAd::SimFullScreenAd;
+
+  void LoadAd(const AdRequest& request) override { this->LoadAs(AdFormat::Interstitial, request); }
+  bool IsLoaded() const override { return this->Loaded(); }
   void Show() override {
     auto c = core.lock();
     if (!c || destroyed) return;
@@ -383,56 +408,14 @@ class SimInterstitial final : public InterstitialAd,
     };
     BeginShow(*c, AdFormat::Interstitial, this, st, std::move(h));
   }
-  void Destroy() override {
-    destroyed = true;
-    Release();
-  }
-
- private:
-  void Release() {
-    if (auto c = core.lock()) {
-      std::lock_guard<std::mutex> lk(c->m);
-      c->Forget(this);
-    }
-  }
 };
 
-class SimRewarded final : public RewardedAd, public std::enable_shared_from_this<SimRewarded> {
+class SimRewarded final : public SimFullScreenAd<SimRewarded, RewardedAd> {
  public:
-  SimRewarded(std::weak_ptr<Core> c, std::string unit)
-      : core(std::move(c)), unitId(std::move(unit)) {}
-  ~SimRewarded() override { Release(); }
+  using SimFullScreenAd::SimFullScreenAd;
 
-  std::weak_ptr<Core> core;
-  std::string unitId;
-  std::atomic<bool> destroyed{false};
-  FullScreenState st;
-
-  void LoadAd(const AdRequest& request) override {
-    auto c = core.lock();
-    if (!c || destroyed) return;
-    std::lock_guard<std::mutex> lk(c->m);
-    Core::LoadPlan p = c->Plan(AdFormat::Rewarded, unitId, request);
-    st.stage = FullScreenState::Stage::Loading;
-    c->Schedule(p.delay, Deliver(shared_from_this(), [p](SimRewarded& ad, Core& cc) {
-                  {
-                    std::lock_guard<std::mutex> l(cc.m);
-                    ad.st.stage =
-                        p.fills ? FullScreenState::Stage::Loaded : FullScreenState::Stage::New;
-                  }
-                  if (p.fills) {
-                    if (ad.OnAdLoaded) ad.OnAdLoaded();
-                  } else if (ad.OnAdFailedToLoad) {
-                    ad.OnAdFailedToLoad(p.error);
-                  }
-                }));
-  }
-  bool IsLoaded() const override {
-    auto c = core.lock();
-    if (!c || destroyed) return false;
-    std::lock_guard<std::mutex> lk(c->m);
-    return st.stage == FullScreenState::Stage::Loaded;
-  }
+  void LoadAd(const AdRequest& request) override { this->LoadAs(AdFormat::Rewarded, request); }
+  bool IsLoaded() const override { return this->Loaded(); }
   void Show() override {
     auto c = core.lock();
     if (!c || destroyed) return;
@@ -453,32 +436,15 @@ class SimRewarded final : public RewardedAd, public std::enable_shared_from_this
     };
     BeginShow(*c, AdFormat::Rewarded, this, st, std::move(h));
   }
-  void Destroy() override {
-    destroyed = true;
-    Release();
-  }
-
- private:
-  void Release() {
-    if (auto c = core.lock()) {
-      std::lock_guard<std::mutex> lk(c->m);
-      c->Forget(this);
-    }
-  }
 };
 
-class SimAppOpen final : public AppOpenAd, public std::enable_shared_from_this<SimAppOpen> {
+// Handed out already loaded by the network's load call.
+class SimAppOpen final : public SimFullScreenAd<SimAppOpen, AppOpenAd> {
  public:
   SimAppOpen(std::weak_ptr<Core> c, std::string unit)
-      : core(std::move(c)), unitId(std::move(unit)) {
+      : SimFullScreenAd(std::move(c), std::move(unit)) {
     st.stage = FullScreenState::Stage::Loaded;
   }
-  ~SimAppOpen() override { Release(); }
-
-  std::weak_ptr<Core> core;
-  std::string unitId;
-  std::atomic<bool> destroyed{false};
-  FullScreenState st;
 
   void Show() override {
     auto c = core.lock();
@@ -504,33 +470,16 @@ class SimAppOpen final : public AppOpenAd, public std::enable_shared_from_this<S
     };
     BeginShow(*c, AdFormat::AppOpen, this, st, std::move(h));
   }
-  void Destroy() override {
-    destroyed = true;
-    Release();
-  }
-
- private:
-  void Release() {
-    if (auto c = core.lock()) {
-      std::lock_guard<std::mutex> lk(c->m);
-      c->Forget(this);
-    }
-  }
 };
 
-class SimRewardedInterstitial final : public RewardedInterstitialAd,
-                                      public std::enable_shared_from_this<SimRewardedInterstitial> {
+// Handed out already loaded by the network's load call.
+class SimRewardedInterstitial final
+    : public SimFullScreenAd<SimRewardedInterstitial, RewardedInterstitialAd> {
  public:
   SimRewardedInterstitial(std::weak_ptr<Core> c, std::string unit)
-      : core(std::move(c)), unitId(std::move(unit)) {
+      : SimFullScreenAd(std::move(c), std::move(unit)) {
     st.stage = FullScreenState::Stage::Loaded;
   }
-  ~SimRewardedInterstitial() override { Release(); }
-
-  std::weak_ptr<Core> core;
-  std::string unitId;
-  std::atomic<bool> destroyed{false};
-  FullScreenState st;
 
   void Show(std::function<void(const AdReward&)> onReward) override {
     auto c = core.lock();
@@ -554,18 +503,6 @@ class SimRewardedInterstitial final : public RewardedInterstitialAd,
       if (s->OnAdFailedToPresentFullScreenContent) s->OnAdFailedToPresentFullScreenContent(e);
     };
     BeginShow(*c, AdFormat::RewardedInterstitial, this, st, std::move(h));
-  }
-  void Destroy() override {
-    destroyed = true;
-    Release();
-  }
-
- private:
-  void Release() {
-    if (auto c = core.lock()) {
-      std::lock_guard<std::mutex> lk(c->m);
-      c->Forget(this);
-    }
   }
 };
 
