@@ -44,11 +44,7 @@ class ChartScan {
     if (!Eat('}')) {
       for (;;) {
         std::string_view key;
-        Ws();
-        if (!String(&key)) return false;
-        Ws();
-        if (!Eat(':')) return false;
-        Ws();
+        if (!Key(&key)) return false;
         if (key == "ListNote") {
           out_.clear();
           haveList = Peek('[');
@@ -81,6 +77,15 @@ class ChartScan {
   static bool Digit(char c) { return c >= '0' && c <= '9'; }
 
   // A string of printable ASCII without escapes.
+  // An object member's name and its colon, with the blanks around them.
+  bool Key(std::string_view* key) {
+    Ws();
+    if (!String(key)) return false;
+    Ws();
+    if (!Eat(':')) return false;
+    Ws();
+    return true;
+  }
   bool String(std::string_view* text) {
     if (!Eat('"')) return false;
     const char* s = p_;
@@ -223,11 +228,7 @@ class ChartScan {
       if (!Eat('}')) {
         for (;;) {
           std::string_view key;
-          Ws();
-          if (!String(&key)) return false;
-          Ws();
-          if (!Eat(':')) return false;
-          Ws();
+          if (!Key(&key)) return false;
           double d;
           std::int32_t i;
           if (key == "type") {

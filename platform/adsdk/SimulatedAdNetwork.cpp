@@ -369,6 +369,23 @@ class SimFullScreenAd : public Iface, public std::enable_shared_from_this<Self> 
                   }
                 }));
   }
+  // Calls one of the ad's own handlers on the network's thread, unless the ad (or the network)
+  // is gone by then.
+  std::function<void()> Notify(std::function<void()> Iface::*handler) {
+    return Deliver(this->shared_from_this(), [handler](Self& ad, Core&) {
+      if (ad.*handler) (ad.*handler)();
+    });
+  }
+  // The show-failure hook: reaches the ad's handler unless the ad is gone or destroyed.
+  std::function<void(const AdError&)> FailHook(
+      std::function<void(const AdError&)> Iface::*handler) {
+    std::weak_ptr<Self> w = this->shared_from_this();
+    return [w, handler](const AdError& e) {
+      auto s = w.lock();
+      if (!s || s->destroyed) return;
+      if ((*s).*handler) ((*s).*handler)(e);
+    };
+  }
   bool Loaded() const {
     auto c = core.lock();
     if (!c || destroyed) return false;
@@ -395,17 +412,9 @@ class SimInterstitial final : public SimFullScreenAd<SimInterstitial, Interstiti
     auto c = core.lock();
     if (!c || destroyed) return;
     std::lock_guard<std::mutex> lk(c->m);
-    auto self = shared_from_this();
     ShowHooks h;
-    h.closed = Deliver(self, [](SimInterstitial& ad, Core&) {
-      if (ad.OnAdClosed) ad.OnAdClosed();
-    });
-    std::weak_ptr<SimInterstitial> w = self;
-    h.failed = [w](const AdError& e) {
-      auto s = w.lock();
-      if (!s || s->destroyed) return;
-      if (s->OnAdFailedToShow) s->OnAdFailedToShow(e);
-    };
+    h.closed = Notify(&InterstitialAd::OnAdClosed);
+    h.failed = FailHook(&InterstitialAd::OnAdFailedToShow);
     BeginShow(*c, AdFormat::Interstitial, this, st, std::move(h));
   }
 };
@@ -421,19 +430,12 @@ class SimRewarded final : public SimFullScreenAd<SimRewarded, RewardedAd> {
     if (!c || destroyed) return;
     std::lock_guard<std::mutex> lk(c->m);
     auto self = shared_from_this();
-    std::weak_ptr<SimRewarded> w = self;
     ShowHooks h;
     h.earned = Deliver(self, [](SimRewarded& ad, Core&) {
       if (ad.OnUserEarnedReward) ad.OnUserEarnedReward(AdReward{"coins", kRewardAmount});
     });
-    h.closed = Deliver(self, [](SimRewarded& ad, Core&) {
-      if (ad.OnAdClosed) ad.OnAdClosed();
-    });
-    h.failed = [w](const AdError& e) {
-      auto s = w.lock();
-      if (!s || s->destroyed) return;
-      if (s->OnAdFailedToShow) s->OnAdFailedToShow(e);
-    };
+    h.closed = Notify(&RewardedAd::OnAdClosed);
+    h.failed = FailHook(&RewardedAd::OnAdFailedToShow);
     BeginShow(*c, AdFormat::Rewarded, this, st, std::move(h));
   }
 };
@@ -451,7 +453,6 @@ class SimAppOpen final : public SimFullScreenAd<SimAppOpen, AppOpenAd> {
     if (!c || destroyed) return;
     std::lock_guard<std::mutex> lk(c->m);
     auto self = shared_from_this();
-    std::weak_ptr<SimAppOpen> w = self;
     std::int64_t micros = 1000 + static_cast<std::int64_t>(c->Uniform() * 4000.0);
     ShowHooks h;
     // Presented, then the impression and its paid value, in that order.
@@ -460,14 +461,8 @@ class SimAppOpen final : public SimFullScreenAd<SimAppOpen, AppOpenAd> {
       if (ad.OnAdDidRecordImpression) ad.OnAdDidRecordImpression();
       if (ad.OnAdPaid) ad.OnAdPaid(AdValue{micros, "USD"});
     });
-    h.closed = Deliver(self, [](SimAppOpen& ad, Core&) {
-      if (ad.OnAdDidDismissFullScreenContent) ad.OnAdDidDismissFullScreenContent();
-    });
-    h.failed = [w](const AdError& e) {
-      auto s = w.lock();
-      if (!s || s->destroyed) return;
-      if (s->OnAdFailedToPresentFullScreenContent) s->OnAdFailedToPresentFullScreenContent(e);
-    };
+    h.closed = Notify(&AppOpenAd::OnAdDidDismissFullScreenContent);
+    h.failed = FailHook(&AppOpenAd::OnAdFailedToPresentFullScreenContent);
     BeginShow(*c, AdFormat::AppOpen, this, st, std::move(h));
   }
 };
@@ -486,22 +481,13 @@ class SimRewardedInterstitial final
     if (!c || destroyed) return;
     std::lock_guard<std::mutex> lk(c->m);
     auto self = shared_from_this();
-    std::weak_ptr<SimRewardedInterstitial> w = self;
     ShowHooks h;
-    h.presented = Deliver(self, [](SimRewardedInterstitial& ad, Core&) {
-      if (ad.OnAdDidPresentFullScreenContent) ad.OnAdDidPresentFullScreenContent();
-    });
+    h.presented = Notify(&RewardedInterstitialAd::OnAdDidPresentFullScreenContent);
     h.earned = Deliver(self, [onReward](SimRewardedInterstitial&, Core&) {
       if (onReward) onReward(AdReward{"coins", kRewardAmount});
     });
-    h.closed = Deliver(self, [](SimRewardedInterstitial& ad, Core&) {
-      if (ad.OnAdDidDismissFullScreenContent) ad.OnAdDidDismissFullScreenContent();
-    });
-    h.failed = [w](const AdError& e) {
-      auto s = w.lock();
-      if (!s || s->destroyed) return;
-      if (s->OnAdFailedToPresentFullScreenContent) s->OnAdFailedToPresentFullScreenContent(e);
-    };
+    h.closed = Notify(&RewardedInterstitialAd::OnAdDidDismissFullScreenContent);
+    h.failed = FailHook(&RewardedInterstitialAd::OnAdFailedToPresentFullScreenContent);
     BeginShow(*c, AdFormat::RewardedInterstitial, this, st, std::move(h));
   }
 };
