@@ -1,5 +1,11 @@
 #include "app/App.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
 #include "app/AutomationProbes.h"
 #include "platform/adsdk/AdsCommand.h"
 #include "platform/adsdk/SimulatedAdNetwork.h"
@@ -20,12 +26,6 @@
 #include "platform/widgets/UiScreen.h"
 #include "platform/widgets/UiSystem.h"
 #include "scene/Scenes.h"
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <thread>
 
 namespace vt {
 
@@ -95,8 +95,8 @@ void App::InitServices() {
   std::string safeOpt;
   if (options_.safeArea) {
     auto& r = *options_.safeArea;
-    safeOpt = std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) +
-              "," + std::to_string(r[3]);
+    safeOpt = std::to_string(r[0]) + "," + std::to_string(r[1]) + "," + std::to_string(r[2]) + "," +
+              std::to_string(r[3]);
   }
   std::string err;
   if (!Screen::Configure(screenOpt, safeOpt, &err)) Log::Error(err);

@@ -3,11 +3,11 @@
 // 1/60 s steps headless, or driven by an automation script.
 #pragma once
 
+#include <memory>
+
 #include "app/Options.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
-
-#include <memory>
 
 class KeyValueStore;
 namespace vt {
@@ -16,7 +16,7 @@ class Window;
 class GlSurface;
 class Renderer;
 class UiSystem;
-}
+}  // namespace vt
 class DataFolder;
 class HttpClient;
 
@@ -48,9 +48,9 @@ class App {
   std::unique_ptr<ServicePump> pump_;
   Input input_;
   std::unique_ptr<UiSystem> ui_;
-  std::unique_ptr<Window> window_;         // windowed mode
-  std::unique_ptr<GlSurface> offscreen_;   // headless --render
-  std::unique_ptr<Renderer> renderer_;     // null when nothing is drawn (plain headless)
+  std::unique_ptr<Window> window_;        // windowed mode
+  std::unique_ptr<GlSurface> offscreen_;  // headless --render
+  std::unique_ptr<Renderer> renderer_;    // null when nothing is drawn (plain headless)
 };
 
 }  // namespace vt

@@ -2,12 +2,11 @@
 // and the properties `get` can read. Kept apart from App so the driver stays free of widget code.
 #pragma once
 
-#include "platform/engine/GameObject.h"
-
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
+
+#include "platform/engine/GameObject.h"
 
 namespace vt {
 

@@ -9,20 +9,20 @@
 namespace vt {
 
 struct AppOptions {
-  bool headless = false;     // no window, exact 1/60 s frames
-  bool render = false;       // headless but drawing off-screen (screenshots)
-  std::string script;        // automation script file, "-" for standard input
-  std::string dataDir;       // overrides the private data folder
-  std::string assetsDir;     // the app's own resources (catalog, level 0)
-  std::string contentUrl;    // content server base address, ends with "/"
-  std::string promoUrl;      // promotion server base address, ends with "/"
+  bool headless = false;       // no window, exact 1/60 s frames
+  bool render = false;         // headless but drawing off-screen (screenshots)
+  std::string script;          // automation script file, "-" for standard input
+  std::string dataDir;         // overrides the private data folder
+  std::string assetsDir;       // the app's own resources (catalog, level 0)
+  std::string contentUrl;      // content server base address, ends with "/"
+  std::string promoUrl;        // promotion server base address, ends with "/"
   std::string ads = "online";  // online | offline | nofill | slow:S
   int screenW = 540, screenH = 960;
   bool screenGiven = false;
   std::optional<std::array<int, 4>> safeArea;  // x, y, w, h in pixels
   std::uint32_t seed = 1;
-  int playLevel = -1;        // start a run of this level straight after the boot
-  bool autoplay = false;     // a bot steers through the pointer
+  int playLevel = -1;     // start a run of this level straight after the boot
+  bool autoplay = false;  // a bot steers through the pointer
   bool help = false;
 };
 

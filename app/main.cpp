@@ -1,8 +1,8 @@
 // velotunnel: parses the command line and runs the game (see App).
+#include <cstdio>
+
 #include "app/App.h"
 #include "app/Options.h"
-
-#include <cstdio>
 
 int main(int argc, char** argv) {
   vt::AppOptions options;

@@ -8,13 +8,13 @@
 // preview sequence), engine Time. Main thread only.
 #pragma once
 
+#include <memory>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 #include "platform/sound/AudioClip.h"
 #include "platform/sound/AudioSource.h"
 #include "platform/tween/Tweens.h"
-
-#include <memory>
 
 class MusicManager : public vt::Manager<MusicManager> {
  public:

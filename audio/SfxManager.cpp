@@ -1,8 +1,8 @@
 #include "audio/SfxManager.h"
 
-#include "platform/device/Log.h"
-
 #include <string>
+
+#include "platform/device/Log.h"
 
 void SfxManager::Start() {
   if (aSource) aSource->SetMute(!isOn);

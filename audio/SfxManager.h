@@ -7,13 +7,13 @@
 // the scene), engine routines (the score count ticks). Main thread only.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 #include "platform/sound/AudioClip.h"
 #include "platform/sound/AudioSource.h"
-
-#include <memory>
-#include <vector>
 
 class SfxManager : public vt::Manager<SfxManager> {
  public:

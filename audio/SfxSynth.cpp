@@ -1,11 +1,11 @@
 #include "audio/SfxSynth.h"
 
-#include "audio/SfxManager.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include "audio/SfxManager.h"
 
 namespace {
 
@@ -161,7 +161,8 @@ class Buffer {
     float env = 1.f;
     for (std::size_t k = 0; k < n && i0 + k < s.size(); ++k) {
       float x = noise.Next();
-      float y = lowPass ? filter.LowPass(x, static_cast<float>(f)) : filter.BandPass(x, static_cast<float>(f));
+      float y = lowPass ? filter.LowPass(x, static_cast<float>(f))
+                        : filter.BandPass(x, static_cast<float>(f));
       f *= glide;
       float e = k < attackEnd ? static_cast<float>(k) / static_cast<float>(attackEnd) : env;
       if (k >= attackEnd) env *= decay;
@@ -195,7 +196,8 @@ class Buffer {
     for (std::size_t i = 0; i < s.size(); ++i) {
       float g = gain;
       if (i < fadeIn) g *= static_cast<float>(i) / static_cast<float>(fadeIn);
-      if (i + fadeOut > s.size()) g *= static_cast<float>(s.size() - i) / static_cast<float>(fadeOut);
+      if (i + fadeOut > s.size())
+        g *= static_cast<float>(s.size() - i) / static_cast<float>(fadeOut);
       float v = std::clamp(s[i] * g, -1.f, 1.f);
       pcm[i] = static_cast<int16_t>(std::lround(v * 32767.f));
     }
@@ -215,9 +217,9 @@ class Buffer {
 };
 
 // Note frequencies used below (equal temperament, A4 = 440 Hz).
-constexpr float G4 = 392.00f, A4 = 440.f, C5 = 523.25f, E5 = 659.26f, G5 = 783.99f,
-                B5 = 987.77f, C6 = 1046.50f, D6 = 1174.66f, E6 = 1318.51f, G6 = 1567.98f,
-                B6 = 1975.53f, C7 = 2093.00f, E7 = 2637.02f, G7 = 3135.96f;
+constexpr float G4 = 392.00f, A4 = 440.f, C5 = 523.25f, E5 = 659.26f, G5 = 783.99f, B5 = 987.77f,
+                C6 = 1046.50f, D6 = 1174.66f, E6 = 1318.51f, G6 = 1567.98f, B6 = 1975.53f,
+                C7 = 2093.00f, E7 = 2637.02f, G7 = 3135.96f;
 
 std::shared_ptr<AudioClip> Render(SfxSynth::Sound sound, const std::string& name) {
   using S = SfxSynth::Sound;
@@ -326,7 +328,8 @@ std::shared_ptr<AudioClip> Render(SfxSynth::Sound sound, const std::string& name
     case S::Finish: {  // the finish line: a little fanfare up to a held chord
       Buffer b(1.4f);
       const float run[] = {G4, C5, E5, G5};
-      for (int i = 0; i < 4; ++i) b.Note(0.1f * i, 0.14f, run[i], 0.7f, 0.003f, 0.08f, Wave::Bright);
+      for (int i = 0; i < 4; ++i)
+        b.Note(0.1f * i, 0.14f, run[i], 0.7f, 0.003f, 0.08f, Wave::Bright);
       b.Note(0.4f, 1.f, C6, 0.7f, 0.01f, 0.45f, Wave::Bright);
       b.Note(0.4f, 1.f, E5, 0.5f, 0.01f, 0.45f, Wave::Soft);
       b.Note(0.4f, 1.f, G5, 0.5f, 0.01f, 0.45f, Wave::Soft);
@@ -444,12 +447,12 @@ std::shared_ptr<AudioClip> Render(SfxSynth::Sound sound, const std::string& name
 
 std::string SfxSynth::Name(Sound sound) {
   static const char* const names[kSoundCount] = {
-      "click",      "click_menu", "click_play",  "click_start", "click_shop", "click_shop_select",
-      "gold_up",    "gold_down",  "gold_not",    "gold_show",   "win_clap",   "box_reward",
-      "count",      "receive",    "coll_die",    "finish",      "glass",      "star_end",
-      "score_up",   "star_line",  "ball_drop",   "end_game",    "mode_on",    "lucky_done",
-      "count_start", "count_end", "hit_cube",    "pop_win",     "count_score", "star_0",
-      "star_1",     "star_2"};
+      "click",       "click_menu", "click_play", "click_start", "click_shop",  "click_shop_select",
+      "gold_up",     "gold_down",  "gold_not",   "gold_show",   "win_clap",    "box_reward",
+      "count",       "receive",    "coll_die",   "finish",      "glass",       "star_end",
+      "score_up",    "star_line",  "ball_drop",  "end_game",    "mode_on",     "lucky_done",
+      "count_start", "count_end",  "hit_cube",   "pop_win",     "count_score", "star_0",
+      "star_1",      "star_2"};
   int i = static_cast<int>(sound);
   return i >= 0 && i < kSoundCount ? std::string("sfx_") + names[i] : std::string("sfx_unknown");
 }

@@ -7,10 +7,10 @@
 // and shared between scenes).
 #pragma once
 
-#include "platform/sound/AudioClip.h"
-
 #include <memory>
 #include <string>
+
+#include "platform/sound/AudioClip.h"
 
 class SfxManager;
 
@@ -19,10 +19,38 @@ class SfxSynth {
   static constexpr int kRate = 44100;
 
   enum class Sound {
-    Click, ClickMenu, ClickPlay, ClickStart, ClickShop, ClickShopSelect, GoldUp, GoldDown,
-    GoldNot, GoldShow, WinClap, BoxReward, Count, Receive, CollDie, Finish, Glass, StarEnd,
-    ScoreUp, StarLine, BallDrop, EndGame, ModeOn, Luckydone, CountStart, CountEnd, HitCube,
-    PopWin, CountScore, Star0, Star1, Star2,
+    Click,
+    ClickMenu,
+    ClickPlay,
+    ClickStart,
+    ClickShop,
+    ClickShopSelect,
+    GoldUp,
+    GoldDown,
+    GoldNot,
+    GoldShow,
+    WinClap,
+    BoxReward,
+    Count,
+    Receive,
+    CollDie,
+    Finish,
+    Glass,
+    StarEnd,
+    ScoreUp,
+    StarLine,
+    BallDrop,
+    EndGame,
+    ModeOn,
+    Luckydone,
+    CountStart,
+    CountEnd,
+    HitCube,
+    PopWin,
+    CountScore,
+    Star0,
+    Star1,
+    Star2,
   };
   static constexpr int kSoundCount = static_cast<int>(Sound::Star2) + 1;
 

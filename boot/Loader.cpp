@@ -1,5 +1,8 @@
 #include "boot/Loader.h"
 
+#include <cmath>
+#include <vector>
+
 #include "audio/MusicManager.h"
 #include "content/AssetBundler.h"
 #include "content/DataManager.h"
@@ -17,9 +20,6 @@
 #include "run/TubeController.h"
 #include "ui/GameMenuManager.h"
 #include "ui/SceneEndGame.h"
-
-#include <cmath>
-#include <vector>
 
 namespace {
 
@@ -267,7 +267,8 @@ void Loader::DownloadError() {
   // A level whose chart cannot give a run also ends here; without the back button the player
   // would be stuck on the loading screen.
   if (AssetBundler* bundler = AssetBundler::instance)
-    if (bundler->ButtonBack && !bundler->ButtonBack->activeSelf()) bundler->ButtonBack->SetActive(true);
+    if (bundler->ButtonBack && !bundler->ButtonBack->activeSelf())
+      bundler->ButtonBack->SetActive(true);
 }
 
 // ---- ways out of a run ----

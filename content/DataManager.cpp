@@ -9,7 +9,6 @@
 #include "platform/storage/MemoryKeyValueStore.h"
 #include "platform/tween/Tweens.h"
 #include "platform/widgets/Label.h"
-
 #include "ui/ShowPopup.h"
 
 namespace {

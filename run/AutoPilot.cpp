@@ -60,7 +60,8 @@ bool Overlaps(float aMin, float aMax, float bMin, float bMax, float by = 0.f) {
 
 AutoPilot::AutoPilot() {
   isOn = Services::autoplay;
-  quitWhenDone = Services::autoplay && Services::headless && Services::playLevel >= 0 && !Services::scripted;
+  quitWhenDone =
+      Services::autoplay && Services::headless && Services::playLevel >= 0 && !Services::scripted;
 }
 
 void AutoPilot::LateUpdate() {

@@ -1,5 +1,8 @@
 #include "run/GamePlayManager.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/engine/GameObject.h"
 #include "platform/tween/Tweens.h"
 #include "platform/widgets/Image.h"
@@ -9,9 +12,6 @@
 #include "run/SpawnNode.h"
 #include "ui/SceneEndGame.h"
 #include "ui/SceneFinish.h"
-
-#include <algorithm>
-#include <string>
 
 using namespace vt;
 

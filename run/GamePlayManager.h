@@ -7,12 +7,12 @@
 // SceneEndGame, ParticeControl.
 #pragma once
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Routine.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Routine.h"
 
 namespace vt {
 class Image;
@@ -28,9 +28,9 @@ class GamePlayManager : public vt::Manager<GamePlayManager> {
   // wired the manager reaches them through their instances.
   SceneFinish* sceneFinish = nullptr;
   SceneEndGame* scnEndGame = nullptr;
-  vt::Label* txtScore_OG = nullptr;   // "<sprite=1>" then the score
-  vt::Label* txtCombo = nullptr;      // "Combo x" then the combo
-  vt::Label* txtComboPlus = nullptr;  // the bonus popup, "+" then the bonus
+  vt::Label* txtScore_OG = nullptr;    // "<sprite=1>" then the score
+  vt::Label* txtCombo = nullptr;       // "Combo x" then the combo
+  vt::Label* txtComboPlus = nullptr;   // the bonus popup, "+" then the bonus
   std::vector<vt::Image*> lstStarOn;   // earned stars, one per star line, in star-line order
   std::vector<vt::Image*> lstStarOff;  // not-yet-reached stars, same order
   vt::Image* LineStarOn = nullptr;     // the star-line progress bar (fill 0..1)
@@ -48,11 +48,11 @@ class GamePlayManager : public vt::Manager<GamePlayManager> {
   const std::string spriteText = "<sprite=1>";
 
   // Tuning.
-  static constexpr int kComboStep = 30;          // rows of combo per bonus step
-  static constexpr int kBonusPerStep = 10;       // points per bonus step
-  static constexpr float kPopupSeconds = 1.f;    // rise and fade of the popup
-  static constexpr float kPopupRise = 20.f;      // canvas units
-  static constexpr float kStarSeconds = 0.25f;   // star pop and star-off fade
+  static constexpr int kComboStep = 30;         // rows of combo per bonus step
+  static constexpr int kBonusPerStep = 10;      // points per bonus step
+  static constexpr float kPopupSeconds = 1.f;   // rise and fade of the popup
+  static constexpr float kPopupRise = 20.f;     // canvas units
+  static constexpr float kStarSeconds = 0.25f;  // star pop and star-off fade
   static constexpr float kStarPopScale = 3.f;
   static constexpr int kMaxStars = 3;
 

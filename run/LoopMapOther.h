@@ -13,8 +13,8 @@ class Collider;
 
 class LoopMapOther : public vt::Component {
  public:
-  float zPosPlus = 0.f;    // distance of each jump along local z (scene setting)
-  vt::Vec3 oldPos{0.f};    // the local position at creation: where a reset puts the segment
+  float zPosPlus = 0.f;  // distance of each jump along local z (scene setting)
+  vt::Vec3 oldPos{0.f};  // the local position at creation: where a reset puts the segment
 
   void Awake() override;
   void OnTriggerEnter(vt::Collider& other) override;

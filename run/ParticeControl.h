@@ -4,9 +4,9 @@
 // Needs: engine, render (ParticleSystem).
 #pragma once
 
-#include "platform/engine/Component.h"
-
 #include <vector>
+
+#include "platform/engine/Component.h"
 
 namespace vt {
 class ParticleSystem;

@@ -26,7 +26,8 @@ void TubeController::CaptureScene() {
   isLoadTube = true;
   if (ListTube) oldSizeTube = ListTube->localScale;
   lstOldQuater.clear();
-  for (Transform* seg : lstTube) lstOldQuater.push_back(seg ? seg->localRotation : Quat(1, 0, 0, 0));
+  for (Transform* seg : lstTube)
+    lstOldQuater.push_back(seg ? seg->localRotation : Quat(1, 0, 0, 0));
 }
 
 void TubeController::LoadTube() {

@@ -7,12 +7,12 @@
 // Needs: engine, tween, input (keys), render (Material); CameraFollow, ParticeControl.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/render/Material.h"
-
-#include <cstdint>
-#include <vector>
 
 namespace vt {
 class Transform;
@@ -24,12 +24,12 @@ class TubeController : public vt::Manager<TubeController> {
   static inline bool isLoadDone = false;  // the tube is ready for a run; the play loader polls it
 
   // Scene references.
-  vt::Transform* ListTube = nullptr;           // the tube's root, rotated and scaled as a whole
-  std::vector<vt::Transform*> lstTube;         // the segments, each rotated on its own
-  std::vector<vt::MaterialPtr> lstMatLight;    // light materials; the last one is handled apart
-  vt::MaterialPtr matTubeLight;                // the hit light
-  ParticeControl* parLightOther = nullptr;     // played with each hit flash
-  ParticeControl* ParWind = nullptr;           // started by the first show, stopped by the second
+  vt::Transform* ListTube = nullptr;         // the tube's root, rotated and scaled as a whole
+  std::vector<vt::Transform*> lstTube;       // the segments, each rotated on its own
+  std::vector<vt::MaterialPtr> lstMatLight;  // light materials; the last one is handled apart
+  vt::MaterialPtr matTubeLight;              // the hit light
+  ParticeControl* parLightOther = nullptr;   // played with each hit flash
+  ParticeControl* ParWind = nullptr;         // started by the first show, stopped by the second
 
   // State.
   std::vector<vt::Quat> lstOldQuater;  // each segment's local rotation in the scene

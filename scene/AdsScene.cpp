@@ -21,10 +21,10 @@
 #include "ui/GoldReward.h"
 
 using namespace vt;
-using scenekit::MakeCanvas;
 using scenekit::Element;
-using scenekit::WithAlpha;
+using scenekit::MakeCanvas;
 using scenekit::Text;
+using scenekit::WithAlpha;
 
 namespace {
 
@@ -59,13 +59,11 @@ GameObject* ConnectFailPanel(Engine& e, const char* name, GameObject* parent,
   GameObject* root = PanelFrame(e, name, parent, Vec2(880.f, 620.f));
   GameObject* panel = root->Find("Panel");
   Text(Element(e, "Title", panel, Vec2(0.5f, 1.f), Vec2(0.f, -130.f), Vec2(760.f, 110.f)),
-           "NO VIDEO", 76.f, NeonPalette::Magenta, true)
-      ->glowColor =
-      WithAlpha(NeonPalette::Magenta, 0.6f);
-  Label* body =
-      Text(Element(e, "Message", panel, Vec2(0.5f), Vec2(0.f, -20.f), Vec2(760.f, 200.f)),
-               "No video is ready right now.\nCheck your connection and try again.", 42.f,
-               NeonPalette::White, false);
+       "NO VIDEO", 76.f, NeonPalette::Magenta, true)
+      ->glowColor = WithAlpha(NeonPalette::Magenta, 0.6f);
+  Label* body = Text(Element(e, "Message", panel, Vec2(0.5f), Vec2(0.f, -20.f), Vec2(760.f, 200.f)),
+                     "No video is ready right now.\nCheck your connection and try again.", 42.f,
+                     NeonPalette::White, false);
   body->wordWrap = true;
   button = TextButton(e, buttonName, panel, Vec2(1.f, 1.f), Vec2(-30.f, -30.f), Vec2(120.f, 120.f),
                       ButtonStyle::Magenta, "X", 64.f, std::move(onClose));
@@ -129,7 +127,7 @@ void BuildAds(SceneContext& ctx) {
   GameObject* panelRoot = PanelFrame(e, "PanelActive", promoObj, Vec2(900.f, 1120.f));
   GameObject* panel = panelRoot->Find("Panel");
   Text(Element(e, "Title", panel, Vec2(0.5f, 1.f), Vec2(0.f, -100.f), Vec2(760.f, 90.f)),
-           "YOU MIGHT LIKE", 56.f, NeonPalette::Cyan, true);
+       "YOU MIGHT LIKE", 56.f, NeonPalette::Cyan, true);
   GameObject* logoObj =
       Element(e, "adLogo", panel, Vec2(0.5f), Vec2(0.f, 110.f), Vec2(420.f, 420.f));
   auto* logo = logoObj->AddComponent<Image>();

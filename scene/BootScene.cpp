@@ -20,9 +20,9 @@
 #include "ui/GameMenuManager.h"
 
 using namespace vt;
+using scenekit::Element;
 using scenekit::MakeCanvas;
 using scenekit::WithAlpha;
-using scenekit::Element;
 
 namespace {
 

@@ -59,8 +59,7 @@ Label* MakeGoldLabel(Engine& e, GameObject* parent, const char* holderName, cons
   label->bold = true;
   label->alignment = TextAlign::Left;
   label->color = NeonPalette::Yellow;
-  label->glowColor =
-      WithAlpha(NeonPalette::Orange, 0.6f);
+  label->glowColor = WithAlpha(NeonPalette::Orange, 0.6f);
   return label;
 }
 

@@ -40,8 +40,7 @@ void BuildGamePlay(Engine& engine) {
 }
 
 void RegisterScenes(Engine& engine) {
-  engine.RegisterScene("Launcher", [](Engine& e) {
-    e.CreateObject("LoadOpenGame")->AddComponent<LoadOpenGame>();
-  });
+  engine.RegisterScene(
+      "Launcher", [](Engine& e) { e.CreateObject("LoadOpenGame")->AddComponent<LoadOpenGame>(); });
   engine.RegisterScene("GamePlay", [](Engine& e) { BuildGamePlay(e); });
 }

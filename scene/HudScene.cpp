@@ -25,16 +25,16 @@
 #include "scene/SceneKit.h"
 
 using namespace vt;
+using scenekit::Element;
 using scenekit::MakeCanvas;
 using scenekit::WithAlpha;
-using scenekit::Element;
 
 namespace {
 
 constexpr int kHudSortingOrder = 4;  // under the car's start button (5) and the result screens
 constexpr float kBarWidth = 820.f;   // canvas units
 constexpr float kBarHeight = 34.f;
-constexpr float kBarY = -70.f;       // from the top of the top bar
+constexpr float kBarY = -70.f;  // from the top of the top bar
 constexpr float kStarSize = 104.f;
 
 Label* MakeLabel(GameObject* obj, const std::string& text, float size, Color color, Color glow) {
@@ -83,14 +83,16 @@ void BuildHud(SceneContext& ctx) {
                                kHudSortingOrder, true, 0.5f);
 
   // Top bar: progress line with its stars, then the score. It moves clear of a notch.
-  GameObject* top = Element(e, "TopBar", hud, Vec2(0.5f, 1.f), Vec2(0.f, -30.f), Vec2(1000.f, 330.f));
+  GameObject* top =
+      Element(e, "TopBar", hud, Vec2(0.5f, 1.f), Vec2(0.f, -30.f), Vec2(1000.f, 330.f));
   top->AddComponent<UiTaiTho>();
 
-  GameObject* back = Element(e, "LineStar", top, Vec2(0.5f, 1.f), Vec2(0.f, kBarY),
-                             Vec2(kBarWidth, kBarHeight));
+  GameObject* back =
+      Element(e, "LineStar", top, Vec2(0.5f, 1.f), Vec2(0.f, kBarY), Vec2(kBarWidth, kBarHeight));
   auto* backImg = back->AddComponent<Image>(SpriteFactory::BarBack());
   backImg->type = Image::Type::Sliced;
-  GameObject* fill = Element(e, "LineStarOn", back, Vec2(0.5f, 0.5f), Vec2(0.f), Vec2(kBarWidth, kBarHeight));
+  GameObject* fill =
+      Element(e, "LineStarOn", back, Vec2(0.5f, 0.5f), Vec2(0.f), Vec2(kBarWidth, kBarHeight));
   auto* fillImg = fill->AddComponent<Image>(SpriteFactory::BarFill());
   fillImg->type = Image::Type::Sliced;
   fillImg->fillAmount = 0.f;
@@ -114,23 +116,29 @@ void BuildHud(SceneContext& ctx) {
     gm->lstStarOn.push_back(onImg);
   }
 
-  GameObject* score = Element(e, "txtScore_OG", top, Vec2(0.5f, 1.f), Vec2(0.f, -170.f), Vec2(800.f, 120.f));
+  GameObject* score =
+      Element(e, "txtScore_OG", top, Vec2(0.5f, 1.f), Vec2(0.f, -170.f), Vec2(800.f, 120.f));
   gm->txtScore_OG = MakeLabel(score, gm->spriteText, 92.f, White, WithAlpha(Cyan, 0.85f));
   gm->txtScore_OG->spriteSet = SpriteFactory::IconSet();
 
-  GameObject* combo = Element(e, "txtCombo", top, Vec2(0.5f, 1.f), Vec2(0.f, -262.f), Vec2(520.f, 80.f));
+  GameObject* combo =
+      Element(e, "txtCombo", top, Vec2(0.5f, 1.f), Vec2(0.f, -262.f), Vec2(520.f, 80.f));
   gm->txtCombo = MakeLabel(combo, "Combo x0", 58.f, Yellow, WithAlpha(Orange, 0.8f));
-  GameObject* plus = Element(e, "txtComboPlus", top, Vec2(0.5f, 1.f), Vec2(330.f, -262.f), Vec2(200.f, 80.f));
+  GameObject* plus =
+      Element(e, "txtComboPlus", top, Vec2(0.5f, 1.f), Vec2(330.f, -262.f), Vec2(200.f, 80.f));
   gm->txtComboPlus = MakeLabel(plus, "", 62.f, Green, WithAlpha(Cyan, 0.8f));
   gm->txtComboPlus->alignment = TextAlign::Left;
 
   // Hit and miss sparks ride with the car (built before the overlay).
-  GameObject* carRoot = PlayerController::instance ? PlayerController::instance->gameObject : nullptr;
+  GameObject* carRoot =
+      PlayerController::instance ? PlayerController::instance->gameObject : nullptr;
   GameObject* effParent = carRoot ? carRoot : (ctx.world ? ctx.world : ctx.root);
-  gm->EffPerfect = MakeBurst(e, effParent, "EffPerfect", 26,
-                             {Color(1.f, 1.f, 1.f, 1.f), WithAlpha(Green, 0.9f), WithAlpha(Cyan, 0.f)});
-  gm->EffMiss = MakeBurst(e, effParent, "EffMiss", 34,
-                          {Color(1.f, 0.8f, 0.8f, 1.f), WithAlpha(Red, 0.9f), WithAlpha(Magenta, 0.f)});
+  gm->EffPerfect =
+      MakeBurst(e, effParent, "EffPerfect", 26,
+                {Color(1.f, 1.f, 1.f, 1.f), WithAlpha(Green, 0.9f), WithAlpha(Cyan, 0.f)});
+  gm->EffMiss =
+      MakeBurst(e, effParent, "EffMiss", 34,
+                {Color(1.f, 0.8f, 0.8f, 1.f), WithAlpha(Red, 0.9f), WithAlpha(Magenta, 0.f)});
 
   reg.Register("GamePlayManager", obj);
   reg.Register("GamePlayManager.txtScore_OG", score);
@@ -140,7 +148,9 @@ void BuildHud(SceneContext& ctx) {
   reg.Register("GamePlayManager.EffPerfect", gm->EffPerfect->gameObject);
   reg.Register("GamePlayManager.EffMiss", gm->EffMiss->gameObject);
   for (std::size_t i = 0; i < gm->lstStarOn.size(); ++i) {
-    reg.Register("GamePlayManager.lstStarOn[" + std::to_string(i) + "]", gm->lstStarOn[i]->gameObject);
-    reg.Register("GamePlayManager.lstStarOff[" + std::to_string(i) + "]", gm->lstStarOff[i]->gameObject);
+    reg.Register("GamePlayManager.lstStarOn[" + std::to_string(i) + "]",
+                 gm->lstStarOn[i]->gameObject);
+    reg.Register("GamePlayManager.lstStarOff[" + std::to_string(i) + "]",
+                 gm->lstStarOff[i]->gameObject);
   }
 }

@@ -24,16 +24,16 @@
 #include "scene/SceneKit.h"
 
 using namespace vt;
+using scenekit::Element;
 using scenekit::MakeCanvas;
 using scenekit::WithAlpha;
-using scenekit::Element;
 
 namespace {
 
 constexpr int kLoaderSortingOrder = 50;  // above the menu, HUD and overlay; below the boot screen
 constexpr float kBarWidth = 760.f;       // canvas units
 constexpr float kBarHeight = 44.f;
-constexpr float kCarRide = 58.f;         // the icon's height above the bar's middle
+constexpr float kCarRide = 58.f;  // the icon's height above the bar's middle
 
 GameObject* LoaderCanvas(Engine& e, const char* name, GameObject* group) {
   return MakeCanvas(e, name, group, kLoaderSortingOrder, true);
@@ -81,9 +81,9 @@ void BuildLoader(SceneContext& ctx) {
   vignette->AddComponent<RectLayout>()->Stretch();
   vignette->AddComponent<Image>(SpriteFactory::Vignette());
 
-  Label* header = MakeLabel(
-      Element(e, "Header", screen, Vec2(0.5f, 0.86f), Vec2(0.f), Vec2(1000.f, 110.f)), 76.f,
-      NeonPalette::Cyan);
+  Label* header =
+      MakeLabel(Element(e, "Header", screen, Vec2(0.5f, 0.86f), Vec2(0.f), Vec2(1000.f, 110.f)),
+                76.f, NeonPalette::Cyan);
   header->SetText("VeloTunnel");
   header->bold = true;
   header->glowColor = WithAlpha(NeonPalette::Magenta, 0.8f);
@@ -91,29 +91,29 @@ void BuildLoader(SceneContext& ctx) {
   // The song: a haloed avatar, then title and artist.
   Element(e, "AvatarHalo", screen, Vec2(0.5f, 0.62f), Vec2(0.f), Vec2(640.f, 640.f))
       ->AddComponent<Image>(SpriteFactory::Glow(), WithAlpha(NeonPalette::Magenta, 0.55f));
-  Label* txtAvatar = MakeLabel(
-      Element(e, "txtAvatar", screen, Vec2(0.5f, 0.62f), Vec2(0.f), Vec2(420.f, 420.f)), 300.f,
-      NeonPalette::White);
+  Label* txtAvatar =
+      MakeLabel(Element(e, "txtAvatar", screen, Vec2(0.5f, 0.62f), Vec2(0.f), Vec2(420.f, 420.f)),
+                300.f, NeonPalette::White);
   txtAvatar->spriteScale = 1.f;
   // The catalog is read at boot, so the avatars are made then (Loader keeps them in step).
   txtAvatar->spriteSet = std::make_shared<SpriteSet>("avatars");
 
   // Drawn at twice its size: the artist's "<size=20>" then reads at 40 canvas units.
-  GameObject* info = Element(e, "txtInfoSong", screen, Vec2(0.5f, 0.455f), Vec2(0.f),
-                             Vec2(500.f, 110.f));
+  GameObject* info =
+      Element(e, "txtInfoSong", screen, Vec2(0.5f, 0.455f), Vec2(0.f), Vec2(500.f, 110.f));
   info->transform.localScale = Vec3(2.f, 2.f, 1.f);
   Label* txtInfoSong = MakeLabel(info, 32.f, NeonPalette::White);
   txtInfoSong->bold = true;
   txtInfoSong->lineSpacing = 1.1f;
   txtInfoSong->glowColor = WithAlpha(NeonPalette::Cyan, 0.25f);
 
-  Label* txtTips = MakeLabel(
-      Element(e, "txtTips", screen, Vec2(0.5f, 0.34f), Vec2(0.f), Vec2(1000.f, 80.f)), 44.f,
-      NeonPalette::Yellow);
+  Label* txtTips =
+      MakeLabel(Element(e, "txtTips", screen, Vec2(0.5f, 0.34f), Vec2(0.f), Vec2(1000.f, 80.f)),
+                44.f, NeonPalette::Yellow);
   txtTips->glowColor = WithAlpha(NeonPalette::Orange, 0.5f);
 
-  GameObject* barBack = Element(e, "BarBack", screen, Vec2(0.5f, 0.24f), Vec2(0.f),
-                                Vec2(kBarWidth, kBarHeight));
+  GameObject* barBack =
+      Element(e, "BarBack", screen, Vec2(0.5f, 0.24f), Vec2(0.f), Vec2(kBarWidth, kBarHeight));
   auto* barBackImg = barBack->AddComponent<Image>(SpriteFactory::BarBack(), NeonPalette::NavyLight);
   barBackImg->type = Image::Type::Sliced;
   GameObject* bar = e.CreateObject("BarLoading", barBack);

@@ -30,8 +30,8 @@
 #include "platform/widgets/SpriteFactory.h"
 #include "platform/widgets/VerticalLayout.h"
 #include "scene/Builders.h"
-#include "scene/SceneKit.h"
 #include "scene/MenuArt.h"
+#include "scene/SceneKit.h"
 #include "scene/SongCard.h"
 #include "ui/GameMenuManager.h"
 #include "ui/GlassButton.h"
@@ -39,13 +39,13 @@
 #include "ui/InfoLevel.h"
 
 using namespace vt;
-using scenekit::ListContent;
-using scenekit::WithAlpha;
-using scenekit::Element;
-using scenekit::Stretched;
-using scenekit::Decor;
-using scenekit::Text;
 using scenekit::Bind;
+using scenekit::Decor;
+using scenekit::Element;
+using scenekit::ListContent;
+using scenekit::Stretched;
+using scenekit::Text;
+using scenekit::WithAlpha;
 
 namespace {
 

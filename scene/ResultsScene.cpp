@@ -43,9 +43,9 @@
 using namespace vt;
 using scenekit::ListContent;
 using scenekit::MakeCanvas;
-using scenekit::WithAlpha;
 using scenekit::Stretched;
 using scenekit::Text;
+using scenekit::WithAlpha;
 
 namespace {
 
@@ -420,7 +420,7 @@ Transform* BuildEndGame(SceneContext& ctx, GameObject* canvas) {
       Element(e, "PanelActive", scoreBox, Vec2(0.5f, 0.f), Vec2(0.f, 55.f), Vec2(820.f, 84.f));
   AddImage(hint, SpriteFactory::BarBack(), NeonPalette::NavyLight)->type = Image::Type::Sliced;
   Label* hintText = Text(Stretched(e, "Text", hint), "Stars and score turn into <sprite=0> gold",
-                             38.f, NeonPalette::Cyan, false);
+                         38.f, NeonPalette::Cyan, false);
   hintText->spriteSet = SpriteFactory::IconSet();
 
   // Home and Replay.

@@ -7,7 +7,7 @@
 
 struct SceneContext {
   vt::Engine* engine = nullptr;
-  vt::GameObject* root = nullptr;      // "GamePlay"
+  vt::GameObject* root = nullptr;  // "GamePlay"
 
   // The two groups of which one is shown at a time.
   vt::GameObject* MENUGAME = nullptr;  // menu: its canvas and the song list

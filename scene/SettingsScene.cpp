@@ -22,17 +22,17 @@
 #include "platform/widgets/RectLayout.h"
 #include "platform/widgets/SpriteFactory.h"
 #include "scene/Builders.h"
-#include "scene/SceneKit.h"
 #include "scene/MenuArt.h"
+#include "scene/SceneKit.h"
 #include "ui/SettingManager.h"
 #include "ui/ShowPopup.h"
 
 using namespace vt;
-using scenekit::MakeCanvas;
-using scenekit::WithAlpha;
-using scenekit::Element;
 using scenekit::Decor;
+using scenekit::Element;
+using scenekit::MakeCanvas;
 using scenekit::Text;
+using scenekit::WithAlpha;
 
 namespace {
 
@@ -119,9 +119,8 @@ void BuildSettings(SceneContext& ctx) {
   gamemanagerObj->AddComponent<GameManager>();
   reg.Register("GameManager", gamemanagerObj);
 
-  GameObject* canvasObj = MakeCanvas(e, "PopupCanvas",
-                                     ctx.overlayCanvas ? ctx.overlayCanvas : ctx.root,
-                                     kPopupSortingOrder, true);
+  GameObject* canvasObj = MakeCanvas(
+      e, "PopupCanvas", ctx.overlayCanvas ? ctx.overlayCanvas : ctx.root, kPopupSortingOrder, true);
 
   // ---- the settings panel ----
   GameObject* panel = nullptr;

@@ -40,28 +40,28 @@ using scenekit::Draw;
 namespace {
 
 constexpr int kTubeSides = 8;
-constexpr float kTubeRadius = 5.2f;     // to the corners of the octagon
-constexpr float kTubeAxisY = 3.6f;      // the lower faces stay under the road to its edges
+constexpr float kTubeRadius = 5.2f;  // to the corners of the octagon
+constexpr float kTubeAxisY = 3.6f;   // the lower faces stay under the road to its edges
 constexpr float kSegmentLength = 6.f;
 constexpr int kSegments = 28;
-constexpr float kTubeStartZ = -12.f;    // behind the camera
-constexpr float kTwistStep = 5.5f;      // degrees per segment in the scene's spiral (< 180 in all)
-constexpr int kHitLightSegments = 9;    // the hit light covers the part of the tube near the car
+constexpr float kTubeStartZ = -12.f;  // behind the camera
+constexpr float kTwistStep = 5.5f;    // degrees per segment in the scene's spiral (< 180 in all)
+constexpr int kHitLightSegments = 9;  // the hit light covers the part of the tube near the car
 
-constexpr float kLoopLength = 40.f;     // one scenery segment
+constexpr float kLoopLength = 40.f;  // one scenery segment
 constexpr int kLoopSegments = 5;
 constexpr float kLoopStartZ = -12.f;
 constexpr float kArchSpacing = 8.f;
-constexpr float kRoadWidth = 5.f;       // lane borders at -2.5 .. 2.5
-constexpr float kCameraY = 3.f;         // height of the camera's trigger while racing
+constexpr float kRoadWidth = 5.f;  // lane borders at -2.5 .. 2.5
+constexpr float kCameraY = 3.f;    // height of the camera's trigger while racing
 
 Color Scaled(const Color& c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); }
 Color WithAlpha(const Color& c, float a) { return Color(c.r, c.g, c.b, a); }
 
 struct TubeLook {
-  MaterialPtr wallA, wallB;             // the tube's body, two line colours
-  std::vector<MaterialPtr> lights;      // walls cyan, walls magenta, seam rings (the last)
-  MaterialPtr hit;                      // the hit light
+  MaterialPtr wallA, wallB;         // the tube's body, two line colours
+  std::vector<MaterialPtr> lights;  // walls cyan, walls magenta, seam rings (the last)
+  MaterialPtr hit;                  // the hit light
   MaterialPtr road, railL, railR, archA, archB;
 };
 
@@ -77,7 +77,7 @@ const MeshPtr& CornerBandsMesh() {
   static const MeshPtr mesh = [] {
     auto m = std::make_shared<Mesh>();
     m->name = "TubeCornerBands";
-    constexpr float kBand = 0.16f;   // fraction of a face on each side of a corner
+    constexpr float kBand = 0.16f;  // fraction of a face on each side of a corner
     constexpr float kInset = 0.985f;
     auto corner = [](int k) {
       const float th = -Mathf::PI / 2.f + 2.f * Mathf::PI * static_cast<float>(k) / kTubeSides;
@@ -114,7 +114,7 @@ MaterialPtr Wall(const char* name, const Color& line) {
   m->linesAlong = 0;                // no rings: the tube stands still while everything races
   m->lineWidth = 0.03f;
   m->lineColor = line;
-  m->renderQueue = 100;             // a backdrop: drawn after what it surrounds
+  m->renderQueue = 100;  // a backdrop: drawn after what it surrounds
   return m;
 }
 
@@ -136,11 +136,12 @@ TubeLook MakeLook() {
   l.wallA = Wall("TubeWallCyan", Color(0.1f, 0.8f, 1.f, 0.9f));
   l.wallB = Wall("TubeWallMagenta", Color(1.f, 0.2f, 0.85f, 0.9f));
   // Light layers start dark; the light shows fade them in and out.
-  l.lights.push_back(Light("TubeLightCyan", Scaled(Cyan, 0.22f), Color(0.6f, 1.f, 1.f, 0.8f),
-                           kTubeSides * 2, 2));
+  l.lights.push_back(
+      Light("TubeLightCyan", Scaled(Cyan, 0.22f), Color(0.6f, 1.f, 1.f, 0.8f), kTubeSides * 2, 2));
   l.lights.push_back(Light("TubeLightMagenta", Scaled(Magenta, 0.22f),
                            Color(1.f, 0.6f, 0.95f, 0.8f), kTubeSides * 2, 2));
-  l.lights.push_back(Light("TubeLightRing", Color(0.9f, 0.9f, 1.f), Color(1.f, 1.f, 1.f, 1.f), 0, 0));
+  l.lights.push_back(
+      Light("TubeLightRing", Color(0.9f, 0.9f, 1.f), Color(1.f, 1.f, 1.f, 1.f), 0, 0));
   // The hit light: its colour and alpha are the controller's.
   l.hit = Light("TubeHitLight", Color(0.f, 0.f, 0.f), Color(0.f, 0.f, 0.f, 0.f), 0, 0);
   l.hit->color = Color(0.f, 1.f, 1.f, 0.f);
@@ -182,8 +183,7 @@ void BuildSegments(Engine& e, GameObject* listTube, TubeController* tube, const 
          look.lights[static_cast<std::size_t>(i % 2)]);
     Draw(Child(e, "Ring", seg, Vec3(0.f), Vec3(0.97f, 0.97f, 0.05f)), TubeMesh(),
          look.lights.back());
-    if (i < kHitLightSegments)
-      Draw(Child(e, "HitLight", seg), CornerBandsMesh(), look.hit);
+    if (i < kHitLightSegments) Draw(Child(e, "HitLight", seg), CornerBandsMesh(), look.hit);
     tube->lstTube.push_back(&seg->transform);
   }
 }

@@ -14,12 +14,18 @@ int Arrangement::SectionOfBar(int bar) const {
 
 const char* Arrangement::KindName(SectionKind k) {
   switch (k) {
-    case SectionKind::Intro: return "intro";
-    case SectionKind::Verse: return "verse";
-    case SectionKind::Build: return "build";
-    case SectionKind::Drop: return "drop";
-    case SectionKind::Break: return "break";
-    case SectionKind::Outro: return "outro";
+    case SectionKind::Intro:
+      return "intro";
+    case SectionKind::Verse:
+      return "verse";
+    case SectionKind::Build:
+      return "build";
+    case SectionKind::Drop:
+      return "drop";
+    case SectionKind::Break:
+      return "break";
+    case SectionKind::Outro:
+      return "outro";
   }
   return "?";
 }
@@ -41,32 +47,42 @@ Arrangement Arrangement::Make(double bpm, double targetSeconds) {
     int outro = std::max(1, int(bars * 0.1));
     int verse = std::max(1, int(bars * 0.2));
     int drop = std::max(1, bars - intro - build - outro - verse);
-    plan = {{K::Intro, intro}, {K::Verse, verse}, {K::Build, build}, {K::Drop, drop}, {K::Outro, outro}};
+    plan = {{K::Intro, intro},
+            {K::Verse, verse},
+            {K::Build, build},
+            {K::Drop, drop},
+            {K::Outro, outro}};
   } else {
     phrases = std::min(phrases, 13);
     switch (phrases) {
-      case 6: plan = {{K::Intro, 1}, {K::Verse, 1}, {K::Build, 1}, {K::Drop, 2}, {K::Outro, 1}}; break;
-      case 7: plan = {{K::Intro, 1}, {K::Verse, 2}, {K::Build, 1}, {K::Drop, 2}, {K::Outro, 1}}; break;
-      case 8: plan = {{K::Intro, 1}, {K::Verse, 2}, {K::Build, 1}, {K::Drop, 3}, {K::Outro, 1}}; break;
+      case 6:
+        plan = {{K::Intro, 1}, {K::Verse, 1}, {K::Build, 1}, {K::Drop, 2}, {K::Outro, 1}};
+        break;
+      case 7:
+        plan = {{K::Intro, 1}, {K::Verse, 2}, {K::Build, 1}, {K::Drop, 2}, {K::Outro, 1}};
+        break;
+      case 8:
+        plan = {{K::Intro, 1}, {K::Verse, 2}, {K::Build, 1}, {K::Drop, 3}, {K::Outro, 1}};
+        break;
       case 9:
         plan = {{K::Intro, 1}, {K::Verse, 1}, {K::Build, 1}, {K::Drop, 2},
-                {K::Break, 1}, {K::Build, 1}, {K::Drop, 1}, {K::Outro, 1}};
+                {K::Break, 1}, {K::Build, 1}, {K::Drop, 1},  {K::Outro, 1}};
         break;
       case 10:
         plan = {{K::Intro, 1}, {K::Verse, 2}, {K::Build, 1}, {K::Drop, 2},
-                {K::Break, 1}, {K::Build, 1}, {K::Drop, 1}, {K::Outro, 1}};
+                {K::Break, 1}, {K::Build, 1}, {K::Drop, 1},  {K::Outro, 1}};
         break;
       case 11:
         plan = {{K::Intro, 1}, {K::Verse, 2}, {K::Build, 1}, {K::Drop, 2},
-                {K::Break, 1}, {K::Build, 1}, {K::Drop, 2}, {K::Outro, 1}};
+                {K::Break, 1}, {K::Build, 1}, {K::Drop, 2},  {K::Outro, 1}};
         break;
       case 12:
         plan = {{K::Intro, 1}, {K::Verse, 2}, {K::Build, 1}, {K::Drop, 2},
-                {K::Break, 2}, {K::Build, 1}, {K::Drop, 2}, {K::Outro, 1}};
+                {K::Break, 2}, {K::Build, 1}, {K::Drop, 2},  {K::Outro, 1}};
         break;
       default:
         plan = {{K::Intro, 2}, {K::Verse, 2}, {K::Build, 1}, {K::Drop, 2},
-                {K::Break, 2}, {K::Build, 1}, {K::Drop, 2}, {K::Outro, 1}};
+                {K::Break, 2}, {K::Build, 1}, {K::Drop, 2},  {K::Outro, 1}};
         break;
     }
   }

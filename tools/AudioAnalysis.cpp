@@ -118,7 +118,8 @@ bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const P
       Onset o;
       o.time = aubio_onset_get_last_s(onset);
       o.strength = aubio_onset_get_descriptor(onset);
-      if (o.time >= 0 && (rawOnsets.empty() || o.time > rawOnsets.back().time)) rawOnsets.push_back(o);
+      if (o.time >= 0 && (rawOnsets.empty() || o.time > rawOnsets.back().time))
+        rawOnsets.push_back(o);
     }
     if (progress && pos * 10 / n > reported) {
       reported = pos * 10 / n;
@@ -204,7 +205,8 @@ bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const P
       maxFull = std::max(maxFull, double(out.onsets[i].strength));
     }
     for (size_t i = 0; i < out.onsets.size(); ++i)
-      weight[i] = (maxLow > 0 ? lowRise[i] / maxLow : 0.0) + 0.75 * (maxMid > 0 ? midRise[i] / maxMid : 0.0) +
+      weight[i] = (maxLow > 0 ? lowRise[i] / maxLow : 0.0) +
+                  0.75 * (maxMid > 0 ? midRise[i] / maxMid : 0.0) +
                   0.25 * (maxFull > 0 ? out.onsets[i].strength / maxFull : 0.0);
   }
 
@@ -214,12 +216,14 @@ bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const P
   // The median gap between the tracker's beats, unless its own overall tempo disagrees (its beat
   // list can skip beats on sparse material), folded into the range songs are played at.
   double period = Median(iois);
-  if (aubioBpm > 40 && aubioBpm < 240 && !(std::fabs(period * aubioBpm / 60.0 - 1.0) < 0.1)) period = 60.0 / aubioBpm;
+  if (aubioBpm > 40 && aubioBpm < 240 && !(std::fabs(period * aubioBpm / 60.0 - 1.0) < 0.1))
+    period = 60.0 / aubioBpm;
   while (period > 0 && 60.0 / period < 80) period /= 2;
   while (period > 0 && 60.0 / period >= 185) period *= 2;
   if (!(period > 0.25 && period < 1.5)) {
     iois.clear();
-    for (size_t i = 1; i < out.onsets.size(); ++i) iois.push_back(out.onsets[i].time - out.onsets[i - 1].time);
+    for (size_t i = 1; i < out.onsets.size(); ++i)
+      iois.push_back(out.onsets[i].time - out.onsets[i - 1].time);
     period = Median(iois);
     while (period > 0 && period < 0.3) period *= 2;
     if (!(period > 0.25 && period < 1.5)) period = 0.5;
@@ -250,7 +254,9 @@ bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const P
     double best = -1;
     for (size_t i = 0; i < out.onsets.size(); ++i) {
       double sum = 0;
-      for (size_t k = i; k < out.onsets.size() && out.onsets[k].time < out.onsets[i].time + 8.0; ++k) sum += weight[k];
+      for (size_t k = i; k < out.onsets.size() && out.onsets[k].time < out.onsets[i].time + 8.0;
+           ++k)
+        sum += weight[k];
       if (sum > best) {
         best = sum;
         busyCentre = out.onsets[i].time + 4.0;
@@ -290,10 +296,13 @@ bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const P
     const size_t w = size_t(2.0 * sr / fr);  // long enough to average out the groove
     std::vector<std::pair<double, size_t>> peaks;
     for (size_t i = w; i + w < fine.size(); ++i) {
-      double jump = (prefix[i + w] - prefix[i]) / double(w) - (prefix[i] - prefix[i - w]) / double(w);
+      double jump =
+          (prefix[i + w] - prefix[i]) / double(w) - (prefix[i] - prefix[i - w]) / double(w);
       if (jump > 4.0) peaks.push_back({jump, i});
     }
-    std::sort(peaks.begin(), peaks.end(), [](auto& a, auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    std::sort(peaks.begin(), peaks.end(), [](auto& a, auto& b) {
+      return a.first > b.first || (a.first == b.first && a.second < b.second);
+    });
     std::vector<size_t> taken;
     for (auto [jump, i] : peaks) {
       bool near = false;
@@ -331,7 +340,8 @@ bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const P
       for (double b : rawBeats) hist[size_t(int(std::fmod(b, p) / p * bins) % bins)] += 1;
       std::vector<double> smooth(size_t(bins), 0.0);
       for (int i = 0; i < bins; ++i)
-        for (int d = -2; d <= 2; ++d) smooth[size_t(i)] += hist[size_t((i + d + bins) % bins)] * (3 - std::abs(d));
+        for (int d = -2; d <= 2; ++d)
+          smooth[size_t(i)] += hist[size_t((i + d + bins) % bins)] * (3 - std::abs(d));
       int top = int(std::max_element(smooth.begin(), smooth.end()) - smooth.begin());
       int second = -1;
       for (int i = 0; i < bins; ++i) {
@@ -343,7 +353,8 @@ bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const P
       // The tracker sometimes sits on the off-beat; the half-beat shift and a second cluster are
       // the alternatives, decided by the weighted onsets (kicks and backbeat snares).
       std::vector<double> alternatives = {phase + p / 2};
-      if (second >= 0 && smooth[size_t(second)] >= 0.5 * smooth[size_t(top)]) alternatives.push_back((second + 0.5) * p / bins);
+      if (second >= 0 && smooth[size_t(second)] >= 0.5 * smooth[size_t(top)])
+        alternatives.push_back((second + 0.5) * p / bins);
       // Three opinions, the majority wins: the tracker (for its own phase), the weighted onsets,
       // and the section edges (when they are clear enough to have one).
       for (double other : alternatives) {
@@ -388,7 +399,9 @@ bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const P
       double centre = out.duration / 2, best = -1;
       for (size_t i = 0; i < out.onsets.size(); ++i) {
         double sum = 0;
-        for (size_t k = i; k < out.onsets.size() && out.onsets[k].time < out.onsets[i].time + span; ++k) sum += weight[k];
+        for (size_t k = i; k < out.onsets.size() && out.onsets[k].time < out.onsets[i].time + span;
+             ++k)
+          sum += weight[k];
         if (sum > best) {
           best = sum;
           centre = out.onsets[i].time + span / 2;
@@ -403,7 +416,8 @@ bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const P
           double w = 0;
           auto it = std::lower_bound(out.onsets.begin(), out.onsets.end(), g - 0.025,
                                      [](const Onset& o, double v) { return o.time < v; });
-          for (; it != out.onsets.end() && it->time <= g + 0.025; ++it) w = std::max(w, weight[size_t(it - out.onsets.begin())]);
+          for (; it != out.onsets.end() && it->time <= g + 0.025; ++it)
+            w = std::max(w, weight[size_t(it - out.onsets.begin())]);
           total += w;
         }
         if (points > 0) bestMean = std::max(bestMean, total / points);
@@ -457,7 +471,8 @@ bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const P
   // the hop's coarseness by the number of beats it spans.
   for (int beats : {1, 4, 16}) {
     double target = beats * period;
-    long lo = long(std::floor(target * 0.98 / hopSeconds)), hi = long(std::ceil(target * 1.02 / hopSeconds));
+    long lo = long(std::floor(target * 0.98 / hopSeconds)),
+         hi = long(std::ceil(target * 1.02 / hopSeconds));
     if (beats == 1) {
       lo = long(std::floor(target / hopSeconds)) - 2;
       hi = long(std::ceil(target / hopSeconds)) + 2;
@@ -485,7 +500,8 @@ bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const P
   double origin = anchor;
   for (int window : {16, 32, 64, 128, 1 << 20}) {
     std::vector<std::pair<double, double>> pts;  // (beat number, onset time)
-    long kLo = long(std::floor(-origin / period)), kHi = long(std::ceil((out.duration - origin) / period));
+    long kLo = long(std::floor(-origin / period)),
+         kHi = long(std::ceil((out.duration - origin) / period));
     for (long k = std::max(kLo, long(-window)); k <= std::min(kHi, long(window)); ++k) {
       double found;
       if (bestOnsetNear(origin + k * period, reach, found)) pts.push_back({double(k), found});

@@ -6,11 +6,11 @@
 // detector's latency. Needs aubio; assumes the steady tempo of produced music.
 #pragma once
 
-#include "tools/AudioIO.h"
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tools/AudioIO.h"
 
 namespace vt::tools {
 
@@ -22,17 +22,18 @@ struct Onset {
 struct AnalysisResult {
   double duration = 0;
   double bpm = 0;
-  std::vector<double> beats;     // seconds, strictly increasing
-  std::vector<bool> beatOnOnset; // the beat was pulled onto a detected onset
-  std::vector<Onset> onsets;     // seconds, strictly increasing
-  double frameSeconds = 0;       // length of one loudness frame
-  std::vector<float> energyDb;   // loudness per frame, dB relative to full scale
+  std::vector<double> beats;      // seconds, strictly increasing
+  std::vector<bool> beatOnOnset;  // the beat was pulled onto a detected onset
+  std::vector<Onset> onsets;      // seconds, strictly increasing
+  double frameSeconds = 0;        // length of one loudness frame
+  std::vector<float> energyDb;    // loudness per frame, dB relative to full scale
 };
 
 class AudioAnalysis {
  public:
   using Progress = std::function<void(double fraction)>;
-  static bool Analyse(const AudioData& audio, AnalysisResult& out, const Progress& progress, std::string& err);
+  static bool Analyse(const AudioData& audio, AnalysisResult& out, const Progress& progress,
+                      std::string& err);
 };
 
 }  // namespace vt::tools

@@ -1,13 +1,14 @@
 // AudioIO: see AudioIO.h. Uses libsndfile.
 #include "tools/AudioIO.h"
 
-#include "tools/FileUtil.h"
+#include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <sndfile.h>
-#include <unistd.h>
+
+#include "tools/FileUtil.h"
 
 namespace vt::tools {
 
@@ -26,7 +27,8 @@ std::vector<float> AudioData::Mono() const {
 
 namespace {
 
-bool DecodeOpen(SNDFILE* sf, const SF_INFO& info, AudioData& out, std::string& err, double limitSeconds = 0) {
+bool DecodeOpen(SNDFILE* sf, const SF_INFO& info, AudioData& out, std::string& err,
+                double limitSeconds = 0) {
   if (info.channels <= 0 || info.samplerate <= 0) {
     err = "no audio channels";
     return false;
@@ -50,7 +52,9 @@ bool DecodeOpen(SNDFILE* sf, const SF_INFO& info, AudioData& out, std::string& e
     sf_count_t got = sf_readf_float(sf, buf.data(), block);
     if (got <= 0) break;
     out.samples.insert(out.samples.end(), buf.begin(), buf.begin() + got * info.channels);
-    if (limitSeconds > 0 && double(out.samples.size()) / info.channels >= limitSeconds * info.samplerate) break;
+    if (limitSeconds > 0 &&
+        double(out.samples.size()) / info.channels >= limitSeconds * info.samplerate)
+      break;
     if (double(out.samples.size()) / info.channels > maxFrames) {
       err = "longer than " + std::to_string(int(AudioIO::kMaxSeconds / 60)) + " minutes";
       return false;
@@ -68,7 +72,9 @@ struct MemoryFile {
   sf_count_t pos;
 };
 
-sf_count_t MemLength(void* user) { return sf_count_t(static_cast<MemoryFile*>(user)->bytes->size()); }
+sf_count_t MemLength(void* user) {
+  return sf_count_t(static_cast<MemoryFile*>(user)->bytes->size());
+}
 sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
   auto* m = static_cast<MemoryFile*>(user);
   sf_count_t size = sf_count_t(m->bytes->size());
@@ -135,7 +141,8 @@ bool AudioIO::ReadMemory(const std::vector<uint8_t>& bytes, AudioData& out, std:
   return ok;
 }
 
-bool AudioIO::ProbeMemory(const std::vector<uint8_t>& bytes, double seconds, AudioData& out, std::string& err) {
+bool AudioIO::ProbeMemory(const std::vector<uint8_t>& bytes, double seconds, AudioData& out,
+                          std::string& err) {
   MemoryFile mf{&bytes, 0};
   SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
   SF_INFO info{};
@@ -190,7 +197,8 @@ bool AudioIO::Write(const std::string& path, const AudioData& audio, double qual
     return false;
   }
   std::filesystem::path target(path);
-  if (target.has_parent_path() && !FileUtil::MakeDirs(target.parent_path().string(), err)) return false;
+  if (target.has_parent_path() && !FileUtil::MakeDirs(target.parent_path().string(), err))
+    return false;
   std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "." + ext;
   SNDFILE* sf = sf_open(tmp.c_str(), SFM_WRITE, &info);
   if (!sf) {

@@ -32,7 +32,8 @@ class AudioIO {
   static bool ReadMemory(const std::vector<uint8_t>& bytes, AudioData& out, std::string& err);
   // Opens a file held in memory and decodes at most its first `seconds`: enough to tell a song
   // from a damaged or foreign file without the cost of a full decode.
-  static bool ProbeMemory(const std::vector<uint8_t>& bytes, double seconds, AudioData& out, std::string& err);
+  static bool ProbeMemory(const std::vector<uint8_t>& bytes, double seconds, AudioData& out,
+                          std::string& err);
   // Only the tags (title, artist), without decoding the audio.
   static bool ReadTags(const std::string& path, std::string& title, std::string& artist,
                        std::string& err);

@@ -80,8 +80,6 @@ bool Chart::Parse(const std::string& text, std::string& err) {
   return true;
 }
 
-std::vector<int> Chart::StarIndices(int n) {
-  return {n / 3 - 1, 2 * (n / 3) - 1, n - 1};
-}
+std::vector<int> Chart::StarIndices(int n) { return {n / 3 - 1, 2 * (n / 3) - 1, n - 1}; }
 
 }  // namespace vt::tools

@@ -12,8 +12,8 @@ namespace vt::tools {
 
 struct ChartEntry {
   int type = 0;
-  double ypos = 0;        // chart units, kUnitsPerSecond per second of song time
-  int typeothermap = 0;   // 1: tube-light row
+  double ypos = 0;       // chart units, kUnitsPerSecond per second of song time
+  int typeothermap = 0;  // 1: tube-light row
 };
 
 class Chart {

@@ -1,11 +1,11 @@
 // ChartMaker: see ChartMaker.h.
 #include "tools/ChartMaker.h"
 
-#include "tools/LaneModel.h"
-#include "tools/SynthDsp.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "tools/LaneModel.h"
+#include "tools/SynthDsp.h"
 
 namespace vt::tools {
 
@@ -46,17 +46,24 @@ float Percentile(std::vector<float> v, double q) {
 
 // Density settings per difficulty: rows per beat by section kind, and the minimum gap.
 struct Density {
-  double low, mid, high, build;  // 0.5: every other beat, 1: every beat, 2: beats and busy off-beats
-  double minGap;                 // seconds between rows
-  float obstacleShare;           // how often a phrase may use obstacles
+  double low, mid, high,
+      build;            // 0.5: every other beat, 1: every beat, 2: beats and busy off-beats
+  double minGap;        // seconds between rows
+  float obstacleShare;  // how often a phrase may use obstacles
 };
 
 Density DensityFor(Difficulty d, int boost) {
   Density out;
   switch (d) {
-    case Difficulty::Easy: out = {0.5, 0.5, 1, 1, 0.42, 0.25f}; break;
-    case Difficulty::Hard: out = {1, 1, 2, 2, 0.17, 0.65f}; break;
-    case Difficulty::Normal: out = {0.5, 1, 2, 1, 0.24, 0.45f}; break;
+    case Difficulty::Easy:
+      out = {0.5, 0.5, 1, 1, 0.42, 0.25f};
+      break;
+    case Difficulty::Hard:
+      out = {1, 1, 2, 2, 0.17, 0.65f};
+      break;
+    case Difficulty::Normal:
+      out = {0.5, 1, 2, 1, 0.24, 0.45f};
+      break;
   }
   for (int i = 0; i < boost; ++i) {
     out.low = std::min(2.0, out.low * 2);
@@ -93,10 +100,12 @@ class Patterns {
         int r = rng_.Range(0, 5);
         return r < 2 ? Kind::Singles : r < 4 ? Kind::Center : Kind::Sweep;
       }
-      case Label::Build: return rng_.Chance(0.6f) ? Kind::RunAcross : Kind::Center;
+      case Label::Build:
+        return rng_.Chance(0.6f) ? Kind::RunAcross : Kind::Center;
       case Label::Mid:
         if (wantObstacle) return rng_.Chance(0.6f) ? Kind::Side : Kind::Gate;
-        return rng_.Chance(0.5f) ? Kind::RunAcross : (rng_.Chance(0.5f) ? Kind::Pairs : Kind::Sweep);
+        return rng_.Chance(0.5f) ? Kind::RunAcross
+                                 : (rng_.Chance(0.5f) ? Kind::Pairs : Kind::Sweep);
       case Label::High:
         if (wantObstacle) {
           int r = rng_.Range(0, 2);
@@ -142,11 +151,15 @@ class Patterns {
             r.type = 10;
             lane_ = 2;
           } else {
-            Ball(r, 2 + (step % 4 == 1 ? 0 : step % 4 == 2 ? (left ? -1 : 1) : step % 4 == 3 ? (left ? -2 : 2) : (left ? -1 : 1)));
+            Ball(r, 2 + (step % 4 == 1   ? 0
+                         : step % 4 == 2 ? (left ? -1 : 1)
+                         : step % 4 == 3 ? (left ? -2 : 2)
+                                         : (left ? -1 : 1)));
           }
           break;
         case Kind::RunAcross:
-          if (r.label == Label::High && onBeat && r.posInBar == 0 && step > 0 && rng_.Chance(0.35f)) {
+          if (r.label == Label::High && onBeat && r.posInBar == 0 && step > 0 &&
+              rng_.Chance(0.35f)) {
             r.type = 5;
             break;
           }
@@ -226,7 +239,8 @@ int NearestFreeSingle(int obstacleCode, int wantSlot) {
   std::array<bool, LaneModel::kSlots> free = LaneModel::FreeSlots(obstacleCode);
   int best = -1;
   for (int s = 0; s < LaneModel::kSlots; ++s)
-    if (free[size_t(s)] && (best < 0 || std::abs(s - wantSlot) < std::abs(best - wantSlot))) best = s;
+    if (free[size_t(s)] && (best < 0 || std::abs(s - wantSlot) < std::abs(best - wantSlot)))
+      best = s;
   return LaneModel::SingleBall(best < 0 ? 2 : best);
 }
 
@@ -260,10 +274,14 @@ void Enforce(std::vector<Row>& rows) {
 }  // namespace
 
 bool ChartMaker::ParseDifficulty(const std::string& name, Difficulty& out) {
-  if (name == "easy") out = Difficulty::Easy;
-  else if (name == "normal") out = Difficulty::Normal;
-  else if (name == "hard") out = Difficulty::Hard;
-  else return false;
+  if (name == "easy")
+    out = Difficulty::Easy;
+  else if (name == "normal")
+    out = Difficulty::Normal;
+  else if (name == "hard")
+    out = Difficulty::Hard;
+  else
+    return false;
   return true;
 }
 
@@ -315,7 +333,8 @@ bool ChartMaker::Make(const AnalysisResult& a, const ChartOptions& options, Char
       for (size_t i = size_t(p); i < nb; i += 4) {
         if (i < 4 || i + 4 > nb) continue;
         // Capped, so the fade into silence at the very end does not outvote every real edge.
-        double jump = std::clamp(double(MeanDb(flooredDb, i, i + 4) - MeanDb(flooredDb, i - 4, i)), -12.0, 12.0);
+        double jump = std::clamp(double(MeanDb(flooredDb, i, i + 4) - MeanDb(flooredDb, i - 4, i)),
+                                 -12.0, 12.0);
         score += jump * jump;
       }
       if (score > bestScore + 1e-9) {
@@ -348,7 +367,9 @@ bool ChartMaker::Make(const AnalysisResult& a, const ChartOptions& options, Char
     float jump = std::fabs(after - before);
     if (jump >= 2.0f) cuts.push_back({jump, int(k)});
   }
-  std::sort(cuts.begin(), cuts.end(), [](auto& x, auto& y) { return x.first > y.first || (x.first == y.first && x.second < y.second); });
+  std::sort(cuts.begin(), cuts.end(), [](auto& x, auto& y) {
+    return x.first > y.first || (x.first == y.first && x.second < y.second);
+  });
   std::vector<int> accepted;
   for (auto [jump, bar] : cuts) {
     bool near = bar < 2 || bar > int(nbars) - 2;
@@ -377,7 +398,9 @@ bool ChartMaker::Make(const AnalysisResult& a, const ChartOptions& options, Char
   for (Segment& s : segs) {
     float below = hi - s.energy;
     float rel = hi - lo > 3.0f ? (s.energy - lo) / (hi - lo) : 1.0f;
-    s.label = below <= 3.0f ? Label::High : (below > 12.0f || rel < 0.45f) ? Label::Low : Label::Mid;
+    s.label = below <= 3.0f                    ? Label::High
+              : (below > 12.0f || rel < 0.45f) ? Label::Low
+                                               : Label::Mid;
   }
   // A crescendo that reaches full loudness only in its last bar gets cut as part of the loud
   // section after it; give leading bars clearly below a loud section's median back to the
@@ -439,7 +462,8 @@ bool ChartMaker::Make(const AnalysisResult& a, const ChartOptions& options, Char
   float maxDb = *std::max_element(beatDb.begin(), beatDb.end());
   double firstAllowed = 1.5;
   size_t lastBeat = nb - 1;
-  while (lastBeat > 0 && (beatDb[lastBeat] < maxDb - 24.0f || B[lastBeat] > a.duration - 0.25)) --lastBeat;
+  while (lastBeat > 0 && (beatDb[lastBeat] < maxDb - 24.0f || B[lastBeat] > a.duration - 0.25))
+    --lastBeat;
   float onsetMedian = 0;
   {
     std::vector<float> st;
@@ -458,8 +482,10 @@ bool ChartMaker::Make(const AnalysisResult& a, const ChartOptions& options, Char
       if (B[i] < firstAllowed || beatDb[i] < maxDb - 45.0f) continue;
       int posInBar = int(i - barStart[bar]);
       const Segment& seg = segs[size_t(segOfBar[bar])];
-      double perBeat = seg.label == Label::Low ? dens.low : seg.label == Label::Mid ? dens.mid
-                       : seg.label == Label::High ? dens.high : dens.build;
+      double perBeat = seg.label == Label::Low    ? dens.low
+                       : seg.label == Label::Mid  ? dens.mid
+                       : seg.label == Label::High ? dens.high
+                                                  : dens.build;
       bool busy = barBusy[bar] >= 1.5f;
       if (perBeat >= 1 || posInBar % 2 == 0) {
         Row r;
@@ -473,7 +499,8 @@ bool ChartMaker::Make(const AnalysisResult& a, const ChartOptions& options, Char
       if (perBeat >= 2 && busy && i < lastBeat) {
         double mid = 0.5 * (B[i] + B[i + 1]);
         while (oi < a.onsets.size() && a.onsets[oi].time < mid - 0.04) ++oi;
-        if (oi < a.onsets.size() && std::fabs(a.onsets[oi].time - mid) <= 0.04 && a.onsets[oi].strength >= onsetMedian) {
+        if (oi < a.onsets.size() && std::fabs(a.onsets[oi].time - mid) <= 0.04 &&
+            a.onsets[oi].strength >= onsetMedian) {
           Row r;
           // On the half-beat of the grid, unless the onset is that close to it anyway (swing).
           r.t = std::fabs(a.onsets[oi].time - mid) <= 0.008 ? a.onsets[oi].time : mid;
@@ -481,7 +508,8 @@ bool ChartMaker::Make(const AnalysisResult& a, const ChartOptions& options, Char
           r.posInBar = posInBar;
           r.segment = segOfBar[bar];
           r.label = seg.label;
-          if (!rows.empty() && r.t - rows.back().t >= dens.minGap && B[i + 1] - r.t >= dens.minGap) rows.push_back(r);
+          if (!rows.empty() && r.t - rows.back().t >= dens.minGap && B[i + 1] - r.t >= dens.minGap)
+            rows.push_back(r);
         }
       }
     }
@@ -493,7 +521,8 @@ bool ChartMaker::Make(const AnalysisResult& a, const ChartOptions& options, Char
   }
 
   // Patterns, then the section markers, then the fairness pass.
-  uint32_t seed = options.seed * 2246822519u ^ uint32_t(nb * 2654435761u) ^ uint32_t(std::lround(a.duration * 1000));
+  uint32_t seed = options.seed * 2246822519u ^ uint32_t(nb * 2654435761u) ^
+                  uint32_t(std::lround(a.duration * 1000));
   Patterns(rows, options.difficulty, seed, DensityFor(options.difficulty, 0).obstacleShare).Run();
   int lights = 0;
   for (size_t k = 0; k < rows.size(); ++k) {
@@ -510,7 +539,8 @@ bool ChartMaker::Make(const AnalysisResult& a, const ChartOptions& options, Char
     }
     // First drop: speed-up show; the calm after it: the other show; the next drop: speed-up again.
     bool afterFirstDrop = firstDrop >= 0 && s == firstDrop + 1;
-    if (lights < 3 && (s == firstDrop || (lights == 1 && afterFirstDrop) || (lights == 2 && drop))) {
+    if (lights < 3 &&
+        (s == firstDrop || (lights == 1 && afterFirstDrop) || (lights == 2 && drop))) {
       rows[k].light = 1;
       ++lights;
     }
@@ -526,10 +556,13 @@ bool ChartMaker::Make(const AnalysisResult& a, const ChartOptions& options, Char
     std::vector<int> stars = Chart::StarIndices(n);
     int clash = -1;
     for (int k = 0; k < 2; ++k)
-      if (stars[size_t(k)] >= 0 && stars[size_t(k)] < n && rows[size_t(stars[size_t(k)])].special) clash = stars[size_t(k)];
+      if (stars[size_t(k)] >= 0 && stars[size_t(k)] < n && rows[size_t(stars[size_t(k)])].special)
+        clash = stars[size_t(k)];
     if (clash < 0) break;
     int drop = clash - 1;
-    while (drop > 0 && (rows[size_t(drop)].special || LaneModel::HasObstacle(rows[size_t(drop)].type))) --drop;
+    while (drop > 0 &&
+           (rows[size_t(drop)].special || LaneModel::HasObstacle(rows[size_t(drop)].type)))
+      --drop;
     if (drop <= 0) break;
     rows.erase(rows.begin() + drop);
   }

@@ -6,11 +6,11 @@
 // rows mark the drops and the calm after the first one.
 #pragma once
 
-#include "tools/AudioAnalysis.h"
-#include "tools/Chart.h"
-
 #include <string>
 #include <vector>
+
+#include "tools/AudioAnalysis.h"
+#include "tools/Chart.h"
 
 namespace vt::tools {
 

@@ -3,12 +3,12 @@
 // 'f' fifth, 'l' fifth below, '-' to hold the previous note.
 #include "tools/Composer.h"
 
-#include "tools/SynthDsp.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
+
+#include "tools/SynthDsp.h"
 
 namespace vt::tools {
 
@@ -28,60 +28,214 @@ struct Kit {
   Inst chordInst;
   bool padInDrop;
   bool sevenths;
-  float swing;       // share of a sixteenth by which odd steps are late
-  float sidechain;   // ducking depth
+  float swing;      // share of a sixteenth by which odd steps are late
+  float sidechain;  // ducking depth
   BassSound bass;
   LeadSound lead;
-  float leadDensity; // how busy the melody is, 0..1
+  float leadDensity;  // how busy the melody is, 0..1
   bool crackle;
 };
 
 Kit KitFor(SongStyle s) {
   switch (s) {
     case SongStyle::House:
-      return {"x...x...x...x...", "................", "....x.......x...", "xxxxxxxxxxxxxxxx", "..x...x...x...x.",
-              "................", "..r...r...r..or.", "..x..x....x..x..", Inst::Stab, false, true,  0.05f, 0.6f,
-              BassSound::Saw, LeadSound::Square, 0.6f, false};
+      return {"x...x...x...x...",
+              "................",
+              "....x.......x...",
+              "xxxxxxxxxxxxxxxx",
+              "..x...x...x...x.",
+              "................",
+              "..r...r...r..or.",
+              "..x..x....x..x..",
+              Inst::Stab,
+              false,
+              true,
+              0.05f,
+              0.6f,
+              BassSound::Saw,
+              LeadSound::Square,
+              0.6f,
+              false};
     case SongStyle::Trance:
-      return {"x...x...x...x...", "................", "....x.......x...", "x.x.x.x.x.x.x.x.", "..x...x...x...x.",
-              "................", ".rr.rr.rr.rr.rro", "x-------x-------", Inst::Pad, true, false, 0.0f, 0.75f,
-              BassSound::Saw, LeadSound::SuperSaw, 0.7f, false};
+      return {"x...x...x...x...",
+              "................",
+              "....x.......x...",
+              "x.x.x.x.x.x.x.x.",
+              "..x...x...x...x.",
+              "................",
+              ".rr.rr.rr.rr.rro",
+              "x-------x-------",
+              Inst::Pad,
+              true,
+              false,
+              0.0f,
+              0.75f,
+              BassSound::Saw,
+              LeadSound::SuperSaw,
+              0.7f,
+              false};
     case SongStyle::Disco:
-      return {"x...x...x...x...", "....x.......x...", "................", "xxxxxxxxxxxxxxxx", "..x...x...x...x.",
-              "................", "r.o.r.o.r.o.f.o.", "x..x..x...x..x..", Inst::Keys, false, true, 0.08f, 0.3f,
-              BassSound::Pluck, LeadSound::Square, 0.7f, false};
+      return {"x...x...x...x...",
+              "....x.......x...",
+              "................",
+              "xxxxxxxxxxxxxxxx",
+              "..x...x...x...x.",
+              "................",
+              "r.o.r.o.r.o.f.o.",
+              "x..x..x...x..x..",
+              Inst::Keys,
+              false,
+              true,
+              0.08f,
+              0.3f,
+              BassSound::Pluck,
+              LeadSound::Square,
+              0.7f,
+              false};
     case SongStyle::DrumAndBass:
-      return {"x.........x.....", "....x.......x...", "................", "x.x.x.x.x.x.x.x.", "..............x.",
-              "xxxxxxxxxxxxxxxx", "r---------o-----", "x-------x-------", Inst::Pad, true, false, 0.0f, 0.4f,
-              BassSound::Reese, LeadSound::Square, 0.5f, false};
+      return {"x.........x.....",
+              "....x.......x...",
+              "................",
+              "x.x.x.x.x.x.x.x.",
+              "..............x.",
+              "xxxxxxxxxxxxxxxx",
+              "r---------o-----",
+              "x-------x-------",
+              Inst::Pad,
+              true,
+              false,
+              0.0f,
+              0.4f,
+              BassSound::Reese,
+              LeadSound::Square,
+              0.5f,
+              false};
     case SongStyle::LoFi:
-      return {"x......x..x.....", "....x.......x...", "................", "x.x.x.x.x.x.x.x.", "................",
-              "................", "r-....r...f-..o.", "x-------x-----x-", Inst::Keys, false, true, 0.28f, 0.15f,
-              BassSound::Sub, LeadSound::Soft, 0.4f, true};
+      return {"x......x..x.....",
+              "....x.......x...",
+              "................",
+              "x.x.x.x.x.x.x.x.",
+              "................",
+              "................",
+              "r-....r...f-..o.",
+              "x-------x-----x-",
+              Inst::Keys,
+              false,
+              true,
+              0.28f,
+              0.15f,
+              BassSound::Sub,
+              LeadSound::Soft,
+              0.4f,
+              true};
     case SongStyle::Electro:
-      return {"x..x..x...x..x..", "................", "....x.......x...", "xxxxxxxxxxxxxxxx", "......x.......x.",
-              "................", "r.rr.r.ro.r.r.rr", "x..x..x...x.....", Inst::Stab, false, false, 0.0f, 0.5f,
-              BassSound::Saw, LeadSound::Square, 0.75f, false};
+      return {"x..x..x...x..x..",
+              "................",
+              "....x.......x...",
+              "xxxxxxxxxxxxxxxx",
+              "......x.......x.",
+              "................",
+              "r.rr.r.ro.r.r.rr",
+              "x..x..x...x.....",
+              Inst::Stab,
+              false,
+              false,
+              0.0f,
+              0.5f,
+              BassSound::Saw,
+              LeadSound::Square,
+              0.75f,
+              false};
     case SongStyle::Techno:
-      return {"x...x...x...x...", "................", "....x.......x...", "xxxxxxxxxxxxxxxx", "..x...x...x...x.",
-              "..x...x...x...x.", "..r.r.r...r.r.r.", "...x.....x....x.", Inst::Stab, false, false, 0.0f, 0.65f,
-              BassSound::Sub, LeadSound::Mallet, 0.5f, false};
+      return {"x...x...x...x...",
+              "................",
+              "....x.......x...",
+              "xxxxxxxxxxxxxxxx",
+              "..x...x...x...x.",
+              "..x...x...x...x.",
+              "..r.r.r...r.r.r.",
+              "...x.....x....x.",
+              Inst::Stab,
+              false,
+              false,
+              0.0f,
+              0.65f,
+              BassSound::Sub,
+              LeadSound::Mallet,
+              0.5f,
+              false};
     case SongStyle::Breakbeat:
-      return {"x.........x.x...", "....x..x.x..x...", "................", "x.x.x.x.x.x.x.x.", "......x.......x.",
-              "................", "r...r.o...r.r...", "x.....x...x.....", Inst::Stab, true, false, 0.0f, 0.35f,
-              BassSound::Reese, LeadSound::SuperSaw, 0.6f, false};
+      return {"x.........x.x...",
+              "....x..x.x..x...",
+              "................",
+              "x.x.x.x.x.x.x.x.",
+              "......x.......x.",
+              "................",
+              "r...r.o...r.r...",
+              "x.....x...x.....",
+              Inst::Stab,
+              true,
+              false,
+              0.0f,
+              0.35f,
+              BassSound::Reese,
+              LeadSound::SuperSaw,
+              0.6f,
+              false};
     case SongStyle::Tropical:
-      return {"x...x...x...x...", "................", "....x.......x...", "..x...x...x...x.", "................",
-              "xxxxxxxxxxxxxxxx", "r..r..r...r..f..", "..x..x..x.x..x..", Inst::Stab, false, false, 0.06f, 0.45f,
-              BassSound::Sub, LeadSound::Mallet, 0.7f, false};
+      return {"x...x...x...x...",
+              "................",
+              "....x.......x...",
+              "..x...x...x...x.",
+              "................",
+              "xxxxxxxxxxxxxxxx",
+              "r..r..r...r..f..",
+              "..x..x..x.x..x..",
+              Inst::Stab,
+              false,
+              false,
+              0.06f,
+              0.45f,
+              BassSound::Sub,
+              LeadSound::Mallet,
+              0.7f,
+              false};
     case SongStyle::ChillPop:
-      return {"x.......x.x.....", "....x.......x...", "................", "x.x.x.x.x.x.x.x.", "..............x.",
-              "................", "r.......r...f...", "x---x---x---x---", Inst::Keys, true, true, 0.1f, 0.25f,
-              BassSound::Sub, LeadSound::Soft, 0.5f, false};
+      return {"x.......x.x.....",
+              "....x.......x...",
+              "................",
+              "x.x.x.x.x.x.x.x.",
+              "..............x.",
+              "................",
+              "r.......r...f...",
+              "x---x---x---x---",
+              Inst::Keys,
+              true,
+              true,
+              0.1f,
+              0.25f,
+              BassSound::Sub,
+              LeadSound::Soft,
+              0.5f,
+              false};
     case SongStyle::Synthwave:
-      return {"x.......x.......", "....x.......x...", "................", "x.x.x.x.x.x.x.x.", "................",
-              "................", "r.r.r.r.r.r.r.r.", "x-------x-------", Inst::Pad, true, false, 0.0f, 0.35f,
-              BassSound::Saw, LeadSound::SuperSaw, 0.55f, false};
+      return {"x.......x.......",
+              "....x.......x...",
+              "................",
+              "x.x.x.x.x.x.x.x.",
+              "................",
+              "................",
+              "r.r.r.r.r.r.r.r.",
+              "x-------x-------",
+              Inst::Pad,
+              true,
+              false,
+              0.0f,
+              0.35f,
+              BassSound::Saw,
+              LeadSound::SuperSaw,
+              0.55f,
+              false};
   }
   return KitFor(SongStyle::House);
 }
@@ -92,10 +246,14 @@ const std::array<int, 7>& ScaleOf(SongMode m) {
   static const std::array<int, 7> dorian{0, 2, 3, 5, 7, 9, 10};
   static const std::array<int, 7> harmonic{0, 2, 3, 5, 7, 8, 11};
   switch (m) {
-    case SongMode::Major: return major;
-    case SongMode::Dorian: return dorian;
-    case SongMode::HarmonicMinor: return harmonic;
-    case SongMode::Minor: break;
+    case SongMode::Major:
+      return major;
+    case SongMode::Dorian:
+      return dorian;
+    case SongMode::HarmonicMinor:
+      return harmonic;
+    case SongMode::Minor:
+      break;
   }
   return minor;
 }
@@ -103,15 +261,15 @@ const std::array<int, 7>& ScaleOf(SongMode m) {
 int FloorDiv(int a, int b) { return (a >= 0) ? a / b : -((-a + b - 1) / b); }
 
 // Rhythm templates for one bar of melody; the second bar of a motif ends on a held note.
-const char* kLeadBarsA[] = {"x..x..x.x...x.x.", "x.x.x...x.x.x...", "x...x.x...x.x...", "x..x..x...x..x..",
-                            "x.xx.x.x..x.x...", "x...x...x.x.x.x."};
-const char* kLeadBarsB[] = {"x..x..x.x-------", "x.x.x...x-------", "x...x.x.x-------", "x..x..x...x-----",
-                            "x.x.x.x.x.x-----", "x...x...x.------"};
+const char* kLeadBarsA[] = {"x..x..x.x...x.x.", "x.x.x...x.x.x...", "x...x.x...x.x...",
+                            "x..x..x...x..x..", "x.xx.x.x..x.x...", "x...x...x.x.x.x."};
+const char* kLeadBarsB[] = {"x..x..x.x-------", "x.x.x...x-------", "x...x.x.x-------",
+                            "x..x..x...x-----", "x.x.x.x.x.x-----", "x...x...x.------"};
 
 struct MotifNote {
-  int step;   // 0..31 over two bars
-  int len;    // in sixteenths
-  int move;   // scale steps from the previous note
+  int step;  // 0..31 over two bars
+  int len;   // in sixteenths
+  int move;  // scale steps from the previous note
   bool strong;
 };
 
@@ -138,7 +296,8 @@ std::vector<MotifNote> MakeMotif(dsp::Rng& rng, float density) {
 
 class Writer {
  public:
-  Writer(const SongRecipe& r, const Arrangement& a) : r_(r), a_(a), kit_(KitFor(r.style)), rng_(r.seed * 7919u + 17u) {
+  Writer(const SongRecipe& r, const Arrangement& a)
+      : r_(r), a_(a), kit_(KitFor(r.style)), rng_(r.seed * 7919u + 17u) {
     step16_ = a.BarSeconds() / 16.0;
     leadBase_ = r.root;
     while (leadBase_ < 60) leadBase_ += 12;
@@ -229,7 +388,8 @@ class Writer {
       case K::Intro:
         Pattern(c, Inst::HatClosed, kit_.hat, bar, 0.3f + 0.2f * p);
         if (b >= s.bars / 2 && s.bars > 1) Pattern(c, Inst::Kick, kit_.kick, bar, 0.7f);
-        if (b == 0 && s.occurrence == 0 && bar > 0) Add(c, Inst::Crash, StepTime(bar, 0), 2.0, 60, 0.4f, 0.5f);
+        if (b == 0 && s.occurrence == 0 && bar > 0)
+          Add(c, Inst::Crash, StepTime(bar, 0), 2.0, 60, 0.4f, 0.5f);
         break;
       case K::Verse:
         Pattern(c, Inst::Kick, kit_.kick, bar, 0.9f);
@@ -240,8 +400,10 @@ class Writer {
         break;
       case K::Build: {
         // The kick stops after the first beat of the last bar so the drop lands with a jolt.
-        Pattern(c, Inst::Kick, lastBar && s.bars > 1 ? "x..............." : "x...x...x...x...", bar, 0.8f + 0.2f * p);
-        const char* roll = p < 0.5f ? "x...x...x...x..." : (p < 0.8f ? "x.x.x.x.x.x.x.x." : "xxxxxxxxxxxxxxxx");
+        Pattern(c, Inst::Kick, lastBar && s.bars > 1 ? "x..............." : "x...x...x...x...", bar,
+                0.8f + 0.2f * p);
+        const char* roll =
+            p < 0.5f ? "x...x...x...x..." : (p < 0.8f ? "x.x.x.x.x.x.x.x." : "xxxxxxxxxxxxxxxx");
         if (s.bars == 1) roll = "x.x.x.x.xxxxxxxx";
         Pattern(c, Inst::Snare, roll, bar, 0.35f + 0.6f * p);
         Pattern(c, Inst::HatClosed, "x.x.x.x.x.x.x.x.", bar, 0.4f + 0.3f * p);
@@ -283,22 +445,30 @@ class Writer {
         int len = 1;
         while (st + len < 16 && pat[st + len] == '-') ++len;
         int m = ch == 'o' ? root + 12 : ch == 'f' ? fifth : ch == 'l' ? fifth - 12 : root;
-        Add(c, Inst::Bass, StepTime(bar, st), len * step16_ * 0.92, float(m), vel + Human(), bright);
+        Add(c, Inst::Bass, StepTime(bar, st), len * step16_ * 0.92, float(m), vel + Human(),
+            bright);
       }
     };
     switch (s.kind) {
-      case K::Verse: line(kit_.bassLine, 0.75f, 0.35f); break;
-      case K::Drop: line(kit_.bassLine, 0.95f, 0.6f + 0.2f * float(b % 2)); break;
+      case K::Verse:
+        line(kit_.bassLine, 0.75f, 0.35f);
+        break;
+      case K::Drop:
+        line(kit_.bassLine, 0.95f, 0.6f + 0.2f * float(b % 2));
+        break;
       case K::Build:
-        if (b < s.bars - 1 || s.bars == 1) line(p < 0.5f ? kit_.bassLine : "r.r.r.r.r.r.r.r.", 0.7f + 0.2f * p, 0.3f + 0.5f * p);
+        if (b < s.bars - 1 || s.bars == 1)
+          line(p < 0.5f ? kit_.bassLine : "r.r.r.r.r.r.r.r.", 0.7f + 0.2f * p, 0.3f + 0.5f * p);
         break;
       case K::Break:
-        if (b >= s.bars / 2) Add(c, Inst::Bass, StepTime(bar, 0), a_.BarSeconds() * 0.95, float(root), 0.5f, 0.15f);
+        if (b >= s.bars / 2)
+          Add(c, Inst::Bass, StepTime(bar, 0), a_.BarSeconds() * 0.95, float(root), 0.5f, 0.15f);
         break;
       case K::Outro:
         if (b < (s.bars + 1) / 2 || s.bars == 1) line(kit_.bassLine, 0.7f, 0.3f);
         break;
-      case K::Intro: break;
+      case K::Intro:
+        break;
     }
   }
 
@@ -306,7 +476,8 @@ class Writer {
     float p = s.bars > 1 ? float(b) / float(s.bars - 1) : 1.0f;
     double barSec = a_.BarSeconds();
     auto pad = [&](float vel, float bright) {
-      for (int m : Voicing(bar, 55, false)) Add(c, Inst::Pad, StepTime(bar, 0), barSec * 1.02, float(m), vel, bright);
+      for (int m : Voicing(bar, 55, false))
+        Add(c, Inst::Pad, StepTime(bar, 0), barSec * 1.02, float(m), vel, bright);
     };
     auto strike = [&](const char* rhythm, float vel, float bright) {
       std::vector<int> v = Voicing(bar, 57, kit_.sevenths);
@@ -314,7 +485,8 @@ class Writer {
         if (rhythm[st] != 'x') continue;
         int len = 1;
         while (st + len < 16 && rhythm[st + len] == '-') ++len;
-        double dur = kit_.chordInst == Inst::Stab ? std::min(len, 2) * step16_ : len * step16_ * 0.95;
+        double dur =
+            kit_.chordInst == Inst::Stab ? std::min(len, 2) * step16_ : len * step16_ * 0.95;
         float hv = vel + Human();
         for (int m : v) Add(c, kit_.chordInst, StepTime(bar, st), dur, float(m), hv, bright);
       }
@@ -329,15 +501,21 @@ class Writer {
         if (kit_.chordInst != Inst::Pad) pad(0.3f, 0.3f);
         break;
       case K::Build:
-        if (kit_.chordInst == Inst::Pad) pad(0.6f, 0.3f + 0.6f * p);
-        else strike("x.x.x.x.x.x.x.x.", 0.5f + 0.3f * p, 0.2f + 0.7f * p);
+        if (kit_.chordInst == Inst::Pad)
+          pad(0.6f, 0.3f + 0.6f * p);
+        else
+          strike("x.x.x.x.x.x.x.x.", 0.5f + 0.3f * p, 0.2f + 0.7f * p);
         break;
       case K::Drop:
         strike(kit_.chordRhythm, 0.8f, 0.75f);
         if (kit_.padInDrop && kit_.chordInst != Inst::Pad) pad(0.45f, 0.6f);
         break;
-      case K::Break: pad(0.8f, 0.45f); break;
-      case K::Outro: pad(0.55f, 0.4f * (1.0f - 0.5f * p)); break;
+      case K::Break:
+        pad(0.8f, 0.45f);
+        break;
+      case K::Outro:
+        pad(0.55f, 0.4f * (1.0f - 0.5f * p));
+        break;
     }
   }
 
@@ -353,8 +531,8 @@ class Writer {
   }
 
   // Plays two bars of a motif starting at `bar`; the degree state carries over between calls.
-  void Melody(const std::vector<MotifNote>& motif, int bar, int barsLeft, float vel, float bright, int octaveUp,
-              bool resolve, Composition& c) {
+  void Melody(const std::vector<MotifNote>& motif, int bar, int barsLeft, float vel, float bright,
+              int octaveUp, bool resolve, Composition& c) {
     for (size_t i = 0; i < motif.size(); ++i) {
       const MotifNote& n = motif[i];
       int nb = bar + n.step / 16;
@@ -380,7 +558,8 @@ class Writer {
       }
       leadDeg_ = deg;
       int m = Midi(leadBase_, deg) + 12 * octaveUp;
-      Add(c, Inst::Lead, StepTime(nb, n.step % 16), n.len * step16_ * 0.9, float(m), vel + Human(), bright);
+      Add(c, Inst::Lead, StepTime(nb, n.step % 16), n.len * step16_ * 0.9, float(m), vel + Human(),
+          bright);
     }
   }
 
@@ -390,12 +569,15 @@ class Writer {
       case K::Verse:
         if (b >= s.bars / 2) Arp(bar, 0.35f, 0.35f, c, 2);
         break;
-      case K::Build: Arp(bar, 0.4f + 0.4f * p, 0.3f + 0.6f * p, c, p < 0.5f ? 2 : 1); break;
+      case K::Build:
+        Arp(bar, 0.4f + 0.4f * p, 0.3f + 0.6f * p, c, p < 0.5f ? 2 : 1);
+        break;
       case K::Drop:
         if (b % 2 == 0) {
           bool second = (b / 2) % 2 == 1;
           if (b % 4 == 0) leadDeg_ = 7;
-          Melody(second ? motif2_ : motif_, bar, s.bars - b, 0.8f, 0.7f, s.occurrence > 0 ? 0 : 0, second, c);
+          Melody(second ? motif2_ : motif_, bar, s.bars - b, 0.8f, 0.7f, s.occurrence > 0 ? 0 : 0,
+                 second, c);
         }
         if (s.occurrence > 0) Arp(bar, 0.3f, 0.5f, c, 2);
         break;
@@ -409,7 +591,8 @@ class Writer {
       case K::Intro:
         if (b >= s.bars / 2 && s.bars > 1) Arp(bar, 0.25f, 0.25f, c, 4);
         break;
-      case K::Outro: break;
+      case K::Outro:
+        break;
     }
   }
 
@@ -425,11 +608,26 @@ class Writer {
     double t0 = a_.BarTime(s.startBar), t1 = a_.BarTime(s.startBar + s.bars);
     auto add = [&](double t, float g) { c.gain.push_back({t, g}); };
     switch (s.kind) {
-      case K::Intro: add(t0, 0.5f); add(t1 - 0.01, 0.6f); break;
-      case K::Verse: add(t0, 0.64f); add(t1 - 0.01, 0.66f); break;
-      case K::Build: add(t0, 0.5f); add(t1 - 0.01, 0.72f); break;
-      case K::Drop: add(t0, 1.0f); add(t1 - 0.01, 1.0f); break;
-      case K::Break: add(t0, 0.55f); add(t1 - 0.01, 0.6f); break;
+      case K::Intro:
+        add(t0, 0.5f);
+        add(t1 - 0.01, 0.6f);
+        break;
+      case K::Verse:
+        add(t0, 0.64f);
+        add(t1 - 0.01, 0.66f);
+        break;
+      case K::Build:
+        add(t0, 0.5f);
+        add(t1 - 0.01, 0.72f);
+        break;
+      case K::Drop:
+        add(t0, 1.0f);
+        add(t1 - 0.01, 1.0f);
+        break;
+      case K::Break:
+        add(t0, 0.55f);
+        add(t1 - 0.01, 0.6f);
+        break;
       case K::Outro: {
         add(t0, 0.75f);
         add(t0 + (t1 - t0) * 0.4, 0.7f);

@@ -4,21 +4,37 @@
 // dynamics (gain automation) and the kick times that the mix ducks against.
 #pragma once
 
+#include <vector>
+
 #include "tools/Arrangement.h"
 #include "tools/SongRecipe.h"
 
-#include <vector>
-
 namespace vt::tools {
 
-enum class Inst { Kick, Snare, Clap, HatClosed, HatOpen, Shaker, Crash, Riser, Bass, Pad, Stab, Keys, Lead, Arp, Crackle };
+enum class Inst {
+  Kick,
+  Snare,
+  Clap,
+  HatClosed,
+  HatOpen,
+  Shaker,
+  Crash,
+  Riser,
+  Bass,
+  Pad,
+  Stab,
+  Keys,
+  Lead,
+  Arp,
+  Crackle
+};
 enum class BassSound { Sub, Saw, Reese, Pluck };
 enum class LeadSound { SuperSaw, Square, Soft, Mallet };
 
 struct NoteEvent {
   Inst inst = Inst::Kick;
-  double time = 0;     // seconds from the song start
-  double dur = 0.1;    // seconds the note is held
+  double time = 0;   // seconds from the song start
+  double dur = 0.1;  // seconds the note is held
   float midi = 60;
   float vel = 1;       // 0..1
   float bright = 0.5;  // 0..1, filter opening for the sounds that have one
@@ -36,7 +52,7 @@ struct Composition {
   double sidechainDepth = 0.5;    // 0..1
   BassSound bass = BassSound::Saw;
   LeadSound lead = LeadSound::SuperSaw;
-  double seconds = 0;             // music length, without the reverb tail
+  double seconds = 0;  // music length, without the reverb tail
 };
 
 class Composer {

@@ -2,9 +2,9 @@
 // recipe here changes the generated song, chart and level file of that level.
 #pragma once
 
-#include "tools/SongRecipe.h"
-
 #include <vector>
+
+#include "tools/SongRecipe.h"
 
 namespace vt::tools {
 

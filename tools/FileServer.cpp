@@ -2,18 +2,19 @@
 #include "tools/FileServer.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <thread>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 namespace vt::tools {
@@ -29,14 +30,22 @@ int HexValue(char c) {
 
 const char* Reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
   }
   return "Error";
 }
@@ -44,7 +53,8 @@ const char* Reason(int status) {
 std::string ContentType(const std::string& path) {
   size_t dot = path.rfind('.');
   size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "application/octet-stream";
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return "application/octet-stream";
   std::string ext = path.substr(dot + 1);
   for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (ext == "json") return "application/json";
@@ -76,7 +86,8 @@ std::string Lower(std::string s) {
 
 }  // namespace
 
-bool FileServer::ResolveTarget(const std::string& root, const std::string& rawTarget, std::string& path, int& status) {
+bool FileServer::ResolveTarget(const std::string& root, const std::string& rawTarget,
+                               std::string& path, int& status) {
   std::string target = rawTarget;
   // Absolute-form ("http://host/path") is allowed by HTTP/1.1; only its path matters here.
   if (target.compare(0, 7, "http://") == 0) {
@@ -144,7 +155,8 @@ bool FileServer::ResolveTarget(const std::string& root, const std::string& rawTa
   return true;
 }
 
-bool FileServer::Start(const std::string& dir, const std::string& bindAddress, int port, std::string& err) {
+bool FileServer::Start(const std::string& dir, const std::string& bindAddress, int port,
+                       std::string& err) {
   char real[PATH_MAX];
   if (!::realpath(dir.c_str(), real)) {
     err = dir + ": " + std::strerror(errno);
@@ -170,7 +182,8 @@ bool FileServer::Start(const std::string& dir, const std::string& bindAddress, i
   }
   int one = 1;
   ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 64) != 0) {
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listenFd_, 64) != 0) {
     err = bindAddress + ":" + std::to_string(port) + ": " + std::strerror(errno);
     ::close(listenFd_);
     listenFd_ = -1;
@@ -206,7 +219,8 @@ void FileServer::Serve() {
     ::inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
     std::string who = std::string(ip) + ":" + std::to_string(ntohs(peer.sin_port));
     if (active_ >= kMaxConnections) {
-      static const char busy[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      static const char busy[] =
+          "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
       SendAll(fd, busy, sizeof busy - 1);
       ::close(fd);
       Log("serve: " + who + " refused: too many connections");
@@ -241,8 +255,9 @@ void FileServer::Handle(int fd, std::string peer) {
     auto reply = [&](int status, bool keep, const std::string& extra = "") {
       std::string body = std::to_string(status) + " " + Reason(status) + "\n";
       std::string head = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) +
-                         "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
-                         "\r\n" + extra + "Connection: " + (keep ? "keep-alive" : "close") + "\r\n\r\n";
+                         "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+                         std::to_string(body.size()) + "\r\n" + extra +
+                         "Connection: " + (keep ? "keep-alive" : "close") + "\r\n\r\n";
       return SendAll(fd, head.data(), head.size()) && SendAll(fd, body.data(), body.size());
     };
     if (headerEnd == std::string::npos) {
@@ -271,7 +286,8 @@ void FileServer::Handle(int fd, std::string peer) {
     bool hasBody = false;
     for (size_t p = eol; p != std::string::npos && p < head.size();) {
       size_t next = head.find("\r\n", p + 2);
-      std::string line = head.substr(p + 2, next == std::string::npos ? std::string::npos : next - p - 2);
+      std::string line =
+          head.substr(p + 2, next == std::string::npos ? std::string::npos : next - p - 2);
       size_t colon = line.find(':');
       if (colon != std::string::npos) {
         std::string name = Lower(line.substr(0, colon));

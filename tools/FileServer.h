@@ -27,7 +27,8 @@ class FileServer {
 
   // Maps a request target to a file path under root; false with an HTTP status (400 or 403)
   // when the target is malformed or points outside the folder. Public for tests.
-  static bool ResolveTarget(const std::string& root, const std::string& target, std::string& path, int& status);
+  static bool ResolveTarget(const std::string& root, const std::string& target, std::string& path,
+                            int& status);
 
  private:
   void Handle(int fd, std::string peer);

@@ -1,12 +1,13 @@
 // FileUtil: see FileUtil.h.
 #include "tools/FileUtil.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace vt::tools {
 
@@ -57,7 +58,8 @@ bool FileUtil::MakeDirs(const std::string& dir, std::string& err) {
   return true;
 }
 
-bool FileUtil::WriteBytes(const std::string& path, const void* data, size_t size, std::string& err) {
+bool FileUtil::WriteBytes(const std::string& path, const void* data, size_t size,
+                          std::string& err) {
   fs::path target(path);
   if (target.has_parent_path() && !MakeDirs(target.parent_path().string(), err)) return false;
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
@@ -96,7 +98,9 @@ bool FileUtil::IsDirectory(const std::string& path) {
   return fs::is_directory(path, ec);
 }
 
-std::string FileUtil::FileName(const std::string& path) { return fs::path(path).filename().string(); }
+std::string FileUtil::FileName(const std::string& path) {
+  return fs::path(path).filename().string();
+}
 
 std::string FileUtil::Stem(const std::string& path) { return fs::path(path).stem().string(); }
 

@@ -24,9 +24,9 @@ class FileUtil {
   static bool MakeDirs(const std::string& dir, std::string& err);
   static bool Exists(const std::string& path);
   static bool IsDirectory(const std::string& path);
-  static std::string FileName(const std::string& path);  // last component
-  static std::string Stem(const std::string& path);      // file name without its last extension
-  static std::string Extension(const std::string& path); // lower case, without the dot
+  static std::string FileName(const std::string& path);   // last component
+  static std::string Stem(const std::string& path);       // file name without its last extension
+  static std::string Extension(const std::string& path);  // lower case, without the dot
   static std::string Join(const std::string& dir, const std::string& name);
 };
 

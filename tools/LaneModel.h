@@ -18,13 +18,13 @@ class LaneModel {
   // generous on purpose so a "free" slot is free for the whole car, not just its middle.
   static constexpr float kObstacleReach = 1.0f;
 
-  static bool IsKnown(int code);            // in the row table (999 is the spawner's own, not a chart code)
-  static bool IsScoring(int code);          // the row has balls
+  static bool IsKnown(int code);    // in the row table (999 is the spawner's own, not a chart code)
+  static bool IsScoring(int code);  // the row has balls
   static bool IsPane(int code) { return code == 0 || code == 1; }
   static bool HasObstacle(int code);
   static bool IsSweep(int code) { return code == 10; }
 
-  static std::vector<int> BallSlots(int code);     // 10 reports slot 0, its rest position
+  static std::vector<int> BallSlots(int code);  // 10 reports slot 0, its rest position
   static std::vector<float> ObstacleX(int code);
   // Slots not within reach of an obstacle of the row; all five for rows without obstacles.
   static std::array<bool, kSlots> FreeSlots(int code);

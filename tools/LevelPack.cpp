@@ -1,9 +1,10 @@
 // LevelPack: see LevelPack.h. Uses libzip.
 #include "tools/LevelPack.h"
 
-#include <cstdio>
 #include <unistd.h>
 #include <zip.h>
+
+#include <cstdio>
 
 namespace vt::tools {
 

@@ -1,18 +1,18 @@
 // Linter: see Linter.h.
 #include "tools/Linter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+
 #include "tools/AudioIO.h"
 #include "tools/Catalog.h"
 #include "tools/Chart.h"
 #include "tools/FileUtil.h"
 #include "tools/LaneModel.h"
 #include "tools/LevelPack.h"
-
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <map>
-#include <nlohmann/json.hpp>
 
 namespace vt::tools {
 
@@ -45,8 +45,8 @@ std::string LintIssue::ToString() const {
   return s;
 }
 
-void Linter::Add(const std::string& file, const std::string& where, const std::string& rule, const std::string& msg,
-                 bool warning) {
+void Linter::Add(const std::string& file, const std::string& where, const std::string& rule,
+                 const std::string& msg, bool warning) {
   LintIssue i;
   i.file = file;
   i.where = where;
@@ -57,7 +57,8 @@ void Linter::Add(const std::string& file, const std::string& where, const std::s
 }
 
 int Linter::Errors() const {
-  return int(std::count_if(issues.begin(), issues.end(), [](const LintIssue& i) { return !i.warning; }));
+  return int(
+      std::count_if(issues.begin(), issues.end(), [](const LintIssue& i) { return !i.warning; }));
 }
 
 int Linter::Warnings() const { return int(issues.size()) - Errors(); }
@@ -103,7 +104,8 @@ void Linter::LintChart(const std::string& file, const std::string& text, ChartFa
         fieldsOk = false;
       } else if (!v->is_number() || (std::string(key) != "ypos" && !IsInteger(*v))) {
         Add(file, where, "entry-field",
-            std::string("\"") + key + "\" has to be " + (std::string(key) == "ypos" ? "a number" : "an integer"));
+            std::string("\"") + key + "\" has to be " +
+                (std::string(key) == "ypos" ? "a number" : "an integer"));
         fieldsOk = false;
       }
     }
@@ -115,21 +117,24 @@ void Linter::LintChart(const std::string& file, const std::string& text, ChartFa
     ys[k - 1] = y;
     if (!LaneModel::IsKnown(type)) {
       Add(file, where, "type-unknown",
-          "type " + std::to_string(type) + " is not a row type (the game would build an empty row)");
+          "type " + std::to_string(type) +
+              " is not a row type (the game would build an empty row)");
     } else if (LaneModel::HasObstacle(type) && !LaneModel::HasFreeLane(type)) {
-      Add(file, where, "free-lane", "the obstacle row of type " + std::to_string(type) + " leaves no lane free");
+      Add(file, where, "free-lane",
+          "the obstacle row of type " + std::to_string(type) + " leaves no lane free");
     }
     if (!std::isfinite(y) || y < 0) {
       Add(file, where, "ypos-negative", "\"ypos\" has to be 0 or more");
     } else if (prevY >= 0 && y <= prevY) {
       Add(file, where, "ypos-order",
           "entry out of order: ypos " + std::to_string(y) + " is not beyond the previous entry's " +
-              std::to_string(prevY) + " (rows must grow with time and the last must be the farthest)");
+              std::to_string(prevY) +
+              " (rows must grow with time and the last must be the farthest)");
     }
     if (std::isfinite(y) && y >= 0) prevY = std::max(prevY, y);
     if (light != 0 && light != 1)
-      Add(file, where, "typeothermap", "\"typeothermap\" is " + std::to_string(light) + "; only 1 lights the tube",
-          true);
+      Add(file, where, "typeothermap",
+          "\"typeothermap\" is " + std::to_string(light) + "; only 1 lights the tube", true);
     if (type == 1) ++typeOne;
   }
   // Two obstacle rows almost on top of each other act as one; they must share an open lane.
@@ -146,9 +151,11 @@ void Linter::LintChart(const std::string& file, const std::string& text, ChartFa
   }
   if (n < kStarEntries)
     Add(file, "ListNote", "star-count",
-        std::to_string(n) + " entries; at least " + std::to_string(kStarEntries) + " are needed for all three star lines",
+        std::to_string(n) + " entries; at least " + std::to_string(kStarEntries) +
+            " are needed for all three star lines",
         true);
-  if (typeOne == 0) Add(file, "ListNote", "pane-missing", "no type-1 pane: the camera shake never turns on", true);
+  if (typeOne == 0)
+    Add(file, "ListNote", "pane-missing", "no type-1 pane: the camera shake never turns on", true);
   std::vector<int> stars = Chart::StarIndices(n);
   for (int s = 0; s < 2; ++s) {
     int idx = stars[size_t(s)];
@@ -161,8 +168,8 @@ void Linter::LintChart(const std::string& file, const std::string& text, ChartFa
     double expect = prevY / Chart::kUnitsPerSecond;
     if (std::fabs(ts->get<double>() - expect) > 0.01)
       Add(file, "timesong", "timesong-chart",
-          "the chart's \"timesong\" " + std::to_string(ts->get<double>()) + " does not match its last entry (" +
-              std::to_string(expect) + " s)",
+          "the chart's \"timesong\" " + std::to_string(ts->get<double>()) +
+              " does not match its last entry (" + std::to_string(expect) + " s)",
           true);
   }
   if (facts) {
@@ -190,7 +197,8 @@ void Linter::LintCatalog(const std::string& file, const std::string& text) {
     Add(file, "", "level-missing", "no \"Level\" array");
     return;
   }
-  if (list->empty()) Add(file, "Level", "no-entries", "the catalog lists no songs; the menu would be empty", true);
+  if (list->empty())
+    Add(file, "Level", "no-entries", "the catalog lists no songs; the menu would be empty", true);
   std::map<int, size_t> ids;
   for (size_t k = 0; k < list->size(); ++k) {
     const nlohmann::json& e = (*list)[k];
@@ -217,18 +225,27 @@ void Linter::LintCatalog(const std::string& file, const std::string& text) {
       double x = v->get<double>();
       std::string k2 = key;
       if (k2 == "id") {
-        if (!IsInteger(*v)) Add(file, where, "entry-field", "\"id\" has to be a whole number");
-        else if (ids.count(int(x))) Add(file, where, "id-duplicate", "\"id\" " + std::to_string(int(x)) + " is used twice", true);
-        else ids[int(x)] = k;
+        if (!IsInteger(*v))
+          Add(file, where, "entry-field", "\"id\" has to be a whole number");
+        else if (ids.count(int(x)))
+          Add(file, where, "id-duplicate", "\"id\" " + std::to_string(int(x)) + " is used twice",
+              true);
+        else
+          ids[int(x)] = k;
       } else if (k2 == "timesong") {
-        if (!(x > 0) || x > 3600) Add(file, where, "timesong-range", "\"timesong\" has to be more than 0 seconds and at most an hour");
+        if (!(x > 0) || x > 3600)
+          Add(file, where, "timesong-range",
+              "\"timesong\" has to be more than 0 seconds and at most an hour");
       } else if (k2 == "status") {
         if (!IsInteger(*v) || x < 0 || x > 2)
-          Add(file, where, "status-range", "\"status\" " + v->dump() + " is not 0 (none), 1 (new) or 2 (hot)");
+          Add(file, where, "status-range",
+              "\"status\" " + v->dump() + " is not 0 (none), 1 (new) or 2 (hot)");
       } else if (k2 == "sizeball") {
-        if (x < 1) Add(file, where, "sizeball-range", "\"sizeball\" has to be 1 or more");
+        if (x < 1)
+          Add(file, where, "sizeball-range", "\"sizeball\" has to be 1 or more");
         else if (!IsInteger(*v))
-          Add(file, where, "sizeball-whole", "\"sizeball\" " + v->dump() + " is read without its fraction", true);
+          Add(file, where, "sizeball-whole",
+              "\"sizeball\" " + v->dump() + " is read without its fraction", true);
       }
     }
   }
@@ -272,19 +289,23 @@ void Linter::LintLevelFile(const std::string& path, int id, ChartFacts* facts) {
   std::string song = LevelPack::SongName(id), chart = LevelPack::ChartName(id);
   for (auto& [name, data] : entries)
     if (name != song && name != chart)
-      Add(file, name, "asset-extra", "unexpected entry (the game only reads \"" + song + "\" and \"" + chart + "\")", true);
+      Add(file, name, "asset-extra",
+          "unexpected entry (the game only reads \"" + song + "\" and \"" + chart + "\")", true);
   auto s = entries.find(song);
   if (s == entries.end()) {
-    Add(file, "", "asset-missing", "no \"" + song + "\" entry (the song of level " + std::to_string(id) + ")");
+    Add(file, "", "asset-missing",
+        "no \"" + song + "\" entry (the song of level " + std::to_string(id) + ")");
   } else {
     AudioData audio;
     std::string aerr;
-    bool ok = fullDecode ? AudioIO::ReadMemory(s->second, audio, aerr) : AudioIO::ProbeMemory(s->second, 2.0, audio, aerr);
+    bool ok = fullDecode ? AudioIO::ReadMemory(s->second, audio, aerr)
+                         : AudioIO::ProbeMemory(s->second, 2.0, audio, aerr);
     if (!ok) Add(file, song, "audio", "the song does not decode: " + aerr);
   }
   auto c = entries.find(chart);
   if (c == entries.end()) {
-    Add(file, "", "asset-missing", "no \"" + chart + "\" entry (the chart of level " + std::to_string(id) + ")");
+    Add(file, "", "asset-missing",
+        "no \"" + chart + "\" entry (the chart of level " + std::to_string(id) + ")");
   } else {
     LintChart(file + ": " + chart, std::string(c->second.begin(), c->second.end()), facts);
   }
@@ -301,7 +322,8 @@ void Linter::LintCatalogWithContent(const std::string& catalogPath, const std::s
   size_t before = issues.size();
   LintCatalog(file, text);
   for (size_t i = before; i < issues.size(); ++i)
-    if (!issues[i].warning && (issues[i].rule == "json" || issues[i].rule == "level-missing")) return;
+    if (!issues[i].warning && (issues[i].rule == "json" || issues[i].rule == "level-missing"))
+      return;
   Catalog cat;
   if (!cat.Parse(text, err)) return;
   for (size_t k = 0; k < cat.entries.size(); ++k) {
@@ -313,7 +335,8 @@ void Linter::LintCatalogWithContent(const std::string& catalogPath, const std::s
       std::string chartPath = FileUtil::Join(assetsDir, "level_0.json");
       std::string ctext;
       if (!FileUtil::ReadText(chartPath, ctext, err)) {
-        Add(file, where, "level-file-missing", "the built-in chart level_0.json is missing from " + assetsDir);
+        Add(file, where, "level-file-missing",
+            "the built-in chart level_0.json is missing from " + assetsDir);
       } else {
         LintChart("level_0.json", ctext, &facts);
         checked = true;
@@ -321,11 +344,14 @@ void Linter::LintCatalogWithContent(const std::string& catalogPath, const std::s
       bool song = false;
       for (const char* ext : {"ogg", "wav", "flac", "mp3"})
         song = song || FileUtil::Exists(FileUtil::Join(assetsDir, std::string("song_0.") + ext));
-      if (!song) Add(file, where, "level-file-missing", "the built-in song song_0.ogg is missing from " + assetsDir);
+      if (!song)
+        Add(file, where, "level-file-missing",
+            "the built-in song song_0.ogg is missing from " + assetsDir);
     } else if (k > 0 && !contentDir.empty()) {
       std::string path = FileUtil::Join(contentDir, LevelPack::FileName(int(k)));
       if (!FileUtil::Exists(path)) {
-        Add(file, where, "level-file-missing", "no level file " + LevelPack::FileName(int(k)) + " in " + contentDir);
+        Add(file, where, "level-file-missing",
+            "no level file " + LevelPack::FileName(int(k)) + " in " + contentDir);
       } else {
         LintLevelFile(path, int(k), &facts);
         checked = true;
@@ -335,11 +361,14 @@ void Linter::LintCatalogWithContent(const std::string& catalogPath, const std::s
     double expect = facts.lastYpos / Chart::kUnitsPerSecond;
     if (std::fabs(e.timesong - expect) > 0.05)
       Add(file, where, "timesong-mismatch",
-          "\"timesong\" " + std::to_string(e.timesong) + " s, but the chart's last entry arrives on its beat only with " +
+          "\"timesong\" " + std::to_string(e.timesong) +
+              " s, but the chart's last entry arrives on its beat only with " +
               std::to_string(expect) + " s");
     if (facts.sizeball > 0 && facts.sizeball != e.sizeball)
       Add(file, where, "sizeball-mismatch",
-          "\"sizeball\" " + std::to_string(e.sizeball) + ", the chart was made for " + std::to_string(facts.sizeball), true);
+          "\"sizeball\" " + std::to_string(e.sizeball) + ", the chart was made for " +
+              std::to_string(facts.sizeball),
+          true);
   }
 }
 
@@ -364,26 +393,34 @@ void Linter::LintDirectory(const std::string& dir) {
       };
       std::string parent = fs::path(dir).parent_path().string();
       std::string assets = FileUtil::Exists(FileUtil::Join(dir, "level_0.json")) ? dir : "";
-      if (assets.empty() && FileUtil::Exists(FileUtil::Join(FileUtil::Join(parent, "assets"), "level_0.json")))
+      if (assets.empty() &&
+          FileUtil::Exists(FileUtil::Join(FileUtil::Join(parent, "assets"), "level_0.json")))
         assets = FileUtil::Join(parent, "assets");
       std::string content = hasLevelFiles(dir) ? dir : "";
-      if (content.empty() && FileUtil::IsDirectory(FileUtil::Join(parent, "content"))) content = FileUtil::Join(parent, "content");
+      if (content.empty() && FileUtil::IsDirectory(FileUtil::Join(parent, "content")))
+        content = FileUtil::Join(parent, "content");
       if (assets.empty())
-        Add(name, "Level[0]", "level-file-missing", "no level_0.json beside the catalog or in a sibling assets folder", true);
+        Add(name, "Level[0]", "level-file-missing",
+            "no level_0.json beside the catalog or in a sibling assets folder", true);
       LintCatalogWithContent(path, assets, content);
     } else if (IdFromName(name, "datalevel_") >= 0) {
       LintLevelFile(path, -1);
     } else if (IdFromName(name, "level_") >= 0 && FileUtil::Extension(name) == "json") {
-      if (hasCatalog && name == "level_0.json" && FileUtil::Exists(FileUtil::Join(dir, "catalog.json"))) continue;
+      if (hasCatalog && name == "level_0.json" &&
+          FileUtil::Exists(FileUtil::Join(dir, "catalog.json")))
+        continue;
       std::string text, err;
-      if (!FileUtil::ReadText(path, text, err)) Add(name, "", "read", err);
-      else LintChart(name, text);
+      if (!FileUtil::ReadText(path, text, err))
+        Add(name, "", "read", err);
+      else
+        LintChart(name, text);
     } else if (IdFromName(name, "song_") >= 0) {
       std::vector<uint8_t> bytes;
       AudioData audio;
       std::string err;
       bool ok = FileUtil::ReadBytes(path, bytes, err, LevelPack::kMaxEntryBytes) &&
-                (fullDecode ? AudioIO::ReadMemory(bytes, audio, err) : AudioIO::ProbeMemory(bytes, 2.0, audio, err));
+                (fullDecode ? AudioIO::ReadMemory(bytes, audio, err)
+                            : AudioIO::ProbeMemory(bytes, 2.0, audio, err));
       if (!ok) Add(name, "", "audio", err);
     }
   }

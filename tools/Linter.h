@@ -51,8 +51,8 @@ class Linter {
   int Warnings() const;
 
  private:
-  void Add(const std::string& file, const std::string& where, const std::string& rule, const std::string& msg,
-           bool warning = false);
+  void Add(const std::string& file, const std::string& where, const std::string& rule,
+           const std::string& msg, bool warning = false);
   std::map<std::string, ChartFacts> linted_;  // level files already reported, with what they said
 };
 

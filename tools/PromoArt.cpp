@@ -1,14 +1,14 @@
 // PromoArt: see PromoArt.h.
 #include "tools/PromoArt.h"
 
-#include "tools/FileUtil.h"
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include <stb_image_write.h>
+#include "tools/FileUtil.h"
 
 namespace vt::tools {
 
@@ -67,8 +67,8 @@ bool PromoArt::WriteLogo(const std::string& path, std::string& err) {
   return FileUtil::WriteBytes(path, png.data(), png.size(), err);
 }
 
-bool PromoArt::WriteCaption(const std::string& path, const std::string& caption, const std::string& packageId,
-                            std::string& err) {
+bool PromoArt::WriteCaption(const std::string& path, const std::string& caption,
+                            const std::string& packageId, std::string& err) {
   if (caption.find('_') != std::string::npos) {
     err = "the caption may not contain '_': it separates the caption from the package id";
     return false;

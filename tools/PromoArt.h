@@ -11,8 +11,8 @@ class PromoArt {
  public:
   static constexpr int kLogoSize = 256;
   static bool WriteLogo(const std::string& path, std::string& err);
-  static bool WriteCaption(const std::string& path, const std::string& caption, const std::string& packageId,
-                           std::string& err);
+  static bool WriteCaption(const std::string& path, const std::string& caption,
+                           const std::string& packageId, std::string& err);
 };
 
 }  // namespace vt::tools

@@ -8,7 +8,19 @@
 
 namespace vt::tools {
 
-enum class SongStyle { House, Trance, Disco, DrumAndBass, LoFi, Electro, Techno, Breakbeat, Tropical, ChillPop, Synthwave };
+enum class SongStyle {
+  House,
+  Trance,
+  Disco,
+  DrumAndBass,
+  LoFi,
+  Electro,
+  Techno,
+  Breakbeat,
+  Tropical,
+  ChillPop,
+  Synthwave
+};
 enum class SongMode { Major, Minor, Dorian, HarmonicMinor };
 
 struct SongRecipe {

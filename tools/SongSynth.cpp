@@ -1,13 +1,13 @@
 // SongSynth: see SongSynth.h.
 #include "tools/SongSynth.h"
 
-#include "tools/Arrangement.h"
-#include "tools/Composer.h"
-#include "tools/SynthDsp.h"
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
+
+#include "tools/Arrangement.h"
+#include "tools/Composer.h"
+#include "tools/SynthDsp.h"
 
 namespace vt::tools {
 
@@ -18,7 +18,16 @@ constexpr float kSr = float(SongSynth::kSampleRate);
 
 struct Buses {
   explicit Buses(size_t n)
-      : drumL(n), drumR(n), bassL(n), bassR(n), musL(n), musR(n), texL(n), texR(n), reverb(n), echo(n) {}
+      : drumL(n),
+        drumR(n),
+        bassL(n),
+        bassR(n),
+        musL(n),
+        musR(n),
+        texL(n),
+        texR(n),
+        reverb(n),
+        echo(n) {}
   std::vector<float> drumL, drumR;  // not ducked
   std::vector<float> bassL, bassR;  // ducked by the kick
   std::vector<float> musL, musR;    // ducked by the kick
@@ -47,26 +56,58 @@ class Voices {
     size_t start = size_t(std::max(0.0, e.time) * kSr);
     if (start >= b_.size()) return;
     switch (e.inst) {
-      case Inst::Kick: Kick(e, start); break;
-      case Inst::Snare: Snare(e, start); break;
-      case Inst::Clap: Clap(e, start); break;
-      case Inst::HatClosed: Hat(e, start, 0.028f, 0.1f, 0.25f); break;
-      case Inst::HatOpen: Hat(e, start, 0.2f, 0.5f, -0.2f); break;
-      case Inst::Shaker: Shaker(e, start); break;
-      case Inst::Crash: Crash(e, start); break;
-      case Inst::Riser: Riser(e, start); break;
-      case Inst::Bass: Bass(e, start); break;
-      case Inst::Pad: Pad(e, start); break;
-      case Inst::Stab: Stab(e, start); break;
-      case Inst::Keys: Keys(e, start); break;
-      case Inst::Lead: Lead(e, start); break;
-      case Inst::Arp: Arp(e, start); break;
-      case Inst::Crackle: Crackle(e, start); break;
+      case Inst::Kick:
+        Kick(e, start);
+        break;
+      case Inst::Snare:
+        Snare(e, start);
+        break;
+      case Inst::Clap:
+        Clap(e, start);
+        break;
+      case Inst::HatClosed:
+        Hat(e, start, 0.028f, 0.1f, 0.25f);
+        break;
+      case Inst::HatOpen:
+        Hat(e, start, 0.2f, 0.5f, -0.2f);
+        break;
+      case Inst::Shaker:
+        Shaker(e, start);
+        break;
+      case Inst::Crash:
+        Crash(e, start);
+        break;
+      case Inst::Riser:
+        Riser(e, start);
+        break;
+      case Inst::Bass:
+        Bass(e, start);
+        break;
+      case Inst::Pad:
+        Pad(e, start);
+        break;
+      case Inst::Stab:
+        Stab(e, start);
+        break;
+      case Inst::Keys:
+        Keys(e, start);
+        break;
+      case Inst::Lead:
+        Lead(e, start);
+        break;
+      case Inst::Arp:
+        Arp(e, start);
+        break;
+      case Inst::Crackle:
+        Crackle(e, start);
+        break;
     }
   }
 
  private:
-  size_t Len(size_t start, float seconds) const { return std::min(size_t(seconds * kSr), b_.size() - start); }
+  size_t Len(size_t start, float seconds) const {
+    return std::min(size_t(seconds * kSr), b_.size() - start);
+  }
 
   void Kick(const NoteEvent& e, size_t s0) {
     size_t n = Len(s0, 0.5f);
@@ -90,7 +131,8 @@ class Voices {
     dsp::Osc tone;
     for (size_t i = 0; i < n; ++i) {
       float t = float(i) / kSr;
-      float body = tone.Sine(185.0f + 40.0f * std::exp(-t / 0.01f), kSr) * std::exp(-t / 0.05f) * 0.45f;
+      float body =
+          tone.Sine(185.0f + 40.0f * std::exp(-t / 0.01f), kSr) * std::exp(-t / 0.05f) * 0.45f;
       float noise = hp.High(rng_.Bipolar()) * std::exp(-t / 0.12f) * 0.7f;
       float v = (body + noise) * 0.5f * e.vel;
       b_.drumL[s0 + i] += v * 0.95f;
@@ -204,9 +246,11 @@ class Voices {
           break;
         }
         case BassSound::Reese: {
-          if (i % 16 == 0) lp.Set(300 + 900 * e.bright + 150 * std::sin(kTwoPi * 0.5f * t), 1.0f, kSr);
+          if (i % 16 == 0)
+            lp.Set(300 + 900 * e.bright + 150 * std::sin(kTwoPi * 0.5f * t), 1.0f, kSr);
           float s = lp.Low(o1.Saw(hz * Semis(0.14f), kSr) + o2.Saw(hz * Semis(-0.14f), kSr));
-          v = (std::tanh(1.4f * s) * 0.8f + 0.5f * sub.Sine(hz, kSr)) * Adsr(t, dur, 0.01f, 0.3f, 0.9f, rel);
+          v = (std::tanh(1.4f * s) * 0.8f + 0.5f * sub.Sine(hz, kSr)) *
+              Adsr(t, dur, 0.01f, 0.3f, 0.9f, rel);
           break;
         }
         case BassSound::Pluck: {
@@ -240,7 +284,8 @@ class Voices {
         fr.Set(base * lfo * 1.03f, 0.8f, kSr);
       }
       float env = Adsr(t, dur, 0.35f, 1.0f, 0.85f, 0.6f) * 0.1f * e.vel;
-      float sl = l.Saw(hz * Semis(-0.1f), kSr), sm = m.Saw(hz, kSr), sr = r.Saw(hz * Semis(0.1f), kSr);
+      float sl = l.Saw(hz * Semis(-0.1f), kSr), sm = m.Saw(hz, kSr),
+            sr = r.Saw(hz * Semis(0.1f), kSr);
       float outL = fl.Low(sl + 0.5f * sm) * env;
       float outR = fr.Low(sr + 0.5f * sm) * env;
       b_.musL[s0 + i] += outL;
@@ -257,9 +302,12 @@ class Voices {
     dsp::Svf lp;
     for (size_t i = 0; i < n; ++i) {
       float t = float(i) / kSr;
-      if (i % 16 == 0) lp.Set(300 + 600 * e.bright + 5000 * e.bright * std::exp(-t / 0.1f), 1.5f, kSr);
-      float s = a.Saw(hz * Semis(0.07f), kSr) + b.Saw(hz * Semis(-0.07f), kSr) + 0.3f * c.Square(hz * 0.5f, kSr);
-      float env = (t < 0.003f ? t / 0.003f : std::exp(-t / 0.22f)) * (t < dur ? 1.0f : std::exp(-(t - dur) / 0.06f));
+      if (i % 16 == 0)
+        lp.Set(300 + 600 * e.bright + 5000 * e.bright * std::exp(-t / 0.1f), 1.5f, kSr);
+      float s = a.Saw(hz * Semis(0.07f), kSr) + b.Saw(hz * Semis(-0.07f), kSr) +
+                0.3f * c.Square(hz * 0.5f, kSr);
+      float env = (t < 0.003f ? t / 0.003f : std::exp(-t / 0.22f)) *
+                  (t < dur ? 1.0f : std::exp(-(t - dur) / 0.06f));
       float v = lp.Low(s) * env * 0.06f * e.vel;
       b_.musL[s0 + i] += v * 1.1f;
       b_.musR[s0 + i] += v * 0.9f;
@@ -284,7 +332,8 @@ class Voices {
       float index = 1.6f * std::exp(-t / 0.45f) * (0.5f + 0.5f * e.vel);
       float car = std::sin(kTwoPi * pc + index * std::sin(kTwoPi * pm));
       float tine = 0.15f * std::sin(kTwoPi * pt) * std::exp(-t / 0.07f);
-      float amp = (t < 0.002f ? t / 0.002f : std::exp(-t / 1.4f)) * (t < dur ? 1.0f : std::exp(-(t - dur) / 0.25f));
+      float amp = (t < 0.002f ? t / 0.002f : std::exp(-t / 1.4f)) *
+                  (t < dur ? 1.0f : std::exp(-(t - dur) / 0.25f));
       float trem = 0.15f * std::sin(kTwoPi * 4.5f * (float(s0 + i) / kSr));
       float v = (car + tine) * amp * 0.085f * e.vel;
       b_.musL[s0 + i] += v * (1.0f + trem);
@@ -310,7 +359,8 @@ class Voices {
       switch (c_.lead) {
         case LeadSound::SuperSaw: {
           if (i % 16 == 0) lp.Set(1500 + 4500 * e.bright, 0.9f, kSr);
-          float x = a.Saw(f * Semis(-0.15f), kSr), y = b.Saw(f, kSr), z = c.Saw(f * Semis(0.15f), kSr);
+          float x = a.Saw(f * Semis(-0.15f), kSr), y = b.Saw(f, kSr),
+                z = c.Saw(f * Semis(0.15f), kSr);
           float env = Adsr(t, dur, 0.008f, 0.3f, 0.8f, 0.12f);
           float mono = lp.Low(x + y + z) * env * 0.045f;
           sl = mono + (x - z) * env * 0.008f;
@@ -326,14 +376,18 @@ class Voices {
         }
         case LeadSound::Soft: {
           float env = Adsr(t, dur, 0.02f, 0.4f, 0.7f, 0.2f);
-          float mono = (a.Sine(f, kSr) + 0.3f * b.Sine(2 * f, kSr) + 0.1f * c.Triangle(3 * f, kSr)) * env * 0.11f;
+          float mono =
+              (a.Sine(f, kSr) + 0.3f * b.Sine(2 * f, kSr) + 0.1f * c.Triangle(3 * f, kSr)) * env *
+              0.11f;
           sl = sr = mono;
           break;
         }
         case LeadSound::Mallet: {
-          float env = (t < 0.002f ? t / 0.002f : std::exp(-t / 0.35f)) * (t < dur + 0.1f ? 1.0f : std::exp(-(t - dur - 0.1f) / 0.05f));
+          float env = (t < 0.002f ? t / 0.002f : std::exp(-t / 0.35f)) *
+                      (t < dur + 0.1f ? 1.0f : std::exp(-(t - dur - 0.1f) / 0.05f));
           float mono = (a.Sine(hz, kSr) + 0.5f * b.Sine(4 * hz, kSr) * std::exp(-t / 0.05f) +
-                        0.2f * c.Sine(10 * hz, kSr) * std::exp(-t / 0.02f)) * env * 0.13f;
+                        0.2f * c.Sine(10 * hz, kSr) * std::exp(-t / 0.02f)) *
+                       env * 0.13f;
           sl = sr = mono;
           break;
         }
@@ -357,7 +411,8 @@ class Voices {
     for (size_t i = 0; i < n; ++i) {
       float t = float(i) / kSr;
       if (i % 16 == 0) lp.Set(500 + 5000 * e.bright * std::exp(-t / 0.06f), 1.3f, kSr);
-      float env = (t < 0.002f ? t / 0.002f : std::exp(-t / 0.16f)) * (t < dur ? 1.0f : std::exp(-(t - dur) / 0.04f));
+      float env = (t < 0.002f ? t / 0.002f : std::exp(-t / 0.16f)) *
+                  (t < dur ? 1.0f : std::exp(-(t - dur) / 0.04f));
       float v = lp.Low(a.Saw(hz, kSr) + 0.5f * b.Square(hz * 2, kSr)) * env * 0.045f * e.vel;
       b_.musL[s0 + i] += v * (1.0f - pan);
       b_.musR[s0 + i] += v * (1.0f + pan);
@@ -476,7 +531,8 @@ void Limit(std::vector<float>& l, std::vector<float>& r, float ceiling) {
 
 }  // namespace
 
-void SongSynth::Render(const SongRecipe& recipe, double seconds, AudioData& out, const Progress& progress) {
+void SongSynth::Render(const SongRecipe& recipe, double seconds, AudioData& out,
+                       const Progress& progress) {
   Arrangement arr = Arrangement::Make(recipe.bpm, seconds > 0 ? seconds : recipe.targetSeconds);
   Composition comp = Composer::Compose(recipe, arr);
   const double tail = 2.0;
@@ -504,7 +560,8 @@ void SongSynth::Render(const SongRecipe& recipe, double seconds, AudioData& out,
     double t = double(i) / kSr;
     while (kick < comp.kicks.size() && comp.kicks[kick] <= t) lastKick = comp.kicks[kick++];
     double dt = t - lastKick;
-    float env = dt < 0.005 ? float(dt / 0.005) : (dt < 0.4 ? float(std::exp(-(dt - 0.005) / 0.1)) : 0.0f);
+    float env =
+        dt < 0.005 ? float(dt / 0.005) : (dt < 0.4 ? float(std::exp(-(dt - 0.005) / 0.1)) : 0.0f);
     float duck = 1.0f - float(comp.sidechainDepth) * env;
     float el = echoL[echoPos], er = echoR[echoPos];
     echoLp = echoLp * 0.6f + er * 0.4f;

@@ -5,22 +5,24 @@
 // Deterministic: all randomness comes from the recipe's seed.
 #pragma once
 
+#include <functional>
+
 #include "tools/AudioIO.h"
 #include "tools/SongRecipe.h"
-
-#include <functional>
 
 namespace vt::tools {
 
 class SongSynth {
  public:
   static constexpr int kSampleRate = 44100;
-  static constexpr float kPeakCeiling = 0.8f;  // leaves room for the encoder's overshoot (up to ~1 dB)
+  static constexpr float kPeakCeiling =
+      0.8f;  // leaves room for the encoder's overshoot (up to ~1 dB)
 
   using Progress = std::function<void(double fraction)>;
 
   // seconds > 0 fits the arrangement to that length instead of the recipe's own.
-  static void Render(const SongRecipe& recipe, double seconds, AudioData& out, const Progress& progress);
+  static void Render(const SongRecipe& recipe, double seconds, AudioData& out,
+                     const Progress& progress);
   // Clicks of 20 ms at the given tempo from firstClick seconds on; accented every fourth beat.
   static void RenderClick(double bpm, double seconds, double firstClick, AudioData& out);
 };

@@ -17,15 +17,16 @@ inline float MidiToHz(float midi) { return 440.0f * std::exp2((midi - 69.0f) / 1
 // xorshift64*: tiny, fast and fully determined by its seed.
 class Rng {
  public:
-  explicit Rng(uint64_t seed = 1) : s_(seed ? seed * 0x9E3779B97F4A7C15ull : 0x2545F4914F6CDD1Dull) {}
+  explicit Rng(uint64_t seed = 1)
+      : s_(seed ? seed * 0x9E3779B97F4A7C15ull : 0x2545F4914F6CDD1Dull) {}
   uint32_t Next() {
     s_ ^= s_ >> 12;
     s_ ^= s_ << 25;
     s_ ^= s_ >> 27;
     return uint32_t((s_ * 0x2545F4914F6CDD1Dull) >> 32);
   }
-  float Uniform() { return float(Next() >> 8) * (1.0f / 16777216.0f); }  // [0, 1)
-  float Bipolar() { return Uniform() * 2.0f - 1.0f; }                    // [-1, 1)
+  float Uniform() { return float(Next() >> 8) * (1.0f / 16777216.0f); }           // [0, 1)
+  float Bipolar() { return Uniform() * 2.0f - 1.0f; }                             // [-1, 1)
   int Range(int lo, int hi) { return lo + int(Next() % uint32_t(hi - lo + 1)); }  // inclusive
   bool Chance(float p) { return Uniform() < p; }
 

@@ -80,8 +80,8 @@ bool ToolArgs::GetInt(const std::string& name, long long fallback, long long lo,
   return true;
 }
 
-bool ToolArgs::GetDouble(const std::string& name, double fallback, double lo, double hi, double& out,
-                         std::string& err) const {
+bool ToolArgs::GetDouble(const std::string& name, double fallback, double lo, double hi,
+                         double& out, std::string& err) const {
   if (!Has(name)) {
     out = fallback;
     return true;

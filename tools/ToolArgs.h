@@ -21,8 +21,8 @@ class ToolArgs {
   std::string Get(const std::string& name, const std::string& fallback = "") const;
   std::vector<std::string> GetAll(const std::string& name) const;  // repeatable options
   // Numbers: false with err set when the option is present but not a number (or out of range).
-  bool GetInt(const std::string& name, long long fallback, long long lo, long long hi, long long& out,
-              std::string& err) const;
+  bool GetInt(const std::string& name, long long fallback, long long lo, long long hi,
+              long long& out, std::string& err) const;
   bool GetDouble(const std::string& name, double fallback, double lo, double hi, double& out,
                  std::string& err) const;
 

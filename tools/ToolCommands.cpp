@@ -2,6 +2,12 @@
 // machine-readable results (chart facts, the served address) go to stdout.
 #include "tools/ToolCommands.h"
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
 #include "tools/AudioAnalysis.h"
 #include "tools/AudioIO.h"
 #include "tools/Catalog.h"
@@ -16,12 +22,6 @@
 #include "tools/SongSynth.h"
 #include "tools/ToolArgs.h"
 
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <filesystem>
-#include <nlohmann/json.hpp>
-
 namespace vt::tools {
 
 namespace {
@@ -31,8 +31,9 @@ int Fail(const char* cmd, const std::string& msg, int status = 1) {
   return status;
 }
 
-bool ParseOrFail(const char* cmd, ToolArgs& a, const ToolCommands::Args& args, const std::set<std::string>& valued,
-                 const std::set<std::string>& flags, int& status) {
+bool ParseOrFail(const char* cmd, ToolArgs& a, const ToolCommands::Args& args,
+                 const std::set<std::string>& valued, const std::set<std::string>& flags,
+                 int& status) {
   std::string err;
   if (!a.Parse(args, valued, flags, err)) {
     status = Fail(cmd, err + " (see velotunnel-tools --help)", 2);
@@ -44,7 +45,8 @@ bool ParseOrFail(const char* cmd, ToolArgs& a, const ToolCommands::Args& args, c
 // Prints "name: label 40%" lines at every 20% step; quiet prints nothing.
 class ProgressLine {
  public:
-  ProgressLine(const char* cmd, std::string label, bool quiet) : cmd_(cmd), label_(std::move(label)), quiet_(quiet) {}
+  ProgressLine(const char* cmd, std::string label, bool quiet)
+      : cmd_(cmd), label_(std::move(label)), quiet_(quiet) {}
   void operator()(double f) {
     int pct = int(f * 100.0 + 1e-9);
     if (quiet_ || pct < next_) return;
@@ -66,8 +68,8 @@ struct ChartJob {
   AudioData audio;
 };
 
-bool MakeChart(const char* cmd, const std::string& path, Difficulty diff, uint32_t seed, bool quiet, ChartJob& job,
-               std::string& err) {
+bool MakeChart(const char* cmd, const std::string& path, Difficulty diff, uint32_t seed, bool quiet,
+               ChartJob& job, std::string& err) {
   if (!quiet) std::fprintf(stderr, "%s: decoding %s\n", cmd, path.c_str());
   if (!AudioIO::Read(path, job.audio, err)) return false;
   AnalysisResult analysis;
@@ -97,8 +99,8 @@ bool ReadDifficulty(const char* cmd, const ToolArgs& a, Difficulty& d, int& stat
 
 std::string FactsLine(const Chart& c) {
   char buf[200];
-  std::snprintf(buf, sizeof buf, "timesong=%.3f sizeball=%d entries=%zu bpm=%.2f", c.timesong, c.sizeball,
-                c.entries.size(), c.bpm);
+  std::snprintf(buf, sizeof buf, "timesong=%.3f sizeball=%d entries=%zu bpm=%.2f", c.timesong,
+                c.sizeball, c.entries.size(), c.bpm);
   return buf;
 }
 
@@ -110,33 +112,37 @@ void OnSignal(int) {
 }  // namespace
 
 void ToolCommands::Usage() {
-  std::fprintf(stderr,
-               "usage: velotunnel-tools <command> [options]\n"
-               "  synth --demo N -o OUT.ogg [--seconds S] [--quality Q] [--quiet]\n"
-               "  synth --click BPM --seconds S -o OUT.(ogg|wav|flac) [--first T]\n"
-               "  synth --list\n"
-               "  chart IN -o OUT.json [--difficulty easy|normal|hard] [--seed N] [--sections] [--quiet]\n"
-               "  pack --id N --song FILE --chart FILE -o OUT\n"
-               "  lint PATH... [--kind catalog|chart|level] [--id N] [--assets DIR] [--content DIR] [--full] [--quiet]\n"
-               "  import FILE --content DIR --catalog FILE [--assets DIR] [--title T] [--artist A]\n"
-               "         [--status 0|1|2] [--difficulty D] [--seed N]\n"
-               "  serve [--dir DIR] [--port N] [--bind ADDR]\n"
-               "  demo-catalog -o catalog.json CHART0 CHART1 ...\n"
-               "  promo --out DIR [--caption TEXT] [--package ID]\n");
+  std::fprintf(
+      stderr,
+      "usage: velotunnel-tools <command> [options]\n"
+      "  synth --demo N -o OUT.ogg [--seconds S] [--quality Q] [--quiet]\n"
+      "  synth --click BPM --seconds S -o OUT.(ogg|wav|flac) [--first T]\n"
+      "  synth --list\n"
+      "  chart IN -o OUT.json [--difficulty easy|normal|hard] [--seed N] [--sections] [--quiet]\n"
+      "  pack --id N --song FILE --chart FILE -o OUT\n"
+      "  lint PATH... [--kind catalog|chart|level] [--id N] [--assets DIR] [--content DIR] "
+      "[--full] [--quiet]\n"
+      "  import FILE --content DIR --catalog FILE [--assets DIR] [--title T] [--artist A]\n"
+      "         [--status 0|1|2] [--difficulty D] [--seed N]\n"
+      "  serve [--dir DIR] [--port N] [--bind ADDR]\n"
+      "  demo-catalog -o catalog.json CHART0 CHART1 ...\n"
+      "  promo --out DIR [--caption TEXT] [--package ID]\n");
 }
 
 int ToolCommands::Synth(const Args& args) {
   const char* cmd = "synth";
   ToolArgs a;
   int status = 0;
-  if (!ParseOrFail(cmd, a, args, {"demo", "click", "seconds", "out", "quality", "first"}, {"quiet", "list"}, status))
+  if (!ParseOrFail(cmd, a, args, {"demo", "click", "seconds", "out", "quality", "first"},
+                   {"quiet", "list"}, status))
     return status;
   const auto& songs = DemoSongs::All();
   if (a.Has("list")) {
     for (size_t i = 0; i < songs.size(); ++i) {
       const SongRecipe& r = songs[i];
-      std::printf("%zu\t%s\t%s\t%s\t%.0f BPM\t%s\tstatus %d\n", i, r.title.c_str(), r.artist.c_str(),
-                  DemoSongs::StyleName(r.style), r.bpm, DemoSongs::KeyName(r), r.status);
+      std::printf("%zu\t%s\t%s\t%s\t%.0f BPM\t%s\tstatus %d\n", i, r.title.c_str(),
+                  r.artist.c_str(), DemoSongs::StyleName(r.style), r.bpm, DemoSongs::KeyName(r),
+                  r.status);
     }
     return 0;
   }
@@ -144,7 +150,8 @@ int ToolCommands::Synth(const Args& args) {
   if (out.empty()) return Fail(cmd, "-o OUT is required", 2);
   std::string err;
   double seconds = 0, quality = 0.4, first = 0.5;
-  if (!a.GetDouble("seconds", 0, 0, 600, seconds, err) || !a.GetDouble("quality", 0.4, 0, 1, quality, err) ||
+  if (!a.GetDouble("seconds", 0, 0, 600, seconds, err) ||
+      !a.GetDouble("quality", 0.4, 0, 1, quality, err) ||
       !a.GetDouble("first", 0.5, 0, 60, first, err))
     return Fail(cmd, err, 2);
   bool quiet = a.Has("quiet");
@@ -162,15 +169,16 @@ int ToolCommands::Synth(const Args& args) {
     if (!a.GetInt("demo", 0, 0, (long long)songs.size() - 1, index, err)) return Fail(cmd, err, 2);
     const SongRecipe& r = songs[size_t(index)];
     char label[256];
-    std::snprintf(label, sizeof label, "\"%s\" (%s, %.0f BPM, %s)", r.title.c_str(), DemoSongs::StyleName(r.style),
-                  r.bpm, DemoSongs::KeyName(r));
+    std::snprintf(label, sizeof label, "\"%s\" (%s, %.0f BPM, %s)", r.title.c_str(),
+                  DemoSongs::StyleName(r.style), r.bpm, DemoSongs::KeyName(r));
     ProgressLine progress(cmd, std::string("rendering ") + label, quiet);
     SongSynth::Render(r, seconds, audio, std::ref(progress));
     serial |= uint32_t(index + 1);
   } else {
     return Fail(cmd, "give --demo N or --click BPM (or --list)", 2);
   }
-  if (!quiet) std::fprintf(stderr, "%s: encoding %s (%.1f s of audio)\n", cmd, out.c_str(), audio.Seconds());
+  if (!quiet)
+    std::fprintf(stderr, "%s: encoding %s (%.1f s of audio)\n", cmd, out.c_str(), audio.Seconds());
   if (!AudioIO::Write(out, audio, quality, serial, err)) return Fail(cmd, err);
   if (!quiet) {
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -183,7 +191,8 @@ int ToolCommands::Chart(const Args& args) {
   const char* cmd = "chart";
   ToolArgs a;
   int status = 0;
-  if (!ParseOrFail(cmd, a, args, {"out", "difficulty", "seed"}, {"quiet", "sections"}, status)) return status;
+  if (!ParseOrFail(cmd, a, args, {"out", "difficulty", "seed"}, {"quiet", "sections"}, status))
+    return status;
   if (a.positional.size() != 1) return Fail(cmd, "give exactly one audio file", 2);
   std::string out = a.Get("out");
   if (out.empty()) return Fail(cmd, "-o OUT.json is required", 2);
@@ -194,17 +203,20 @@ int ToolCommands::Chart(const Args& args) {
   if (!a.GetInt("seed", 1, 0, 0xffffffffLL, seed, err)) return Fail(cmd, err, 2);
   bool quiet = a.Has("quiet");
   ChartJob job;
-  if (!MakeChart(cmd, a.positional[0], diff, uint32_t(seed), quiet, job, err)) return Fail(cmd, err);
+  if (!MakeChart(cmd, a.positional[0], diff, uint32_t(seed), quiet, job, err))
+    return Fail(cmd, err);
   if (a.Has("sections")) {
     for (const ChartSection& s : job.sections)
-      std::fprintf(stderr, "%s: section %7.2f - %7.2f s  %-5s  %.1f dB\n", cmd, s.start, s.end, s.label.c_str(),
-                   s.energyDb);
+      std::fprintf(stderr, "%s: section %7.2f - %7.2f s  %-5s  %.1f dB\n", cmd, s.start, s.end,
+                   s.label.c_str(), s.energyDb);
   }
   if (!FileUtil::WriteText(out, job.chart.ToJson(), err)) return Fail(cmd, err);
   std::printf("%s\n", FactsLine(job.chart).c_str());
   if (!quiet)
-    std::fprintf(stderr, "%s: wrote %s: %zu entries; the catalog entry needs \"timesong\": %.3f, \"sizeball\": %d\n",
-                 cmd, out.c_str(), job.chart.entries.size(), job.chart.timesong, job.chart.sizeball);
+    std::fprintf(
+        stderr,
+        "%s: wrote %s: %zu entries; the catalog entry needs \"timesong\": %.3f, \"sizeball\": %d\n",
+        cmd, out.c_str(), job.chart.entries.size(), job.chart.timesong, job.chart.sizeball);
   return 0;
 }
 
@@ -215,18 +227,22 @@ int ToolCommands::Pack(const Args& args) {
   if (!ParseOrFail(cmd, a, args, {"id", "song", "chart", "out"}, {}, status)) return status;
   std::string err;
   long long id = -1;
-  if (!a.Has("id") || !a.GetInt("id", 0, 0, 999999, id, err)) return Fail(cmd, err.empty() ? "--id N is required" : err, 2);
+  if (!a.Has("id") || !a.GetInt("id", 0, 0, 999999, id, err))
+    return Fail(cmd, err.empty() ? "--id N is required" : err, 2);
   std::string songPath = a.Get("song"), chartPath = a.Get("chart"), out = a.Get("out");
-  if (songPath.empty() || chartPath.empty() || out.empty()) return Fail(cmd, "--song, --chart and -o are required", 2);
+  if (songPath.empty() || chartPath.empty() || out.empty())
+    return Fail(cmd, "--song, --chart and -o are required", 2);
   std::vector<uint8_t> song;
   std::string chart;
-  if (!FileUtil::ReadBytes(songPath, song, err, LevelPack::kMaxEntryBytes) || !FileUtil::ReadText(chartPath, chart, err))
+  if (!FileUtil::ReadBytes(songPath, song, err, LevelPack::kMaxEntryBytes) ||
+      !FileUtil::ReadText(chartPath, chart, err))
     return Fail(cmd, err);
   // A level file the game cannot play is worse than none: check both assets first.
   Linter lint;
   lint.LintChart(FileUtil::FileName(chartPath), chart);
   AudioData audio;
-  if (!AudioIO::ReadMemory(song, audio, err)) return Fail(cmd, songPath + ": the song does not decode: " + err);
+  if (!AudioIO::ReadMemory(song, audio, err))
+    return Fail(cmd, songPath + ": the song does not decode: " + err);
   if (lint.Errors() > 0) {
     for (const LintIssue& i : lint.issues)
       if (!i.warning) std::fprintf(stderr, "%s: %s\n", cmd, i.ToString().c_str());
@@ -240,7 +256,8 @@ int ToolCommands::Lint(const Args& args) {
   const char* cmd = "lint";
   ToolArgs a;
   int status = 0;
-  if (!ParseOrFail(cmd, a, args, {"kind", "id", "assets", "content"}, {"quiet", "full"}, status)) return status;
+  if (!ParseOrFail(cmd, a, args, {"kind", "id", "assets", "content"}, {"quiet", "full"}, status))
+    return status;
   if (a.positional.empty()) return Fail(cmd, "give at least one file or folder", 2);
   std::string kind = a.Get("kind");
   if (!kind.empty() && kind != "catalog" && kind != "chart" && kind != "level")
@@ -274,33 +291,41 @@ int ToolCommands::Lint(const Args& args) {
         k = "level";
       } else {
         nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-        if (j.is_object() && j.contains("Level")) k = "catalog";
-        else if (j.is_object() && j.contains("ListNote")) k = "chart";
-        else if (j.is_discarded()) k = "json-broken";
-        else k = "unknown";
+        if (j.is_object() && j.contains("Level"))
+          k = "catalog";
+        else if (j.is_object() && j.contains("ListNote"))
+          k = "chart";
+        else if (j.is_discarded())
+          k = "json-broken";
+        else
+          k = "unknown";
       }
     }
     std::string text(bytes.begin(), bytes.end());
     if (k == "level") {
       lint.LintLevelFile(path, int(id));
     } else if (k == "catalog") {
-      if (a.Has("assets") || a.Has("content")) lint.LintCatalogWithContent(path, a.Get("assets"), a.Get("content"));
-      else lint.LintCatalog(name, text);
+      if (a.Has("assets") || a.Has("content"))
+        lint.LintCatalogWithContent(path, a.Get("assets"), a.Get("content"));
+      else
+        lint.LintCatalog(name, text);
     } else if (k == "chart") {
       lint.LintChart(name, text);
     } else {
       LintIssue i;
       i.file = name;
       i.rule = k == "json-broken" ? "json" : "kind";
-      i.message = k == "json-broken" ? "not valid JSON"
-                                     : "no \"Level\" or \"ListNote\" array: neither a catalog nor a chart";
+      i.message = k == "json-broken"
+                      ? "not valid JSON"
+                      : "no \"Level\" or \"ListNote\" array: neither a catalog nor a chart";
       lint.issues.push_back(i);
     }
   }
   bool quiet = a.Has("quiet");
   for (const LintIssue& i : lint.issues)
     if (!quiet || !i.warning) std::printf("%s\n", i.ToString().c_str());
-  std::fprintf(stderr, "%s: %d path(s), %d error(s), %d warning(s)\n", cmd, files, lint.Errors(), lint.Warnings());
+  std::fprintf(stderr, "%s: %d path(s), %d error(s), %d warning(s)\n", cmd, files, lint.Errors(),
+               lint.Warnings());
   return lint.Errors() > 0 ? 1 : 0;
 }
 
@@ -308,17 +333,21 @@ int ToolCommands::Import(const Args& args) {
   const char* cmd = "import";
   ToolArgs a;
   int status = 0;
-  if (!ParseOrFail(cmd, a, args, {"content", "catalog", "assets", "title", "artist", "status", "difficulty", "seed"},
-                   {"quiet"}, status))
+  if (!ParseOrFail(
+          cmd, a, args,
+          {"content", "catalog", "assets", "title", "artist", "status", "difficulty", "seed"},
+          {"quiet"}, status))
     return status;
   if (a.positional.size() != 1) return Fail(cmd, "give exactly one audio file", 2);
   std::string src = a.positional[0], contentDir = a.Get("content"), catalogPath = a.Get("catalog");
-  if (contentDir.empty() || catalogPath.empty()) return Fail(cmd, "--content DIR and --catalog FILE are required", 2);
+  if (contentDir.empty() || catalogPath.empty())
+    return Fail(cmd, "--content DIR and --catalog FILE are required", 2);
   Difficulty diff;
   if (!ReadDifficulty(cmd, a, diff, status)) return status;
   std::string err;
   long long tag = 1, seed = 1;
-  if (!a.GetInt("status", 1, 0, 2, tag, err) || !a.GetInt("seed", 1, 0, 0xffffffffLL, seed, err)) return Fail(cmd, err, 2);
+  if (!a.GetInt("status", 1, 0, 2, tag, err) || !a.GetInt("seed", 1, 0, 0xffffffffLL, seed, err))
+    return Fail(cmd, err, 2);
   bool quiet = a.Has("quiet");
 
   Catalog catalog;
@@ -330,14 +359,18 @@ int ToolCommands::Import(const Args& args) {
   const int level = int(catalog.entries.size());  // the level id is the position in the catalog
   std::string assetsDir = a.Get("assets");
   if (level == 0 && assetsDir.empty())
-    return Fail(cmd, "the catalog is empty, so this song becomes level 0, which ships with the app: give --assets DIR");
+    return Fail(cmd,
+                "the catalog is empty, so this song becomes level 0, which ships with the app: "
+                "give --assets DIR");
 
   ChartJob job;
   if (!MakeChart(cmd, src, diff, uint32_t(seed), quiet, job, err)) return Fail(cmd, err);
   std::string chartText = job.chart.ToJson();
   // Title and artist: the file's own tags when it has them, else the options, else the file name.
-  std::string title = !job.audio.title.empty() ? job.audio.title : a.Get("title", FileUtil::Stem(src));
-  std::string artist = !job.audio.artist.empty() ? job.audio.artist : a.Get("artist", "Unknown artist");
+  std::string title =
+      !job.audio.title.empty() ? job.audio.title : a.Get("title", FileUtil::Stem(src));
+  std::string artist =
+      !job.audio.artist.empty() ? job.audio.artist : a.Get("artist", "Unknown artist");
 
   // Level files take Ogg Vorbis and MP3 as they are and anything else encoded to Ogg Vorbis;
   // the built-in level 0 is always an Ogg file, song_0.ogg.
@@ -347,7 +380,8 @@ int ToolCommands::Import(const Args& args) {
   if (keepBytes) {
     if (!FileUtil::ReadBytes(src, song, err, LevelPack::kMaxEntryBytes)) return Fail(cmd, err);
   } else {
-    std::string tmp = FileUtil::Join(level == 0 ? assetsDir : contentDir, ".import-" + std::to_string(level) + ".ogg");
+    std::string tmp = FileUtil::Join(level == 0 ? assetsDir : contentDir,
+                                     ".import-" + std::to_string(level) + ".ogg");
     if (!quiet) std::fprintf(stderr, "%s: encoding %s to Ogg Vorbis\n", cmd, src.c_str());
     AudioData tagged = job.audio;
     tagged.title = title;
@@ -365,7 +399,8 @@ int ToolCommands::Import(const Args& args) {
       return Fail(cmd, err);
   } else {
     written = FileUtil::Join(contentDir, LevelPack::FileName(level));
-    if (!FileUtil::MakeDirs(contentDir, err) || !LevelPack::Write(written, level, song, chartText, err))
+    if (!FileUtil::MakeDirs(contentDir, err) ||
+        !LevelPack::Write(written, level, song, chartText, err))
       return Fail(cmd, err);
   }
   CatalogEntry e;
@@ -379,8 +414,8 @@ int ToolCommands::Import(const Args& args) {
   if (!FileUtil::WriteText(catalogPath, catalog.ToJson(), err)) return Fail(cmd, err);
   std::printf("level=%d %s\n", level, FactsLine(job.chart).c_str());
   if (!quiet)
-    std::fprintf(stderr, "%s: level %d \"%s\" by %s -> %s, catalog %s\n", cmd, level, title.c_str(), artist.c_str(),
-                 written.c_str(), catalogPath.c_str());
+    std::fprintf(stderr, "%s: level %d \"%s\" by %s -> %s, catalog %s\n", cmd, level, title.c_str(),
+                 artist.c_str(), written.c_str(), catalogPath.c_str());
   return 0;
 }
 
@@ -413,7 +448,8 @@ int ToolCommands::DemoCatalog(const Args& args) {
   int status = 0;
   if (!ParseOrFail(cmd, a, args, {"out"}, {}, status)) return status;
   std::string out = a.Get("out");
-  if (out.empty() || a.positional.empty()) return Fail(cmd, "give -o catalog.json and the charts in level order", 2);
+  if (out.empty() || a.positional.empty())
+    return Fail(cmd, "give -o catalog.json and the charts in level order", 2);
   const auto& songs = DemoSongs::All();
   if (a.positional.size() > songs.size())
     return Fail(cmd, "only " + std::to_string(songs.size()) + " demo songs exist");
@@ -424,7 +460,8 @@ int ToolCommands::DemoCatalog(const Args& args) {
     ::vt::tools::Chart chart;
     if (!FileUtil::ReadText(a.positional[k], text, err) || !chart.Parse(text, err))
       return Fail(cmd, a.positional[k] + ": " + err);
-    if (chart.entries.empty() || chart.sizeball <= 0) return Fail(cmd, a.positional[k] + ": not a chart made by chart");
+    if (chart.entries.empty() || chart.sizeball <= 0)
+      return Fail(cmd, a.positional[k] + ": not a chart made by chart");
     CatalogEntry e;
     e.id = int(k) + 1;
     e.name = songs[k].title;
@@ -447,7 +484,8 @@ int ToolCommands::Promo(const Args& args) {
   if (out.empty()) return Fail(cmd, "--out DIR is required", 2);
   std::string err;
   if (!PromoArt::WriteLogo(FileUtil::Join(out, "ad_logo.png"), err) ||
-      !PromoArt::WriteCaption(FileUtil::Join(out, "ad_content.txt"), a.Get("caption", "Try our puzzle game!"),
+      !PromoArt::WriteCaption(FileUtil::Join(out, "ad_content.txt"),
+                              a.Get("caption", "Try our puzzle game!"),
                               a.Get("package", "com.velotunnel.puzzle"), err))
     return Fail(cmd, err);
   return 0;

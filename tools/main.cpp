@@ -1,10 +1,10 @@
 // velotunnel-tools: the content pipeline's command-line front end. See tools/README.md.
-#include "tools/ToolCommands.h"
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "tools/ToolCommands.h"
 
 int main(int argc, char** argv) {
   using vt::tools::ToolCommands;

@@ -11,14 +11,6 @@
 //   ALSOFT_DRIVERS=null   OpenAL Soft's null output where no sound card exists
 // Counters: final_drift_ms (song position minus movement elapsed at the end), max_drift_ms
 // (largest difference seen on the way), backend_openal (1 when a real OpenAL device played).
-#include "audio/AudioSourceComponent.h"
-#include "audio/MusicManager.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Time.h"
-#include "platform/sound/Audio.h"
-#include "platform/sound/AudioClip.h"
-#include "platform/tween/Tweens.h"
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +21,14 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "audio/AudioSourceComponent.h"
+#include "audio/MusicManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Time.h"
+#include "platform/sound/Audio.h"
+#include "platform/sound/AudioClip.h"
+#include "platform/tween/Tweens.h"
 
 using namespace vt;
 
@@ -78,7 +78,8 @@ void BM_SongAgainstTrack(benchmark::State& state) {
     engine->AddSystem(&pump);
     GameObject* obj = engine->CreateObject("MusicManager");
     auto* music = obj->AddComponent<MusicManager>();
-    music->aSource = &engine->CreateObject("aSource", obj)->AddComponent<AudioSourceComponent>()->source;
+    music->aSource =
+        &engine->CreateObject("aSource", obj)->AddComponent<AudioSourceComponent>()->source;
     music->LoadMusic(clip);
     GameObject* track = engine->CreateObject("track");
 

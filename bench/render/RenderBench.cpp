@@ -3,6 +3,13 @@
 // iteration is one engine frame plus glFinish, so the time is what the frame really costs on
 // this machine's GL (Mesa's llvmpipe here). Counters: fps, draw calls and particles per frame,
 // and the CPU time all threads spent per frame (fps depends on how many cores are free).
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <memory>
+#include <string>
+
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/render/DemoScene.h"
@@ -11,13 +18,6 @@
 #include "platform/render/Renderer.h"
 #include "platform/widgets/UiScreen.h"
 #include "platform/widgets/UiSystem.h"
-
-#include <GLES3/gl3.h>
-#include <sys/resource.h>
-#include <benchmark/benchmark.h>
-
-#include <memory>
-#include <string>
 
 using namespace vt;
 
@@ -28,7 +28,8 @@ namespace {
 double ProcessCpuMs() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 void RunScene(benchmark::State& state, int bloom, int msaa) {
@@ -75,7 +76,8 @@ void RunScene(benchmark::State& state, int bloom, int msaa) {
     draws += renderer.stats.drawCalls;
     ++frames;
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   state.counters["cpu_ms_per_frame"] = (ProcessCpuMs() - cpu0) / std::max(1L, frames);
   state.counters["draw_calls"] = static_cast<double>(draws) / std::max(1L, frames);
   state.counters["particles"] = static_cast<double>(particles) / std::max(1L, frames);

@@ -37,7 +37,8 @@ struct Fixture {
     chart += "]}";
     levelPath = dir.File("datalevel_12");
     // Songs are already compressed: the pack step stores them, and deflates the chart.
-    std::string zipError = testzip::Write(levelPath, {{"song_12", ogg, true}, {"level_12", testzip::Bytes(chart)}});
+    std::string zipError =
+        testzip::Write(levelPath, {{"song_12", ogg, true}, {"level_12", testzip::Bytes(chart)}});
     if (!zipError.empty()) std::fprintf(stderr, "zip failed: %s\n", zipError.c_str());
   }
 };
@@ -66,7 +67,13 @@ void BM_DecodeOggVorbis3Min(benchmark::State& state) {
   state.counters["ogg_MB"] = static_cast<double>(f.ogg.size()) / (1024.0 * 1024.0);
   state.counters["pcm_MB"] = static_cast<double>(pcmBytes) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_DecodeOggVorbis3Min)->Arg(0)->Arg(1)->ArgName("threads")->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_DecodeOggVorbis3Min)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 void BM_OpenCachedLevelToReadyClipAndChart(benchmark::State& state) {
   Fixture& f = Shared();
@@ -86,7 +93,10 @@ void BM_OpenCachedLevelToReadyClipAndChart(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(f.ogg.size()) / (1024.0 * 1024.0);
   state.counters["chart_KB"] = static_cast<double>(f.chart.size()) / 1024.0;
 }
-BENCHMARK(BM_OpenCachedLevelToReadyClipAndChart)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_OpenCachedLevelToReadyClipAndChart)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -4,11 +4,11 @@
 // a name registered at scene build time follows the object even when the reference changes.
 #pragma once
 
-#include "platform/engine/GameObject.h"
-
 #include <functional>
 #include <map>
 #include <string>
+
+#include "platform/engine/GameObject.h"
 
 namespace vt {
 

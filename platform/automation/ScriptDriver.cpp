@@ -1,10 +1,10 @@
 #include "platform/automation/ScriptDriver.h"
 
-#include "platform/automation/Registry.h"
-#include "platform/input/Input.h"
-
 #include <cmath>
 #include <sstream>
+
+#include "platform/automation/Registry.h"
+#include "platform/input/Input.h"
 
 namespace vt {
 

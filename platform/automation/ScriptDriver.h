@@ -10,16 +10,15 @@
 // through the hooks below, which the app fills; a missing hook answers "not available".
 #pragma once
 
-#include "platform/engine/Engine.h"
-
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <istream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "platform/engine/Engine.h"
 
 namespace vt {
 
@@ -37,7 +36,7 @@ struct AutomationHooks {
   std::function<std::optional<int>(const std::string&)> prefGet;
   std::function<bool(const std::string&, int)> prefSet;
   std::function<std::vector<std::string>()> logDrain;
-  std::function<std::string(const std::string& file)> screenshot;  // "" = ok, else an error
+  std::function<std::string(const std::string& file)> screenshot;        // "" = ok, else an error
   std::function<std::string(const std::vector<std::string>& args)> ads;  // "" = ok
 };
 

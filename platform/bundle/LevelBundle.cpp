@@ -14,10 +14,14 @@ std::string ZipMessage(int code) {
 
 std::string OpenFailure(const std::string& label, int code) {
   switch (code) {
-    case ZIP_ER_NOZIP: return label + ": not a level file (no zip archive)";
-    case ZIP_ER_NOENT: return label + ": no such file";
-    case ZIP_ER_INCONS: return label + ": level file is damaged or truncated (inconsistent zip archive)";
-    default: return label + ": cannot open level file: " + ZipMessage(code);
+    case ZIP_ER_NOZIP:
+      return label + ": not a level file (no zip archive)";
+    case ZIP_ER_NOENT:
+      return label + ": no such file";
+    case ZIP_ER_INCONS:
+      return label + ": level file is damaged or truncated (inconsistent zip archive)";
+    default:
+      return label + ": cannot open level file: " + ZipMessage(code);
   }
 }
 
@@ -53,7 +57,8 @@ std::unique_ptr<LevelBundle> LevelBundle::OpenFile(const std::string& path, std:
   return bundle;
 }
 
-std::unique_ptr<LevelBundle> LevelBundle::OpenMemory(std::vector<uint8_t> bytes, std::string label, std::string* error,
+std::unique_ptr<LevelBundle> LevelBundle::OpenMemory(std::vector<uint8_t> bytes, std::string label,
+                                                     std::string* error,
                                                      const LevelBundleLimits& limits) {
   if (bytes.empty()) {
     SetError(error, label + ": level file is empty");
@@ -66,7 +71,8 @@ std::unique_ptr<LevelBundle> LevelBundle::OpenMemory(std::vector<uint8_t> bytes,
 
   zip_error_t zerr;
   zip_error_init(&zerr);
-  zip_source_t* source = zip_source_buffer_create(bundle->bytes_.data(), bundle->bytes_.size(), 0, &zerr);
+  zip_source_t* source =
+      zip_source_buffer_create(bundle->bytes_.data(), bundle->bytes_.size(), 0, &zerr);
   if (!source) {
     SetError(error, bundle->label_ + ": cannot read level file: " + zip_error_strerror(&zerr));
     zip_error_fini(&zerr);
@@ -121,20 +127,22 @@ bool LevelBundle::ReadEntry(const std::string& name, uint64_t cap, std::vector<u
     SetError(error, Where(name) + ": the level file is closed");
     return false;
   }
-  zip_int64_t index = name.find('\0') == std::string::npos ? zip_name_locate(archive_, name.c_str(), 0) : -1;
+  zip_int64_t index =
+      name.find('\0') == std::string::npos ? zip_name_locate(archive_, name.c_str(), 0) : -1;
   if (index < 0) {
     SetError(error, Where(name) + ": no such asset in the level file");
     return false;
   }
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+  if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0 ||
+      !(st.valid & ZIP_STAT_SIZE)) {
     SetError(error, Where(name) + ": cannot read the asset's size");
     return false;
   }
   if (st.size > cap) {
-    SetError(error, Where(name) + ": asset is " + std::to_string(st.size) + " bytes, over the limit of " +
-                        std::to_string(cap));
+    SetError(error, Where(name) + ": asset is " + std::to_string(st.size) +
+                        " bytes, over the limit of " + std::to_string(cap));
     return false;
   }
   zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
@@ -148,8 +156,9 @@ bool LevelBundle::ReadEntry(const std::string& name, uint64_t cap, std::vector<u
   while (got < st.size) {
     zip_int64_t n = zip_fread(file, out.data() + got, st.size - got);
     if (n <= 0) {
-      SetError(error, Where(name) + (n < 0 ? ": damaged asset: " + std::string(zip_file_strerror(file))
-                                           : std::string(": asset ends early (truncated level file)")));
+      SetError(error,
+               Where(name) + (n < 0 ? ": damaged asset: " + std::string(zip_file_strerror(file))
+                                    : std::string(": asset ends early (truncated level file)")));
       ok = false;
       break;
     }
@@ -161,8 +170,9 @@ bool LevelBundle::ReadEntry(const std::string& name, uint64_t cap, std::vector<u
     uint8_t probe = 0;
     zip_int64_t n = zip_fread(file, &probe, 1);
     if (n != 0) {
-      SetError(error, Where(name) + (n < 0 ? ": damaged asset: " + std::string(zip_file_strerror(file))
-                                           : std::string(": asset is longer than its header says")));
+      SetError(error,
+               Where(name) + (n < 0 ? ": damaged asset: " + std::string(zip_file_strerror(file))
+                                    : std::string(": asset is longer than its header says")));
       ok = false;
     }
   }

@@ -24,7 +24,8 @@ struct LevelBundleLimits {
 class LevelBundle {
  public:
   // Opens read-only, with the archive's consistency checked. nullptr and a message on failure.
-  static std::unique_ptr<LevelBundle> OpenFile(const std::string& path, std::string* error = nullptr,
+  static std::unique_ptr<LevelBundle> OpenFile(const std::string& path,
+                                               std::string* error = nullptr,
                                                const LevelBundleLimits& limits = {});
   // Opens bytes in memory; the bundle keeps them until Close.
   static std::unique_ptr<LevelBundle> OpenMemory(std::vector<uint8_t> bytes, std::string label,
@@ -48,12 +49,13 @@ class LevelBundle {
 
  private:
   LevelBundle() = default;
-  bool ReadEntry(const std::string& name, uint64_t cap, std::vector<uint8_t>& out, std::string* error) const;
+  bool ReadEntry(const std::string& name, uint64_t cap, std::vector<uint8_t>& out,
+                 std::string* error) const;
   std::string Where(const std::string& name) const { return label_ + ": " + name; }
 
   struct zip* archive_ = nullptr;
   std::vector<uint8_t> bytes_;  // backing store of a bundle opened from memory
-  std::string label_;          // the path, or the label given to OpenMemory, for messages
+  std::string label_;           // the path, or the label given to OpenMemory, for messages
   LevelBundleLimits limits_;
   std::map<std::string, std::shared_ptr<AudioClip>> clips_;
 };

@@ -57,7 +57,8 @@ bool AddressOpener::IsAllowed(std::string_view address) {
 
 bool AddressOpener::Open(std::string_view address) {
   if (!IsAllowed(address)) {
-    Log::Warn("Open address refused (only market://, http:// and https:// addresses open): " + Printable(address));
+    Log::Warn("Open address refused (only market://, http:// and https:// addresses open): " +
+              Printable(address));
     return false;
   }
   std::string url(address);

@@ -12,9 +12,12 @@ bool gEcho = true;
 
 const char* Prefix(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warn: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warn:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "info";
 }
@@ -29,7 +32,8 @@ void Log::Write(LogLevel level, std::string_view message) {
   std::lock_guard<std::mutex> lock(gMutex);
   if (gEcho) {
     // One fprintf per line so lines from different threads never interleave mid-line.
-    std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), static_cast<int>(message.size()), message.data());
+    std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), static_cast<int>(message.size()),
+                 message.data());
   }
   if (gLines.size() >= kMaxBufferedLines) gLines.pop_front();
   gLines.emplace_back(message);
@@ -37,7 +41,8 @@ void Log::Write(LogLevel level, std::string_view message) {
 
 std::vector<std::string> Log::Drain() {
   std::lock_guard<std::mutex> lock(gMutex);
-  std::vector<std::string> out(std::make_move_iterator(gLines.begin()), std::make_move_iterator(gLines.end()));
+  std::vector<std::string> out(std::make_move_iterator(gLines.begin()),
+                               std::make_move_iterator(gLines.end()));
   gLines.clear();
   return out;
 }

@@ -51,13 +51,16 @@ bool Screen::ParseRect(std::string_view text, ScreenRect& rect) {
   return true;
 }
 
-bool Screen::Configure(std::string_view screenOption, std::string_view safeAreaOption, std::string* error) {
+bool Screen::Configure(std::string_view screenOption, std::string_view safeAreaOption,
+                       std::string* error) {
   std::optional<std::pair<int, int>> size;
   std::optional<ScreenRect> safe;
   if (!screenOption.empty()) {
     int w = 0, h = 0;
     if (!ParseSize(screenOption, w, h)) {
-      if (error) *error = "--screen expects WxH in pixels, for example 1080x1920, got \"" + std::string(screenOption) + "\"";
+      if (error)
+        *error = "--screen expects WxH in pixels, for example 1080x1920, got \"" +
+                 std::string(screenOption) + "\"";
       return false;
     }
     size = std::make_pair(w, h);
@@ -65,13 +68,17 @@ bool Screen::Configure(std::string_view screenOption, std::string_view safeAreaO
   if (!safeAreaOption.empty()) {
     ScreenRect r;
     if (!ParseRect(safeAreaOption, r)) {
-      if (error) *error = "--safe-area expects X,Y,W,H in pixels, for example 0,0,1080,1840, got \"" + std::string(safeAreaOption) + "\"";
+      if (error)
+        *error = "--safe-area expects X,Y,W,H in pixels, for example 0,0,1080,1840, got \"" +
+                 std::string(safeAreaOption) + "\"";
       return false;
     }
     int w = size ? size->first : gWindowWidth;
     int h = size ? size->second : gWindowHeight;
     if (r.x + r.width > w || r.y + r.height > h) {
-      if (error) *error = "--safe-area " + std::string(safeAreaOption) + " reaches outside the " + std::to_string(w) + "x" + std::to_string(h) + " screen";
+      if (error)
+        *error = "--safe-area " + std::string(safeAreaOption) + " reaches outside the " +
+                 std::to_string(w) + "x" + std::to_string(h) + " screen";
       return false;
     }
     safe = r;

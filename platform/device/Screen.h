@@ -31,7 +31,8 @@ class Screen {
 
   // Applies the command-line options; an empty string means the option was not given.
   // On a malformed value nothing changes and the message says what form is expected.
-  static bool Configure(std::string_view screenOption, std::string_view safeAreaOption, std::string* error);
+  static bool Configure(std::string_view screenOption, std::string_view safeAreaOption,
+                        std::string* error);
 
   // Called by the window backend at start and on every resize. A size set by --screen wins
   // (the window then only shows a scaled picture of the simulated screen).

@@ -3,12 +3,12 @@
 // the routine and delayed-call services owned by its object.
 #pragma once
 
-#include "platform/engine/Routine.h"
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <type_traits>
+
+#include "platform/engine/Routine.h"
 
 namespace vt {
 

@@ -1,10 +1,10 @@
 #include "platform/engine/Engine.h"
 
-#include "platform/engine/EngineLog.h"
-
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
+
+#include "platform/engine/EngineLog.h"
 
 namespace vt {
 
@@ -246,10 +246,18 @@ void Engine::StepRoutines() {
     bool ready = false;
     switch (p.wait) {
       case WaitKind::None:
-      case WaitKind::NextFrame: ready = true; break;
-      case WaitKind::Seconds: ready = Time::time + kTimeEpsilon >= rs.resumeAt; break;
-      case WaitKind::SecondsRealtime: ready = Time::unscaledTime + kTimeEpsilon >= rs.resumeAt; break;
-      case WaitKind::Until: ready = !p.until || p.until(); break;
+      case WaitKind::NextFrame:
+        ready = true;
+        break;
+      case WaitKind::Seconds:
+        ready = Time::time + kTimeEpsilon >= rs.resumeAt;
+        break;
+      case WaitKind::SecondsRealtime:
+        ready = Time::unscaledTime + kTimeEpsilon >= rs.resumeAt;
+        break;
+      case WaitKind::Until:
+        ready = !p.until || p.until();
+        break;
     }
     if (ready && !rs.dead && !ResumeRoutine(rs)) rs.dead = true;
   }
@@ -270,9 +278,9 @@ void Engine::StepInvokes() {
     auto fn = std::move(invokes_[i].fn);  // the vector may grow inside the call
     if (fn) fn();
   }
-  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
-                                [](const InvokeState& i) { return i.dead; }),
-                 invokes_.end());
+  invokes_.erase(
+      std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeState& i) { return i.dead; }),
+      invokes_.end());
 }
 
 void Engine::Step(double unscaledDt) {

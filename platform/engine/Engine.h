@@ -6,11 +6,6 @@
 // Exactly one Engine is current at a time (Engine::current()); tests make and drop them freely.
 #pragma once
 
-#include "platform/engine/Component.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Routine.h"
-#include "platform/engine/Time.h"
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -20,16 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Time.h"
+
 namespace vt {
 
 // Services that hook into fixed points of the frame (physics, tweens, input, render).
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
-  virtual void PollPlatform() {}                          // step 1
-  virtual void StepTriggers() {}                          // step 4
-  virtual void StepTweens(float /*dt*/, float /*udt*/) {} // step 7
-  virtual void Render() {}                                // step 8, last
+  virtual void PollPlatform() {}                           // step 1
+  virtual void StepTriggers() {}                           // step 4
+  virtual void StepTweens(float /*dt*/, float /*udt*/) {}  // step 7
+  virtual void Render() {}                                 // step 8, last
   // Called once for every object right before it is deleted.
   virtual void OnObjectDestroyed(GameObject* /*obj*/) {}
 };

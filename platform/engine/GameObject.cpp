@@ -1,8 +1,8 @@
 #include "platform/engine/GameObject.h"
 
-#include "platform/engine/Engine.h"
-
 #include <algorithm>
+
+#include "platform/engine/Engine.h"
 
 namespace vt {
 

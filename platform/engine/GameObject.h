@@ -2,13 +2,13 @@
 // active in the hierarchy only when it and all its parents are active.
 #pragma once
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Transform.h"
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Transform.h"
 
 namespace vt {
 

@@ -55,7 +55,8 @@ Vec3 QuatToEuler(const Quat& qIn) {
     y = std::atan2(-m[0][2], m[0][0]);
     z = 0.f;
   }
-  return Vec3(Wrap360(x * Mathf::Rad2Deg), Wrap360(y * Mathf::Rad2Deg), Wrap360(z * Mathf::Rad2Deg));
+  return Vec3(Wrap360(x * Mathf::Rad2Deg), Wrap360(y * Mathf::Rad2Deg),
+              Wrap360(z * Mathf::Rad2Deg));
 }
 
 }  // namespace vt

@@ -80,9 +80,7 @@ struct Seconds {
 };
 struct SecondsRealtime {
   double seconds;
-  detail::WaitAwaiter operator co_await() const {
-    return {WaitKind::SecondsRealtime, seconds, {}};
-  }
+  detail::WaitAwaiter operator co_await() const { return {WaitKind::SecondsRealtime, seconds, {}}; }
 };
 struct Until {
   std::function<bool()> pred;

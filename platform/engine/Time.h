@@ -9,12 +9,12 @@ namespace vt {
 struct Time {
   static inline float deltaTime = 0.f;          // seconds, scaled
   static inline float unscaledDeltaTime = 0.f;  // seconds
-  static inline float timeScale = 1.f;          // 0.. ; the music player sets it to the song's pitch
-  static inline double time = 0.0;              // scaled seconds since start
-  static inline double unscaledTime = 0.0;      // seconds since start
+  static inline float timeScale = 1.f;      // 0.. ; the music player sets it to the song's pitch
+  static inline double time = 0.0;          // scaled seconds since start
+  static inline double unscaledTime = 0.0;  // seconds since start
   static inline std::int64_t frameCount = 0;
   static inline float maximumDeltaTime = 1.f / 3.f;
-  static inline int targetFrameRate = 60;       // windowed loop pacing; headless ignores it
+  static inline int targetFrameRate = 60;  // windowed loop pacing; headless ignores it
 
   static void Reset() {
     deltaTime = unscaledDeltaTime = 0.f;

@@ -19,7 +19,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     localPosition = p->InverseTransformPoint(wp);
     localRotation = glm::inverse(p->rotation()) * wr;
     Vec3 ps = p->lossyScale();
-    localScale = Vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+    localScale =
+        Vec3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
   } else {
     localPosition = wp;
     localRotation = wr;

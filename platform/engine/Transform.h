@@ -2,9 +2,9 @@
 // through the parent chain. Every GameObject owns exactly one.
 #pragma once
 
-#include "platform/engine/Math.h"
-
 #include <cstddef>
+
+#include "platform/engine/Math.h"
 
 namespace vt {
 

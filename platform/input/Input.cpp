@@ -37,7 +37,9 @@ void Input::PollPlatform() {
           sawEdge = true;
         }
         break;
-      case Event::Move: position_ = e.pos; break;
+      case Event::Move:
+        position_ = e.pos;
+        break;
       case Event::Up:
         if (held_) {
           held_ = false;
@@ -45,8 +47,12 @@ void Input::PollPlatform() {
           sawEdge = true;
         }
         break;
-      case Event::Key: keysDown_.insert(e.key); break;
-      case Event::Focus: focus_.push_back(e.gained); break;
+      case Event::Key:
+        keysDown_.insert(e.key);
+        break;
+      case Event::Focus:
+        focus_.push_back(e.gained);
+        break;
     }
   }
   queue_.swap(later);

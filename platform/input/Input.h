@@ -5,12 +5,12 @@
 // applies them at the start of each frame, so every component sees the same state all frame.
 #pragma once
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/Math.h"
-
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Math.h"
 
 namespace vt {
 

@@ -1,10 +1,10 @@
 #include "platform/render/Camera.h"
 
-#include "platform/engine/GameObject.h"
-#include "platform/widgets/UiScreen.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/widgets/UiScreen.h"
 
 namespace vt {
 
@@ -35,7 +35,8 @@ Camera* Camera::main() {
 }
 
 float Camera::aspect() const {
-  return static_cast<float>(UiScreen::width()) / static_cast<float>(std::max(1, UiScreen::height()));
+  return static_cast<float>(UiScreen::width()) /
+         static_cast<float>(std::max(1, UiScreen::height()));
 }
 
 Mat4 Camera::projectionMatrix() const {

@@ -5,10 +5,10 @@
 // Needs: engine, UiScreen for the frame size.
 #pragma once
 
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
-
-#include <vector>
 
 namespace vt {
 

@@ -8,8 +8,8 @@ namespace vt {
 
 namespace {
 
-GameObject* Part(GameObject* parent, const char* name, const MeshPtr& mesh, const MaterialPtr& mat, Vec3 pos,
-                 Vec3 scale, Vec3 euler = Vec3(0.f)) {
+GameObject* Part(GameObject* parent, const char* name, const MeshPtr& mesh, const MaterialPtr& mat,
+                 Vec3 pos, Vec3 scale, Vec3 euler = Vec3(0.f)) {
   GameObject* o = parent->engine().CreateObject(name, parent);
   o->transform.localPosition = pos;
   o->transform.localScale = scale;
@@ -29,7 +29,8 @@ GameObject* CarModel::Build(GameObject* parent, const Options& o) {
   body->emission = Color(o.body.r * 0.12f, o.body.g * 0.12f, o.body.b * 0.12f);
   auto dark = Material::Create("CarDark", Color::RGB(0x10132E));
   dark->rim = 0.5f;
-  auto glass = Material::Create("CarGlass", Color(o.accent.r * 0.35f, o.accent.g * 0.5f, o.accent.b * 0.6f, 0.75f));
+  auto glass = Material::Create(
+      "CarGlass", Color(o.accent.r * 0.35f, o.accent.g * 0.5f, o.accent.b * 0.6f, 0.75f));
   glass->emission = Color(o.accent.r * 0.15f, o.accent.g * 0.25f, o.accent.b * 0.3f);
   glass->rim = 1.f;
   auto strip = Material::Create("CarStrip", o.accent);

@@ -13,8 +13,8 @@ namespace vt {
 class CarModel {
  public:
   struct Options {
-    Color body{1.f, 0.17f, 0.84f, 1.f};    // magenta paint
-    Color accent{0.1f, 0.94f, 1.f, 1.f};   // cyan strips and hubs
+    Color body{1.f, 0.17f, 0.84f, 1.f};   // magenta paint
+    Color accent{0.1f, 0.94f, 1.f, 1.f};  // cyan strips and hubs
     std::string name = "Car";
   };
   // Builds the car under `parent` (nullptr: a root object) and returns its root object.

@@ -1,5 +1,7 @@
 #include "platform/render/DemoScene.h"
 
+#include <string>
+
 #include "platform/render/Camera.h"
 #include "platform/render/CarModel.h"
 #include "platform/render/DemoTrack.h"
@@ -16,8 +18,6 @@
 #include "platform/widgets/RectLayout.h"
 #include "platform/widgets/SpriteFactory.h"
 
-#include <string>
-
 namespace vt {
 
 namespace {
@@ -29,7 +29,8 @@ constexpr float kLanes[5] = {-2.2f, -1.1f, 0.f, 1.1f, 2.2f};
 
 Color Scaled(const Color& c, float k) { return Color(c.r * k, c.g * k, c.b * k, c.a); }
 
-GameObject* Obj(Engine& e, const std::string& name, GameObject* parent, Vec3 pos, Vec3 scale = Vec3(1.f)) {
+GameObject* Obj(Engine& e, const std::string& name, GameObject* parent, Vec3 pos,
+                Vec3 scale = Vec3(1.f)) {
   GameObject* o = e.CreateObject(name, parent);
   o->transform.localPosition = pos;
   o->transform.localScale = scale;
@@ -37,7 +38,8 @@ GameObject* Obj(Engine& e, const std::string& name, GameObject* parent, Vec3 pos
 }
 
 // Interface helpers: an element at an anchor with an offset and size, in canvas units.
-RectLayout* Ui(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 offset, Vec2 size) {
+RectLayout* Ui(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 offset,
+               Vec2 size) {
   GameObject* o = e.CreateObject(name, parent);
   auto* r = o->AddComponent<RectLayout>();
   r->Place(anchor, offset, size);
@@ -50,8 +52,8 @@ Image* AddImage(RectLayout* r, SpritePtr sprite, Color c = Color(1, 1, 1, 1), bo
   return img;
 }
 
-Label* AddLabel(RectLayout* r, const std::string& text, float size, Color c, TextAlign align = TextAlign::Center,
-                bool bold = false) {
+Label* AddLabel(RectLayout* r, const std::string& text, float size, Color c,
+                TextAlign align = TextAlign::Center, bool bold = false) {
   auto* l = r->gameObject->AddComponent<Label>(text, size);
   l->color = c;
   l->alignment = align;
@@ -71,16 +73,19 @@ void BuildInterface(Engine& e, DemoScene::Handles& h, DemoTrack* track) {
   RectLayout* hud = Ui(e, "Hud", root, {0.5f, 1.f}, {0.f, -28.f}, {1010.f, 140.f});
   AddImage(hud, SpriteFactory::Panel(), Color(1, 1, 1, 0.92f), true);
   RectLayout* score = Ui(e, "Score", hud->gameObject, {0.f, 0.5f}, {44.f, 0.f}, {480.f, 110.f});
-  Label* scoreLabel = AddLabel(score, "<sprite=1> 0", 58.f, NeonPalette::White, TextAlign::Left, true);
+  Label* scoreLabel =
+      AddLabel(score, "<sprite=1> 0", 58.f, NeonPalette::White, TextAlign::Left, true);
   scoreLabel->spriteSet = icons;
   RectLayout* gold = Ui(e, "Gold", hud->gameObject, {1.f, 0.5f}, {-44.f, 0.f}, {420.f, 110.f});
-  Label* goldLabel = AddLabel(gold, "1500 <sprite=0>", 58.f, NeonPalette::Yellow, TextAlign::Right, true);
+  Label* goldLabel =
+      AddLabel(gold, "1500 <sprite=0>", 58.f, NeonPalette::Yellow, TextAlign::Right, true);
   goldLabel->spriteSet = icons;
   track->score = scoreLabel;
 
   // Stars earned so far along the song.
   for (int i = 0; i < 3; ++i) {
-    RectLayout* s = Ui(e, "Star" + std::to_string(i), hud->gameObject, {0.5f, 0.5f}, {(i - 1) * 84.f, 0.f}, {88.f, 88.f});
+    RectLayout* s = Ui(e, "Star" + std::to_string(i), hud->gameObject, {0.5f, 0.5f},
+                       {(i - 1) * 84.f, 0.f}, {88.f, 88.f});
     AddImage(s, SpriteFactory::Star(i < 2));
   }
 
@@ -90,10 +95,11 @@ void BuildInterface(Engine& e, DemoScene::Handles& h, DemoTrack* track) {
   t->glowColor = Color(NeonPalette::Cyan.r, NeonPalette::Cyan.g, NeonPalette::Cyan.b, 0.95f);
   h.title = t;
   RectLayout* sub = Ui(e, "Subtitle", root, {0.5f, 1.f}, {0.f, -408.f}, {1000.f, 80.f});
-  Label* st = AddLabel(sub, "<sprite=3> <color=#ff2bd6>NEON</color> RHYTHM RACER <sprite=3>", 50.f, NeonPalette::White,
-                       TextAlign::Center, true);
+  Label* st = AddLabel(sub, "<sprite=3> <color=#ff2bd6>NEON</color> RHYTHM RACER <sprite=3>", 50.f,
+                       NeonPalette::White, TextAlign::Center, true);
   st->spriteSet = icons;
-  st->glowColor = Color(NeonPalette::Magenta.r, NeonPalette::Magenta.g, NeonPalette::Magenta.b, 0.6f);
+  st->glowColor =
+      Color(NeonPalette::Magenta.r, NeonPalette::Magenta.g, NeonPalette::Magenta.b, 0.6f);
 
   RectLayout* combo = Ui(e, "Combo", root, {0.5f, 1.f}, {0.f, -500.f}, {700.f, 90.f});
   Label* cl = AddLabel(combo, "Combo x12", 64.f, NeonPalette::Yellow, TextAlign::Center, true);
@@ -106,16 +112,18 @@ void BuildInterface(Engine& e, DemoScene::Handles& h, DemoTrack* track) {
   Label* hl = AddLabel(head, "<sprite=2>", 172.f, NeonPalette::White);
   hl->spriteSet = SpriteFactory::AvatarSet({"Afterglow", "Bassline", "Circuit Dreams", "Drift"});
   RectLayout* name = Ui(e, "NAMESONG", card->gameObject, {0.f, 0.5f}, {236.f, 8.f}, {480.f, 170.f});
-  AddLabel(name, "Circuit Dreams\n<size=38><color=#905cba>Nova Drive</color></size>", 56.f, NeonPalette::White,
-           TextAlign::Left, true);
-  RectLayout* stars = Ui(e, "BESTSTAR", card->gameObject, {1.f, 0.5f}, {-28.f, 40.f}, {210.f, 70.f});
+  AddLabel(name, "Circuit Dreams\n<size=38><color=#905cba>Nova Drive</color></size>", 56.f,
+           NeonPalette::White, TextAlign::Left, true);
+  RectLayout* stars =
+      Ui(e, "BESTSTAR", card->gameObject, {1.f, 0.5f}, {-28.f, 40.f}, {210.f, 70.f});
   Label* sl = AddLabel(stars, "<sprite=2>", 64.f, NeonPalette::White, TextAlign::Right);
   sl->spriteSet = SpriteFactory::BestStarSet();
   sl->spriteScale = 1.f;
   RectLayout* fav = Ui(e, "FAV", card->gameObject, {1.f, 0.5f}, {-28.f, -52.f}, {80.f, 80.f});
   Label* fl = AddLabel(fav, "<sprite=1>", 70.f, NeonPalette::White, TextAlign::Right);
   fl->spriteSet = SpriteFactory::FavouriteSet();
-  RectLayout* badge = Ui(e, "STATUS", card->gameObject, {1.f, 0.5f}, {-120.f, -52.f}, {150.f, 70.f});
+  RectLayout* badge =
+      Ui(e, "STATUS", card->gameObject, {1.f, 0.5f}, {-120.f, -52.f}, {150.f, 70.f});
   Label* bl = AddLabel(badge, "<sprite=0>", 58.f, NeonPalette::White, TextAlign::Right);
   bl->spriteSet = SpriteFactory::BadgeSet();
   bl->spriteScale = 1.f;
@@ -188,8 +196,9 @@ DemoScene::Handles DemoScene::Build(Engine& e, const Options& o) {
   trackComp->rowSpacing = kRowSpacing;
   trackComp->nearZ = -4.f;  // rows leave before they reach the lens (the bottom is interface)
   for (int i = 0; i < o.tubeSegments; ++i) {
-    GameObject* s = Obj(e, "Segment" + std::to_string(i), tube, {0.f, 0.f, -9.f + i * kSegmentLength},
-                        {kTubeRadius, kTubeRadius, kSegmentLength});
+    GameObject* s =
+        Obj(e, "Segment" + std::to_string(i), tube, {0.f, 0.f, -9.f + i * kSegmentLength},
+            {kTubeRadius, kTubeRadius, kSegmentLength});
     s->AddComponent<MeshRenderer>(Mesh::SharedTube(), (i % 4 == 0) ? tubeB : tubeA);
     trackComp->segments.push_back(s);
   }
@@ -231,7 +240,8 @@ DemoScene::Handles DemoScene::Build(Engine& e, const Options& o) {
     int lanesUsed = std::min(o.objectsPerRow, 5);
     for (int k = 0; k < lanesUsed; ++k) {
       bool obstacle = kind == 1;
-      bool active = o.fillEveryLane || (kind == 0 && k >= 1 && k <= 3) || (kind == 1 && (k == 0 || k == 4 || k == (r / 4) % 3 + 1)) ||
+      bool active = o.fillEveryLane || (kind == 0 && k >= 1 && k <= 3) ||
+                    (kind == 1 && (k == 0 || k == 4 || k == (r / 4) % 3 + 1)) ||
                     (kind == 2 && (k == 1 || k == 3)) || kind == 3;
       GameObject* n;
       if (obstacle) {
@@ -245,7 +255,8 @@ DemoScene::Handles DemoScene::Build(Engine& e, const Options& o) {
     }
     for (int k = 5; k < o.objectsPerRow; ++k) {
       float side = (k % 2 == 0) ? -1.f : 1.f;
-      GameObject* lamp = Obj(e, "Lamp", row, {side * (kTubeRadius - 0.45f), 2.1f, 0.f}, {0.12f, 0.9f, 0.12f});
+      GameObject* lamp =
+          Obj(e, "Lamp", row, {side * (kTubeRadius - 0.45f), 2.1f, 0.f}, {0.12f, 0.9f, 0.12f});
       lamp->AddComponent<MeshRenderer>(Mesh::SharedBox(), (r % 2 == 0) ? lampA : lampB);
     }
     trackComp->rows.push_back(row);
@@ -269,8 +280,10 @@ DemoScene::Handles DemoScene::Build(Engine& e, const Options& o) {
     sparks->boxExtents = Vec3(0.35f, 0.03f, 0.f);
     sparks->gravity = Vec3(0.f, -6.f, -3.f);
     sparks->intensity = 1.2f;
-    sparks->colorRows = {{Color(0.6f, 1.f, 1.f, 1.f), NeonPalette::Cyan, Color(1.f, 0.17f, 0.84f, 0.6f), Color(1.f, 0.17f, 0.84f, 0.f)},
-                         {Color(1.f, 1.f, 0.7f, 1.f), NeonPalette::Yellow, Color(1.f, 0.5f, 0.1f, 0.f)}};
+    sparks->colorRows = {
+        {Color(0.6f, 1.f, 1.f, 1.f), NeonPalette::Cyan, Color(1.f, 0.17f, 0.84f, 0.6f),
+         Color(1.f, 0.17f, 0.84f, 0.f)},
+        {Color(1.f, 1.f, 0.7f, 1.f), NeonPalette::Yellow, Color(1.f, 0.5f, 0.1f, 0.f)}};
     h.sparks = sparks;
     GameObject* motesObj = Obj(e, "Motes", world, {0.f, kTubeRadius, 70.f});
     auto* motes = motesObj->AddComponent<ParticleSystem>();
@@ -283,7 +296,8 @@ DemoScene::Handles DemoScene::Build(Engine& e, const Options& o) {
     motes->direction = Vec3(0.f, 0.f, -1.f);
     motes->spreadAngle = 0.f;
     motes->boxExtents = Vec3(2.6f, 2.6f, 40.f);
-    motes->colorRows = {{Color(0.7f, 0.9f, 1.f, 0.f), Color(0.7f, 0.9f, 1.f, 0.8f), Color(0.7f, 0.9f, 1.f, 0.f)}};
+    motes->colorRows = {
+        {Color(0.7f, 0.9f, 1.f, 0.f), Color(0.7f, 0.9f, 1.f, 0.8f), Color(0.7f, 0.9f, 1.f, 0.f)}};
     h.motes = motes;
   }
 

@@ -6,9 +6,9 @@
 // Needs: render components, widgets.
 #pragma once
 
-#include "platform/engine/Engine.h"
-
 #include <memory>
+
+#include "platform/engine/Engine.h"
 
 namespace vt {
 
@@ -25,7 +25,7 @@ class DemoScene {
   struct Options {
     int tubeSegments = 40;
     int rows = 20;
-    int objectsPerRow = 7;  // five lanes and two wall lamps
+    int objectsPerRow = 7;       // five lanes and two wall lamps
     bool fillEveryLane = false;  // true: every lane of every row holds an object (benchmark)
     bool particles = true;
     bool interface = true;

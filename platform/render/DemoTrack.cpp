@@ -1,13 +1,13 @@
 #include "platform/render/DemoTrack.h"
 
+#include <cmath>
+#include <string>
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RectLayout.h"
-
-#include <cmath>
-#include <string>
 
 namespace vt {
 
@@ -18,7 +18,8 @@ void DemoTrack::Update() {
   float tubeLength = segmentLength * static_cast<float>(segments.size());
   for (GameObject* s : segments) {
     s->transform.localPosition.z -= move;
-    if (s->transform.localPosition.z + segmentLength < tubeNearZ) s->transform.localPosition.z += tubeLength;
+    if (s->transform.localPosition.z + segmentLength < tubeNearZ)
+      s->transform.localPosition.z += tubeLength;
   }
   float trackLength = rowSpacing * static_cast<float>(rows.size());
   for (GameObject* r : rows) {

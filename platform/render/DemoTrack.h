@@ -4,9 +4,9 @@
 // give the same picture every run. Needs: engine, widgets.
 #pragma once
 
-#include "platform/engine/Component.h"
-
 #include <vector>
+
+#include "platform/engine/Component.h"
 
 namespace vt {
 
@@ -20,11 +20,11 @@ class DemoTrack : public Component {
   std::vector<GameObject*> segments;  // tube segments, all the same length
   std::vector<GameObject*> rows;      // node rows
   GameObject* car = nullptr;
-  float speed = 24.f;          // units per second towards the camera
+  float speed = 24.f;  // units per second towards the camera
   float segmentLength = 4.f;
   float rowSpacing = 6.f;
-  float nearZ = -8.f;          // a row behind this goes to the far end
-  float tubeNearZ = -9.f;      // a segment ending behind this goes to the far end
+  float nearZ = -8.f;      // a row behind this goes to the far end
+  float tubeNearZ = -9.f;  // a segment ending behind this goes to the far end
   Image* progressFill = nullptr;
   RectLayout* progressCar = nullptr;
   float progressTravel = 0.f;  // x of the car icon at a full bar (it starts at -travel)

@@ -1,10 +1,10 @@
 #include "platform/render/GlProgram.h"
 
-#include "platform/engine/EngineLog.h"
-
 #include <GLES3/gl3.h>
 
 #include <vector>
+
+#include "platform/engine/EngineLog.h"
 
 namespace vt {
 
@@ -20,8 +20,8 @@ GLuint Compile(GLenum type, const char* src, const std::string& name) {
     glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
     std::vector<char> log(static_cast<std::size_t>(len > 1 ? len : 1));
     glGetShaderInfoLog(s, len, nullptr, log.data());
-    EngineLog("Renderer: shader \"" + name + "\" (" + (type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-              ") failed: " + log.data());
+    EngineLog("Renderer: shader \"" + name + "\" (" +
+              (type == GL_VERTEX_SHADER ? "vertex" : "fragment") + ") failed: " + log.data());
     glDeleteShader(s);
     return 0;
   }

@@ -7,29 +7,29 @@
 // Plain data. Needs: engine math.
 #pragma once
 
-#include "platform/engine/Math.h"
-
 #include <memory>
 #include <string>
+
+#include "platform/engine/Math.h"
 
 namespace vt {
 
 class Material {
  public:
   std::string name;
-  Color color{1.f, 1.f, 1.f, 1.f};  // base colour; alpha 0..1
+  Color color{1.f, 1.f, 1.f, 1.f};     // base colour; alpha 0..1
   Color emission{0.f, 0.f, 0.f, 1.f};  // rgb added unlit
-  float rim = 0.25f;                // edge light towards the viewer's silhouette, 0..1
+  float rim = 0.25f;                   // edge light towards the viewer's silhouette, 0..1
   bool additive = false;
-  bool lit = true;                  // false: colour + emission only
+  bool lit = true;  // false: colour + emission only
   bool fog = true;
-  int renderQueue = 0;              // opaque objects draw in ascending queue order; large
-                                    // backdrops (the tube) go late so nearer objects hide them
-  float glow = 0.f;                 // halo diameter as a multiple of the object's size; 0: none
+  int renderQueue = 0;  // opaque objects draw in ascending queue order; large
+                        // backdrops (the tube) go late so nearer objects hide them
+  float glow = 0.f;     // halo diameter as a multiple of the object's size; 0: none
   Color glowColor{1.f, 1.f, 1.f, 1.f};
-  int linesAround = 0;              // lines across u (e.g. lanes along a tube)
-  int linesAlong = 0;               // lines across v (rings)
-  float lineWidth = 0.03f;          // fraction of one cell
+  int linesAround = 0;      // lines across u (e.g. lanes along a tube)
+  int linesAlong = 0;       // lines across v (rings)
+  float lineWidth = 0.03f;  // fraction of one cell
   Color lineColor{1.f, 1.f, 1.f, 1.f};
 
   Material() = default;

@@ -53,7 +53,8 @@ MeshPtr Mesh::Sphere(int seg, int rings) {
   }
   for (int r = 0; r < rings; ++r)
     for (int s = 0; s < seg; ++s) {
-      std::uint32_t a = static_cast<std::uint32_t>(r * (seg + 1) + s), b = a + static_cast<std::uint32_t>(seg + 1);
+      std::uint32_t a = static_cast<std::uint32_t>(r * (seg + 1) + s),
+                    b = a + static_cast<std::uint32_t>(seg + 1);
       for (std::uint32_t i : {a, b, a + 1, a + 1, b, b + 1}) m->indices.push_back(i);
     }
   return m;
@@ -78,10 +79,12 @@ MeshPtr Mesh::Cylinder(int seg) {
     AddVertex(*m, Vec3(0, y, 0), n, {0.5f, 0.5f});
     for (int s = 0; s <= seg; ++s) {
       float th = static_cast<float>(s) / seg * 2.f * Mathf::PI;
-      AddVertex(*m, Vec3(std::cos(th) * 0.5f, y, std::sin(th) * 0.5f), n, {0.5f + std::cos(th) * 0.5f, 0.5f + std::sin(th) * 0.5f});
+      AddVertex(*m, Vec3(std::cos(th) * 0.5f, y, std::sin(th) * 0.5f), n,
+                {0.5f + std::cos(th) * 0.5f, 0.5f + std::sin(th) * 0.5f});
     }
     for (int s = 0; s < seg; ++s)
-      for (std::uint32_t i : {centre, centre + 1 + static_cast<std::uint32_t>(s), centre + 2 + static_cast<std::uint32_t>(s)})
+      for (std::uint32_t i : {centre, centre + 1 + static_cast<std::uint32_t>(s),
+                              centre + 2 + static_cast<std::uint32_t>(s)})
         m->indices.push_back(i);
   }
   return m;

@@ -5,12 +5,12 @@
 // standard shapes batch together. Plain data: the renderer uploads it. Needs: engine math.
 #pragma once
 
-#include "platform/engine/Math.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/engine/Math.h"
 
 namespace vt {
 

@@ -13,7 +13,8 @@ std::vector<MeshRenderer*>& Registry() {
 
 MeshRenderer::MeshRenderer() { Registry().push_back(this); }
 
-MeshRenderer::MeshRenderer(MeshPtr m, MaterialPtr mat) : mesh(std::move(m)), material(std::move(mat)) {
+MeshRenderer::MeshRenderer(MeshPtr m, MaterialPtr mat)
+    : mesh(std::move(m)), material(std::move(mat)) {
   Registry().push_back(this);
 }
 

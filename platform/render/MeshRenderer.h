@@ -3,11 +3,11 @@
 // in one instanced call. Needs: Mesh, Material.
 #pragma once
 
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
-
-#include <vector>
 
 namespace vt {
 

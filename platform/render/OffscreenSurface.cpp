@@ -26,7 +26,8 @@ std::unique_ptr<OffscreenSurface> OffscreenSurface::Create(std::string* error) {
     SetError(error, "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)");
     return nullptr;
   }
-  auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+      eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (!getDisplay) {
     SetError(error, "eglGetPlatformDisplayEXT is missing");
     return nullptr;
@@ -47,7 +48,8 @@ std::unique_ptr<OffscreenSurface> OffscreenSurface::Create(std::string* error) {
   EGLint count = 0;
   eglChooseConfig(dpy, cfgAttr, &cfg, 1, &count);
   EGLint ctxAttr[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
-  EGLContext ctx = eglCreateContext(dpy, count > 0 ? cfg : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, ctxAttr);
+  EGLContext ctx =
+      eglCreateContext(dpy, count > 0 ? cfg : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, ctxAttr);
   if (ctx == EGL_NO_CONTEXT) {
     eglTerminate(dpy);
     SetError(error, "EGL cannot create an OpenGL ES 3.0 context");

@@ -3,10 +3,10 @@
 // into its own framebuffer, so no EGL surface is needed at all. Needs: EGL, GLES 3.
 #pragma once
 
-#include "platform/render/GlSurface.h"
-
 #include <memory>
 #include <string>
+
+#include "platform/render/GlSurface.h"
 
 namespace vt {
 

@@ -1,10 +1,10 @@
 #include "platform/render/ParticleSystem.h"
 
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Time.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
 
 namespace vt {
 
@@ -115,7 +115,8 @@ void ParticleSystem::Update() { Simulate(Time::deltaTime); }
 
 Color ParticleSystem::ColorAt(const Particle& p) const {
   if (colorRows.empty()) return Color(1, 1, 1, 1);
-  const auto& row = colorRows[static_cast<std::size_t>(std::clamp(colorRow, 0, static_cast<int>(colorRows.size()) - 1))];
+  const auto& row = colorRows[static_cast<std::size_t>(
+      std::clamp(colorRow, 0, static_cast<int>(colorRows.size()) - 1))];
   if (row.empty()) return Color(1, 1, 1, 1);
   if (row.size() == 1) return row[0];
   float t = Mathf::Clamp01(p.age / p.lifetime) * static_cast<float>(row.size() - 1);
@@ -123,7 +124,8 @@ Color ParticleSystem::ColorAt(const Particle& p) const {
   float f = t - static_cast<float>(i);
   const Color& a = row[i];
   const Color& b = row[i + 1];
-  return Color(a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f, a.a + (b.a - a.a) * f);
+  return Color(a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f,
+               a.a + (b.a - a.a) * f);
 }
 
 }  // namespace vt

@@ -8,11 +8,11 @@
 // Needs: engine.
 #pragma once
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
-
 #include <random>
 #include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
 
 namespace vt {
 
@@ -24,26 +24,26 @@ class ParticleSystem : public Component {
     float age = 0.f, lifetime = 1.f, size = 1.f;
   };
 
-  float emissionRate = 20.f;   // particles per second while playing
-  int burstCount = 0;          // emitted at once by Play
+  float emissionRate = 20.f;  // particles per second while playing
+  int burstCount = 0;         // emitted at once by Play
   bool looping = true;
-  float duration = 1.f;        // seconds of emission when not looping
-  bool playOnAwake = true;     // starts playing before its first Update
-  float startLifetime = 1.f;   // seconds
-  float lifetimeJitter = 0.3f; // 0..1, random shortening
-  float startSpeed = 3.f;      // units per second
-  float speedJitter = 0.3f;    // 0..1
-  float startSize = 0.3f;      // world units
-  float endSizeFactor = 0.f;   // size at the end of life as a multiple of startSize
+  float duration = 1.f;           // seconds of emission when not looping
+  bool playOnAwake = true;        // starts playing before its first Update
+  float startLifetime = 1.f;      // seconds
+  float lifetimeJitter = 0.3f;    // 0..1, random shortening
+  float startSpeed = 3.f;         // units per second
+  float speedJitter = 0.3f;       // 0..1
+  float startSize = 0.3f;         // world units
+  float endSizeFactor = 0.f;      // size at the end of life as a multiple of startSize
   Vec3 direction{0.f, 1.f, 0.f};  // in the object's space
-  float spreadAngle = 25.f;    // cone half-angle, degrees
-  float shapeRadius = 0.f;     // emit from inside a sphere of this radius
-  Vec3 boxExtents{0.f};        // or inside a box of these half-sizes (added to the sphere)
-  Vec3 gravity{0.f};           // units per second squared, world space
-  float drag = 0.f;            // fraction of speed lost per second
-  bool worldSpace = true;      // false: particles follow the object
+  float spreadAngle = 25.f;       // cone half-angle, degrees
+  float shapeRadius = 0.f;        // emit from inside a sphere of this radius
+  Vec3 boxExtents{0.f};           // or inside a box of these half-sizes (added to the sphere)
+  Vec3 gravity{0.f};              // units per second squared, world space
+  float drag = 0.f;               // fraction of speed lost per second
+  bool worldSpace = true;         // false: particles follow the object
   int maxParticles = 400;
-  float intensity = 1.f;       // brightness multiplier
+  float intensity = 1.f;  // brightness multiplier
 
   // Colour sheet: rows of gradients over life (evenly spaced keys; alpha fades too).
   std::vector<std::vector<Color>> colorRows{{Color(1, 1, 1, 1), Color(1, 1, 1, 0)}};

@@ -11,8 +11,8 @@
 
 namespace vt {
 
-bool PngWriter::Write(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
-                      std::string* error) {
+bool PngWriter::Write(const std::string& path, int width, int height,
+                      const std::vector<std::uint8_t>& rgba, std::string* error) {
   if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) {
     if (error) *error = "no pixels to write";
     return false;

@@ -11,8 +11,8 @@ namespace vt {
 class PngWriter {
  public:
   // False (and a reason) when the file cannot be written.
-  static bool Write(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
-                    std::string* error = nullptr);
+  static bool Write(const std::string& path, int width, int height,
+                    const std::vector<std::uint8_t>& rgba, std::string* error = nullptr);
 };
 
 }  // namespace vt

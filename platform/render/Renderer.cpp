@@ -1,5 +1,13 @@
 #include "platform/render/Renderer.h"
 
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Camera.h"
@@ -13,14 +21,6 @@
 #include "platform/widgets/UiDrawList.h"
 #include "platform/widgets/UiScreen.h"
 #include "platform/widgets/UiSystem.h"
-
-#include <GLES3/gl3.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstring>
-#include <unordered_map>
 
 namespace vt {
 
@@ -303,7 +303,7 @@ struct Renderer::Impl {
   UiPainter ui;
   GLuint vao = 0, emptyVao = 0, instanceVbo = 0, spriteVbo = 0;
   std::unordered_map<std::uint64_t, GpuMesh> meshes;
-  RenderTarget scene;         // resolved frame: colour texture + depth when not multisampled
+  RenderTarget scene;  // resolved frame: colour texture + depth when not multisampled
   GLuint msFbo = 0, msColor = 0, msDepth = 0;
   int msSamples = 0;
   RenderTarget bloomA, bloomB, bloomC, bloomD;  // quarter and eighth size
@@ -387,9 +387,11 @@ struct Renderer::Impl {
       r2 = std::max(r2, glm::dot(p, p));
     }
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * 4), m.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * 4),
+                 m.indices.data(), GL_STATIC_DRAW);
     g.count = static_cast<GLsizei>(m.indices.size());
     g.version = m.version;
     g.radius = std::sqrt(r2);
@@ -424,7 +426,8 @@ struct Renderer::Impl {
   }
 
   void FogUniforms(GlProgram& p) {
-    glUniform3f(p.Uniform("uFog"), RenderSettings::fogStart, RenderSettings::fogEnd, RenderSettings::fog ? 1.f : 0.f);
+    glUniform3f(p.Uniform("uFog"), RenderSettings::fogStart, RenderSettings::fogEnd,
+                RenderSettings::fog ? 1.f : 0.f);
   }
 
   void DrawCamera(Camera& cam, Renderer::Stats& st) {
@@ -447,7 +450,8 @@ struct Renderer::Impl {
       if (!g || g->count == 0) continue;
       Mat4 m = mr->transform().localToWorldMatrix();
       Vec3 pos(m[3]);
-      float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+      float scale =
+          std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
       float radius = g->radius * scale;
       float depth = glm::dot(pos - camPos, camFwd);
       if (depth + radius < cam.nearClipPlane || depth - radius > cullDist) continue;
@@ -534,8 +538,11 @@ struct Renderer::Impl {
     glBindVertexArray(vao);
     if (!instances.empty()) {
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(), GL_STREAM_DRAW);
-      Vec3 ld = glm::length(RenderSettings::lightDirection) > 0 ? glm::normalize(RenderSettings::lightDirection) : Vec3(0, -1, 0);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                   instances.data(), GL_STREAM_DRAW);
+      Vec3 ld = glm::length(RenderSettings::lightDirection) > 0
+                    ? glm::normalize(RenderSettings::lightDirection)
+                    : Vec3(0, -1, 0);
       const Color& lc = RenderSettings::lightColor;
       const Color& ac = RenderSettings::ambientColor;
       const Color& fc = RenderSettings::fogColor;
@@ -553,8 +560,8 @@ struct Renderer::Impl {
       std::size_t i = 0;
       while (i < items.size()) {
         std::size_t j = i + 1;
-        while (j < items.size() && items[j].mesh == items[i].mesh && items[j].blend == items[i].blend &&
-               items[j].lit == items[i].lit)
+        while (j < items.size() && items[j].mesh == items[i].mesh &&
+               items[j].blend == items[i].blend && items[j].lit == items[i].lit)
           ++j;
         GlProgram* p = items[i].lit ? &meshLit : &meshUnlit;
         if (p != current) {
@@ -572,7 +579,8 @@ struct Renderer::Impl {
           glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                                 reinterpret_cast<void*>(i * sizeof(Instance) + (a - 3) * 16));
         }
-        glDrawElementsInstanced(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+        glDrawElementsInstanced(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(j - i));
         ++drawCalls;
         ++st.meshBatches;
         i = j;
@@ -597,13 +605,17 @@ struct Renderer::Impl {
       glDisableVertexAttribArray(1);
       glDisableVertexAttribArray(2);
       glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprites.size() * sizeof(SpriteInstance)), sprites.data(), GL_STREAM_DRAW);
+      glBufferData(GL_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(sprites.size() * sizeof(SpriteInstance)), sprites.data(),
+                   GL_STREAM_DRAW);
       for (GLuint a = 3; a <= 4; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
-        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance), reinterpret_cast<void*>((a - 3) * 16));
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance),
+                              reinterpret_cast<void*>((a - 3) * 16));
       }
-      glDrawElementsInstanced(GL_TRIANGLES, q->count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(sprites.size()));
+      glDrawElementsInstanced(GL_TRIANGLES, q->count, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(sprites.size()));
       ++drawCalls;
       st.sprites += static_cast<int>(sprites.size());
       for (GLuint a = 3; a <= 4; ++a) {
@@ -696,17 +708,22 @@ bool Renderer::Init(std::string* error) {
   auto variant = [](const char* src, bool lit) {
     return std::string("#version 300 es\n#define LIT ") + (lit ? "1" : "0") + "\n" + src;
   };
-  bool ok = d.meshLit.Build("mesh-lit", variant(kMeshVs, true).c_str(), variant(kMeshFs, true).c_str()) &&
-            d.meshUnlit.Build("mesh-unlit", variant(kMeshVs, false).c_str(), variant(kMeshFs, false).c_str()) && d.sprite.Build("sprite", kSpriteVs, kSpriteFs) &&
-            d.bright.Build("bloom-bright", kFullscreenVs, kBrightFs) && d.blur.Build("bloom-blur", kFullscreenVs, kBlurFs) &&
-            d.composite.Build("bloom-composite", kFullscreenVs, kCompositeFs) && d.ui.Init();
+  bool ok =
+      d.meshLit.Build("mesh-lit", variant(kMeshVs, true).c_str(), variant(kMeshFs, true).c_str()) &&
+      d.meshUnlit.Build("mesh-unlit", variant(kMeshVs, false).c_str(),
+                        variant(kMeshFs, false).c_str()) &&
+      d.sprite.Build("sprite", kSpriteVs, kSpriteFs) &&
+      d.bright.Build("bloom-bright", kFullscreenVs, kBrightFs) &&
+      d.blur.Build("bloom-blur", kFullscreenVs, kBlurFs) &&
+      d.composite.Build("bloom-composite", kFullscreenVs, kCompositeFs) && d.ui.Init();
   if (!ok) {
     if (error) *error = "the renderer's shaders did not build (see the log)";
     return false;
   }
   const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   std::string rn = rendererName ? rendererName : "";
-  d.software = rn.find("llvmpipe") != std::string::npos || rn.find("softpipe") != std::string::npos ||
+  d.software = rn.find("llvmpipe") != std::string::npos ||
+               rn.find("softpipe") != std::string::npos ||
                rn.find("SwiftShader") != std::string::npos;
   glGenVertexArrays(1, &d.vao);
   glGenVertexArrays(1, &d.emptyVao);
@@ -745,7 +762,8 @@ void Renderer::DrawFrame() {
   std::vector<Camera*> cams;
   for (Camera* c : Camera::All())
     if (c->gameObject && c->isActiveAndEnabled()) cams.push_back(c);
-  std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(cams.begin(), cams.end(),
+                   [](Camera* a, Camera* b) { return a->depth < b->depth; });
   const Color& bg = cams.empty() ? RenderSettings::fogColor : cams.front()->backgroundColor;
   glClearColor(bg.r, bg.g, bg.b, 1.f);
   glClearDepthf(1.f);
@@ -835,7 +853,8 @@ bool Renderer::Screenshot(const std::string& path, std::string* error) {
   std::vector<std::uint8_t> flipped(rgba.size());
   std::size_t row = static_cast<std::size_t>(w) * 4;
   for (int y = 0; y < h; ++y)
-    std::memcpy(&flipped[static_cast<std::size_t>(h - 1 - y) * row], &rgba[static_cast<std::size_t>(y) * row], row);
+    std::memcpy(&flipped[static_cast<std::size_t>(h - 1 - y) * row],
+                &rgba[static_cast<std::size_t>(y) * row], row);
   return PngWriter::Write(path, w, h, flipped, error);
 }
 

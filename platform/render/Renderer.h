@@ -13,14 +13,14 @@
 // Needs: GLES 3 and a current context from a GlSurface; widgets for the interface.
 #pragma once
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/Math.h"
-#include "platform/render/GlSurface.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Math.h"
+#include "platform/render/GlSurface.h"
 
 namespace vt {
 

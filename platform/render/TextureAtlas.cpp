@@ -41,7 +41,9 @@ void TextureAtlas::Reset() {
   white_.uvMin = white_.uvMax = c;
 }
 
-bool TextureAtlas::FitsEmpty(const Sprite& s) const { return s.width + 3 <= size_ && s.height + 3 <= size_ - 9; }
+bool TextureAtlas::FitsEmpty(const Sprite& s) const {
+  return s.width + 3 <= size_ && s.height + 3 <= size_ - 9;
+}
 
 bool TextureAtlas::Allocate(int w, int h, int& x, int& y) {
   const int pad = 1;
@@ -82,7 +84,9 @@ bool TextureAtlas::Lookup(const Sprite& s, Region& out) {
     out = it->second.region;
     return true;
   }
-  if (s.width <= 0 || s.height <= 0 || s.pixels.size() < static_cast<std::size_t>(s.width) * s.height * 4) return false;
+  if (s.width <= 0 || s.height <= 0 ||
+      s.pixels.size() < static_cast<std::size_t>(s.width) * s.height * 4)
+    return false;
   int x = 0, y = 0;
   if (it != entries_.end() && it->second.width == s.width && it->second.height == s.height) {
     // Same sprite, new pixels: reuse its place.

@@ -5,12 +5,12 @@
 // Needs: GLES 3, a current context; Sprite.
 #pragma once
 
-#include "platform/engine/Math.h"
-#include "platform/widgets/Sprite.h"
-
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/widgets/Sprite.h"
 
 namespace vt {
 

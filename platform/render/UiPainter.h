@@ -3,12 +3,12 @@
 // Needs: GLES 3, a current context; TextureAtlas, GlProgram.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/render/GlProgram.h"
 #include "platform/render/TextureAtlas.h"
 #include "platform/widgets/UiDrawList.h"
-
-#include <cstdint>
-#include <vector>
 
 namespace vt {
 

@@ -1,13 +1,13 @@
 #include "platform/render/Window.h"
 
-#include "platform/input/Input.h"
-#include "platform/widgets/UiScreen.h"
-
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include <algorithm>
 #include <cctype>
+
+#include "platform/input/Input.h"
+#include "platform/widgets/UiScreen.h"
 
 namespace vt {
 
@@ -28,9 +28,11 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
-  SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     std::max(1, o.width), std::max(1, o.height), flags);
+  Uint32 flags =
+      SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
+  SDL_Window* win =
+      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       std::max(1, o.width), std::max(1, o.height), flags);
   if (!win) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail("cannot create the window");
@@ -89,7 +91,9 @@ void Window::PollPlatform() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Input::QueueFocus(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::QueueFocus(false);
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) UpdateSize();
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_RESIZED)
+          UpdateSize();
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
@@ -102,7 +106,8 @@ void Window::PollPlatform() {
         }
         break;
       case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID) Input::QueuePointerMove(WindowToFrame(Vec2(e.motion.x, e.motion.y)));
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          Input::QueuePointerMove(WindowToFrame(Vec2(e.motion.x, e.motion.y)));
         break;
       case SDL_KEYDOWN: {
         if (e.key.repeat) break;
@@ -111,7 +116,8 @@ void Window::PollPlatform() {
         if (!name.empty()) Input::QueueKey(name);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -132,7 +138,8 @@ void Window::Present(unsigned fbo, int fw, int fh) {
   int w = static_cast<int>(fw * scale), h = static_cast<int>(fh * scale);
   int x = (width_ - w) / 2, y = (height_ - h) / 2;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-  glBlitFramebuffer(0, 0, fw, fh, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, (w == fw && h == fh) ? GL_NEAREST : GL_LINEAR);
+  glBlitFramebuffer(0, 0, fw, fh, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
+                    (w == fw && h == fh) ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(window_);
 }

@@ -7,13 +7,13 @@
 // Needs: SDL2, GLES 3. Main thread only.
 #pragma once
 
-#include "platform/engine/Engine.h"
-#include "platform/engine/Math.h"
-#include "platform/render/GlSurface.h"
-
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Math.h"
+#include "platform/render/GlSurface.h"
 
 struct SDL_Window;
 
@@ -22,7 +22,7 @@ namespace vt {
 class Window : public GlSurface, public EngineSystem {
  public:
   struct Options {
-    int width = 540;   // window size in pixels
+    int width = 540;  // window size in pixels
     int height = 960;
     std::string title = "VeloTunnel";
     bool resizable = true;
@@ -52,7 +52,7 @@ class Window : public GlSurface, public EngineSystem {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   int width_ = 0, height_ = 0;
-  float pixelRatio_ = 1.f;  // drawable pixels per window point (HiDPI)
+  float pixelRatio_ = 1.f;       // drawable pixels per window point (HiDPI)
   int frameW_ = 0, frameH_ = 0;  // size of the last presented frame
 };
 

@@ -15,19 +15,20 @@ namespace vt {
 class AdNetwork;
 
 struct Services {
-  static inline KeyValueStore* prefs = nullptr;   // saved progress
-  static inline DataFolder* dataFolder = nullptr; // private folder: level-file cache
-  static inline HttpClient* http = nullptr;       // polled once per frame by the app
-  static inline AdNetwork* ads = nullptr;         // the ad SDK (simulated here)
+  static inline KeyValueStore* prefs = nullptr;    // saved progress
+  static inline DataFolder* dataFolder = nullptr;  // private folder: level-file cache
+  static inline HttpClient* http = nullptr;        // polled once per frame by the app
+  static inline AdNetwork* ads = nullptr;          // the ad SDK (simulated here)
 
   static inline std::string assetsDir;   // the app's own resources: catalog.json, level 0
   static inline std::string contentUrl;  // content server base address, ends with "/"
   static inline std::string promoUrl;    // promotion server base address, ends with "/"
   static inline std::string policyUrl = "https://velotunnel.example/privacy";
   static inline bool headless = false;
-  static inline bool autoplay = false;   // the bot steers
-  static inline int playLevel = -1;      // start this level straight after the boot
-  static inline bool scripted = false;   // an automation script drives the run (it decides when to quit)
+  static inline bool autoplay = false;  // the bot steers
+  static inline int playLevel = -1;     // start this level straight after the boot
+  static inline bool scripted =
+      false;  // an automation script drives the run (it decides when to quit)
 
   static void Reset() {
     prefs = nullptr;

@@ -13,7 +13,8 @@ bool Audio::Init(bool wantDevice) {
     std::string error;
     if (auto openal = OpenALAudioBackend::Create(&error)) {
       gBackend = std::move(openal);
-      Log::Info("Audio: OpenAL output on " + static_cast<OpenALAudioBackend&>(*gBackend).deviceName());
+      Log::Info("Audio: OpenAL output on " +
+                static_cast<OpenALAudioBackend&>(*gBackend).deviceName());
       return true;
     }
     Log::Warn("Audio: " + error + "; playing silently");

@@ -65,16 +65,19 @@ bool SeeksExactly(int format) {
   int sub = format & SF_FORMAT_SUBMASK;
   if (sub == SF_FORMAT_VORBIS || sub == SF_FORMAT_OPUS) return true;
   if (major == SF_FORMAT_FLAC) return true;
-  bool pcm = sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_U8 || sub == SF_FORMAT_PCM_16 || sub == SF_FORMAT_PCM_24 ||
-             sub == SF_FORMAT_PCM_32 || sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE;
+  bool pcm = sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_U8 || sub == SF_FORMAT_PCM_16 ||
+             sub == SF_FORMAT_PCM_24 || sub == SF_FORMAT_PCM_32 || sub == SF_FORMAT_FLOAT ||
+             sub == SF_FORMAT_DOUBLE;
   return pcm && (major == SF_FORMAT_WAV || major == SF_FORMAT_AIFF || major == SF_FORMAT_WAVEX);
 }
 
 int SegmentCount(const SF_INFO& info, int maxThreads) {
-  if (maxThreads == 1 || !info.seekable || info.frames <= 0 || info.channels > AudioClip::kMaxChannels || !SeeksExactly(info.format)) {
+  if (maxThreads == 1 || !info.seekable || info.frames <= 0 ||
+      info.channels > AudioClip::kMaxChannels || !SeeksExactly(info.format)) {
     return 1;
   }
-  int bySize = static_cast<int>(static_cast<double>(info.frames) / (kMinSegmentSeconds * info.samplerate));
+  int bySize =
+      static_cast<int>(static_cast<double>(info.frames) / (kMinSegmentSeconds * info.samplerate));
   int byCores = maxThreads > 0 ? maxThreads : static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(std::min(bySize, byCores), 1, kMaxSegments);
 }
@@ -100,7 +103,8 @@ bool DecodeSegments(const Opener& open, const SF_INFO& info, int segments, int64
     sf_command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     int64_t begin = frames * k / segments;
     int64_t end = frames * (k + 1) / segments;
-    bool good = own.frames == frames && own.channels == ch && (begin == 0 || sf_seek(sf, begin, SEEK_SET) == begin);
+    bool good = own.frames == frames && own.channels == ch &&
+                (begin == 0 || sf_seek(sf, begin, SEEK_SET) == begin);
     if (good) {
       sf_count_t want = end - begin;
       good = sf_readf_short(sf, out.data() + begin * ch, want) == want;
@@ -149,12 +153,13 @@ bool DecodeSegments(const Opener& open, const SF_INFO& info, int segments, int64
 
 // Reads straight through one handle. Mixes more than two channels down to stereo so every
 // backend can play the result.
-bool DecodeSequential(SNDFILE* sf, const SF_INFO& info, int64_t maxFrames, std::vector<int16_t>& out,
-                      std::string& failure) {
+bool DecodeSequential(SNDFILE* sf, const SF_INFO& info, int64_t maxFrames,
+                      std::vector<int16_t>& out, std::string& failure) {
   const int inChannels = info.channels;
   const int outChannels = std::min(inChannels, AudioClip::kMaxChannels);
   // The header's frame count is a claim, not a promise: reserve only up to the limit.
-  if (info.frames > 0) out.reserve(static_cast<size_t>(std::min<int64_t>(info.frames, maxFrames)) * outChannels);
+  if (info.frames > 0)
+    out.reserve(static_cast<size_t>(std::min<int64_t>(info.frames, maxFrames)) * outChannels);
   std::vector<int16_t> chunk(static_cast<size_t>(kChunkFrames) * inChannels);
   int64_t frames = 0;
   for (;;) {
@@ -189,7 +194,8 @@ bool DecodeSequential(SNDFILE* sf, const SF_INFO& info, int64_t maxFrames, std::
 }
 
 std::shared_ptr<AudioClip> DecodeUnguarded(const Opener& open, std::string name, std::string* error,
-                                           const AudioDecodeLimits& limits, const std::string& openFailure) {
+                                           const AudioDecodeLimits& limits,
+                                           const std::string& openFailure) {
   SF_INFO info{};
   MemoryFile file;
   SNDFILE* sf = open(info, file);
@@ -237,9 +243,9 @@ std::shared_ptr<AudioClip> DecodeUnguarded(const Opener& open, std::string name,
     bool ok = DecodeSequential(sf, info, maxFrames, clip->data, failure);
     sf_close(sf);
     if (!ok) {
-      SetError(error, failure == "limit"
-                          ? clip->name + ": decodes to more than " + std::to_string(limits.maxSamples) + " samples"
-                          : clip->name + ": " + failure);
+      SetError(error, failure == "limit" ? clip->name + ": decodes to more than " +
+                                               std::to_string(limits.maxSamples) + " samples"
+                                         : clip->name + ": " + failure);
       return nullptr;
     }
   }
@@ -249,7 +255,8 @@ std::shared_ptr<AudioClip> DecodeUnguarded(const Opener& open, std::string name,
     return nullptr;
   }
   if (frames > maxFrames) {
-    SetError(error, clip->name + ": decodes to more than " + std::to_string(limits.maxSamples) + " samples");
+    SetError(error, clip->name + ": decodes to more than " + std::to_string(limits.maxSamples) +
+                        " samples");
     return nullptr;
   }
   clip->data.shrink_to_fit();
@@ -281,12 +288,15 @@ std::string BaseName(const std::string& path) {
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, std::string* error,
                                                const AudioDecodeLimits& limits) {
-  Opener open = [&path](SF_INFO& info, MemoryFile&) { return sf_open(path.c_str(), SFM_READ, &info); };
+  Opener open = [&path](SF_INFO& info, MemoryFile&) {
+    return sf_open(path.c_str(), SFM_READ, &info);
+  };
   return Decode(open, BaseName(path), error, limits, path + ": cannot open as audio: ");
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadMemory(const void* bytes, size_t size, std::string name,
-                                                 std::string* error, const AudioDecodeLimits& limits) {
+                                                 std::string* error,
+                                                 const AudioDecodeLimits& limits) {
   if (!bytes || size == 0) {
     SetError(error, name + ": empty audio data");
     return nullptr;
@@ -302,7 +312,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadMemory(const void* bytes, size_t size,
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int frequency, int channels,
                                                   std::vector<int16_t> data) {
-  if (channels < 1 || channels > kMaxChannels || frequency < 1 || frequency > kMaxFrequency) return nullptr;
+  if (channels < 1 || channels > kMaxChannels || frequency < 1 || frequency > kMaxFrequency)
+    return nullptr;
   if (data.size() % static_cast<size_t>(channels) != 0) return nullptr;
   auto clip = std::make_shared<AudioClip>();
   clip->name = std::move(name);

@@ -30,11 +30,11 @@ class AudioClip {
   static constexpr int kMaxFrequency = 384000;
 
   std::string name;
-  int frequency = 0;           // sample frames per second (Hz)
-  int channels = 0;            // 1 or 2
-  int64_t samples = 0;         // frames per channel
-  float length = 0.0f;         // seconds: samples / frequency
-  std::vector<int16_t> data;   // samples * channels values, interleaved
+  int frequency = 0;          // sample frames per second (Hz)
+  int channels = 0;           // 1 or 2
+  int64_t samples = 0;        // frames per channel
+  float length = 0.0f;        // seconds: samples / frequency
+  std::vector<int16_t> data;  // samples * channels values, interleaved
 
   static std::shared_ptr<AudioClip> LoadFile(const std::string& path, std::string* error = nullptr,
                                              const AudioDecodeLimits& limits = {});

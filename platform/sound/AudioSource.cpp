@@ -29,7 +29,8 @@ void AudioSource::Play() {
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
   if (!clip || clip->samples <= 0) return;
   ++oneShots_;
-  voice_->PlayOneShot(clip, std::clamp(std::isfinite(volumeScale) ? volumeScale : 0.0f, 0.0f, 1.0f));
+  voice_->PlayOneShot(clip,
+                      std::clamp(std::isfinite(volumeScale) ? volumeScale : 0.0f, 0.0f, 1.0f));
 }
 
 void AudioSource::Stop() { voice_->Stop(); }

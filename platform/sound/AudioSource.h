@@ -50,7 +50,7 @@ class AudioSource {
   bool GetLoop() const { return loop_; }
   void SetLoop(bool loop);
 
-  int ActiveOneShots() const;                    // one-shots still sounding
+  int ActiveOneShots() const;                     // one-shots still sounding
   int oneShotCount() const { return oneShots_; }  // one-shots started since creation
 
   AudioBackend& backend() const { return *backend_; }

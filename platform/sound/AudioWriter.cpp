@@ -9,17 +9,23 @@ namespace {
 
 int SfFormat(AudioFileFormat format) {
   switch (format) {
-    case AudioFileFormat::Wav: return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    case AudioFileFormat::Flac: return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-    case AudioFileFormat::OggVorbis: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    case AudioFileFormat::OggOpus: return SF_FORMAT_OGG | SF_FORMAT_OPUS;
-    case AudioFileFormat::Mp3: return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    case AudioFileFormat::Wav:
+      return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    case AudioFileFormat::Flac:
+      return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    case AudioFileFormat::OggVorbis:
+      return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case AudioFileFormat::OggOpus:
+      return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    case AudioFileFormat::Mp3:
+      return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
   }
   return 0;
 }
 
 bool IsLossy(AudioFileFormat format) {
-  return format == AudioFileFormat::OggVorbis || format == AudioFileFormat::OggOpus || format == AudioFileFormat::Mp3;
+  return format == AudioFileFormat::OggVorbis || format == AudioFileFormat::OggOpus ||
+         format == AudioFileFormat::Mp3;
 }
 
 // Growable in-memory file; libsndfile seeks back to patch headers, so it needs random access.
@@ -28,7 +34,9 @@ struct GrowingFile {
   sf_count_t pos = 0;
 };
 
-sf_count_t GLength(void* u) { return static_cast<sf_count_t>(static_cast<GrowingFile*>(u)->bytes.size()); }
+sf_count_t GLength(void* u) {
+  return static_cast<sf_count_t>(static_cast<GrowingFile*>(u)->bytes.size());
+}
 sf_count_t GSeek(sf_count_t offset, int whence, void* u) {
   auto* f = static_cast<GrowingFile*>(u);
   sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->pos : GLength(u);
@@ -55,7 +63,8 @@ sf_count_t GWrite(const void* src, sf_count_t count, void* u) {
 }
 sf_count_t GTell(void* u) { return static_cast<GrowingFile*>(u)->pos; }
 
-bool Encode(SNDFILE* sf, const AudioClip& clip, AudioFileFormat format, double quality, std::string* error) {
+bool Encode(SNDFILE* sf, const AudioClip& clip, AudioFileFormat format, double quality,
+            std::string* error) {
   if (IsLossy(format)) {
     double q = std::clamp(quality, 0.0, 1.0);
     sf_command(sf, SFC_SET_VBR_ENCODING_QUALITY, &q, sizeof(q));
@@ -72,7 +81,8 @@ bool Encode(SNDFILE* sf, const AudioClip& clip, AudioFileFormat format, double q
     for (sf_count_t start = 0; start < frames; start += kChunk) {
       sf_count_t n = std::min(kChunk, frames - start);
       const int16_t* in = clip.data.data() + start * clip.channels;
-      for (sf_count_t i = 0; i < n * clip.channels; ++i) buffer[static_cast<size_t>(i)] = in[i] / 32768.0f;
+      for (sf_count_t i = 0; i < n * clip.channels; ++i)
+        buffer[static_cast<size_t>(i)] = in[i] / 32768.0f;
       sf_count_t w = sf_writef_float(sf, buffer.data(), n);
       written += w;
       if (w != n) break;
@@ -129,8 +139,8 @@ bool AudioWriter::WriteFile(const std::string& path, const AudioClip& clip, Audi
   return ok;
 }
 
-std::vector<uint8_t> AudioWriter::WriteMemory(const AudioClip& clip, AudioFileFormat format, std::string* error,
-                                              double quality) {
+std::vector<uint8_t> AudioWriter::WriteMemory(const AudioClip& clip, AudioFileFormat format,
+                                              std::string* error, double quality) {
   if (!CheckClip(clip, error)) return {};
   GrowingFile file;
   SF_VIRTUAL_IO io{GLength, GSeek, GRead, GWrite, GTell};

@@ -18,7 +18,7 @@ namespace {
 
 struct OneShotSlot {
   ALuint source = 0;
-  OpenALVoice* owner = nullptr;  // null: free
+  OpenALVoice* owner = nullptr;     // null: free
   std::shared_ptr<AudioClip> clip;  // kept alive while it sounds
   float scale = 1.0f;
   uint64_t serial = 0;  // start order, to find the oldest when the pool is full
@@ -29,7 +29,9 @@ struct CachedBuffer {
   ALuint buffer = 0;
 };
 
-ALenum FormatOf(const AudioClip& clip) { return clip.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
+ALenum FormatOf(const AudioClip& clip) {
+  return clip.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+}
 
 void MakeFlat(ALuint source) {
   // Music and effects are not placed in space: pin every source to the listener.
@@ -65,8 +67,8 @@ struct OpenALAudioBackend::Impl {
     ALuint buffer = 0;
     alGetError();
     alGenBuffers(1, &buffer);
-    alBufferData(buffer, FormatOf(*clip), clip->data.data(), static_cast<ALsizei>(clip->memoryBytes()),
-                 clip->frequency);
+    alBufferData(buffer, FormatOf(*clip), clip->data.data(),
+                 static_cast<ALsizei>(clip->memoryBytes()), clip->frequency);
     if (alGetError() != AL_NO_ERROR) {
       if (buffer) alDeleteBuffers(1, &buffer);
       Log::Error("Audio: cannot upload clip " + clip->name);
@@ -86,7 +88,8 @@ struct OpenALAudioBackend::Impl {
 
 class OpenALVoice : public AudioVoice {
  public:
-  OpenALVoice(std::shared_ptr<OpenALAudioBackend> backend, OpenALAudioBackend::Impl& impl, const AudioSource& owner)
+  OpenALVoice(std::shared_ptr<OpenALAudioBackend> backend, OpenALAudioBackend::Impl& impl,
+              const AudioSource& owner)
       : backend_(std::move(backend)), impl_(impl), owner_(owner) {
     alGetError();
     alGenSources(1, &source_);
@@ -109,7 +112,8 @@ class OpenALVoice : public AudioVoice {
       alDeleteSources(1, &source_);
       alDeleteBuffers(OpenALAudioBackend::kStreamBuffers, streamBuffers_);
     }
-    impl_.voices.erase(std::remove(impl_.voices.begin(), impl_.voices.end(), this), impl_.voices.end());
+    impl_.voices.erase(std::remove(impl_.voices.begin(), impl_.voices.end(), this),
+                       impl_.voices.end());
   }
 
   void Play() override {
@@ -165,8 +169,9 @@ class OpenALVoice : public AudioVoice {
       }
     }
     if (!slot) {
-      slot = &*std::min_element(impl_.pool.begin(), impl_.pool.end(),
-                                [](const OneShotSlot& a, const OneShotSlot& b) { return a.serial < b.serial; });
+      slot = &*std::min_element(
+          impl_.pool.begin(), impl_.pool.end(),
+          [](const OneShotSlot& a, const OneShotSlot& b) { return a.serial < b.serial; });
       impl_.Release(*slot);
     }
     slot->owner = this;
@@ -208,7 +213,8 @@ class OpenALVoice : public AudioVoice {
       return;
     }
     StopStream();
-    nextFrame_ = std::clamp<int64_t>(static_cast<int64_t>(seconds * clip_->frequency), 0, clip_->samples);
+    nextFrame_ =
+        std::clamp<int64_t>(static_cast<int64_t>(seconds * clip_->frequency), 0, clip_->samples);
     endReached_ = false;
     if (nextFrame_ >= clip_->samples) {
       if (owner_.GetLoop()) {
@@ -285,13 +291,14 @@ class OpenALVoice : public AudioVoice {
 
   void Fill() {
     while (!free_.empty() && !endReached_ && clip_) {
-      int64_t frames = std::min<int64_t>(OpenALAudioBackend::kStreamChunkFrames, clip_->samples - nextFrame_);
+      int64_t frames =
+          std::min<int64_t>(OpenALAudioBackend::kStreamChunkFrames, clip_->samples - nextFrame_);
       if (frames <= 0) break;
       ALuint buffer = free_.back();
       free_.pop_back();
       const int16_t* data = clip_->data.data() + nextFrame_ * clip_->channels;
-      alBufferData(buffer, FormatOf(*clip_), data, static_cast<ALsizei>(frames * clip_->channels * 2),
-                   clip_->frequency);
+      alBufferData(buffer, FormatOf(*clip_), data,
+                   static_cast<ALsizei>(frames * clip_->channels * 2), clip_->frequency);
       alSourceQueueBuffers(source_, 1, &buffer);
       queued_.push_back({nextFrame_, frames});
       nextFrame_ += frames;

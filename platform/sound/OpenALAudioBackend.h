@@ -13,7 +13,7 @@
 class OpenALAudioBackend : public AudioBackend {
  public:
   static constexpr int kOneShotSources = 16;
-  static constexpr int kStreamBuffers = 6;       // per source
+  static constexpr int kStreamBuffers = 6;         // per source
   static constexpr int kStreamChunkFrames = 8192;  // per buffer: ~0.19 s at 44.1 kHz
 
   // Opens the default device; nullptr and a message when none opens.

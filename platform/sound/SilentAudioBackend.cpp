@@ -49,8 +49,9 @@ class SilentVoice : public AudioVoice {
     double step = dt * owner_.GetPitch();
     if (!pauseOneShots_) {
       for (double& remaining : oneShots_) remaining -= step;
-      oneShots_.erase(std::remove_if(oneShots_.begin(), oneShots_.end(), [](double r) { return r <= 0.0; }),
-                      oneShots_.end());
+      oneShots_.erase(
+          std::remove_if(oneShots_.begin(), oneShots_.end(), [](double r) { return r <= 0.0; }),
+          oneShots_.end());
     }
     if (!playing_ || paused_) return;
     const auto& clip = owner_.GetClip();
@@ -77,7 +78,7 @@ class SilentVoice : public AudioVoice {
   bool playing_ = false;
   bool paused_ = false;
   bool pauseOneShots_ = false;
-  double position_ = 0.0;        // seconds into the clip
+  double position_ = 0.0;         // seconds into the clip
   std::vector<double> oneShots_;  // seconds of clip left to each sounding one-shot
 };
 

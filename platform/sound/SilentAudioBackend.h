@@ -14,7 +14,9 @@ class SilentVoice;
 
 class SilentAudioBackend : public AudioBackend {
  public:
-  static std::shared_ptr<SilentAudioBackend> Create() { return std::make_shared<SilentAudioBackend>(); }
+  static std::shared_ptr<SilentAudioBackend> Create() {
+    return std::make_shared<SilentAudioBackend>();
+  }
 
   std::string_view Name() const override { return "silent"; }
   bool IsSilent() const override { return true; }

@@ -6,11 +6,11 @@
 // UiSystem delivers the clicks. Needs: engine.
 #pragma once
 
-#include "platform/engine/Component.h"
-#include "platform/engine/Math.h"
-
 #include <functional>
 #include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
 
 namespace vt {
 

@@ -1,9 +1,9 @@
 #include "platform/widgets/Canvas.h"
 
-#include "platform/widgets/UiScreen.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/widgets/UiScreen.h"
 
 namespace vt {
 
@@ -34,7 +34,8 @@ float Canvas::scaleFactor() const {
 
 Vec2 Canvas::size() const {
   float s = scaleFactor();
-  return Vec2(static_cast<float>(UiScreen::width()) / s, static_cast<float>(UiScreen::height()) / s);
+  return Vec2(static_cast<float>(UiScreen::width()) / s,
+              static_cast<float>(UiScreen::height()) / s);
 }
 
 Vec2 Canvas::CanvasToScreen(Vec2 p) const { return (p + size() * 0.5f) * scaleFactor(); }
@@ -43,7 +44,8 @@ Vec2 Canvas::ScreenToCanvas(Vec2 px) const { return px / scaleFactor() - size() 
 
 Mat4 Canvas::canvasToScreenMatrix() const {
   float s = scaleFactor();
-  return glm::scale(Mat4(1.f), Vec3(s, s, 1.f)) * glm::translate(Mat4(1.f), Vec3(size() * 0.5f, 0.f));
+  return glm::scale(Mat4(1.f), Vec3(s, s, 1.f)) *
+         glm::translate(Mat4(1.f), Vec3(size() * 0.5f, 0.f));
 }
 
 }  // namespace vt

@@ -5,19 +5,19 @@
 // canvas centre, y up. Needs: UiScreen.
 #pragma once
 
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
-
-#include <vector>
 
 namespace vt {
 
 class Canvas : public Component {
  public:
   Vec2 referenceResolution{1080.f, 1920.f};
-  float matchWidthOrHeight = 0.f;  // 0 = match width, 1 = match height
-  bool scaleWithScreenSize = true; // false: one canvas unit per pixel
-  int sortingOrder = 0;            // higher draws above; ties keep creation order
+  float matchWidthOrHeight = 0.f;   // 0 = match width, 1 = match height
+  bool scaleWithScreenSize = true;  // false: one canvas unit per pixel
+  int sortingOrder = 0;             // higher draws above; ties keep creation order
 
   Canvas();
   ~Canvas() override;

@@ -1,7 +1,5 @@
 #include "platform/widgets/FontLibrary.h"
 
-#include "platform/engine/EngineLog.h"
-
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -10,6 +8,8 @@
 #include <cstring>
 #include <map>
 #include <utility>
+
+#include "platform/engine/EngineLog.h"
 
 namespace vt {
 

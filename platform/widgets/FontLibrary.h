@@ -5,9 +5,9 @@
 // Needs: SDL2_ttf, fontconfig. Main thread only.
 #pragma once
 
-#include "platform/widgets/Sprite.h"
-
 #include <string>
+
+#include "platform/widgets/Sprite.h"
 
 namespace vt {
 

@@ -1,8 +1,8 @@
 #include "platform/widgets/Image.h"
 
-#include "platform/widgets/UiDrawList.h"
-
 #include <algorithm>
+
+#include "platform/widgets/UiDrawList.h"
 
 namespace vt {
 
@@ -37,7 +37,8 @@ void Image::Paint(UiPaintContext& ctx) const {
     ctx.AddQuad(local, uv, c, s);
   };
 
-  bool sliced = type == Type::Sliced && s && (s->border.x > 0 || s->border.y > 0 || s->border.z > 0 || s->border.w > 0);
+  bool sliced = type == Type::Sliced && s &&
+                (s->border.x > 0 || s->border.y > 0 || s->border.z > 0 || s->border.w > 0);
   if (!sliced) {
     emit(r, UiRect{Vec2(0.f), Vec2(1.f)});
     return;

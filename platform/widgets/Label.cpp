@@ -1,12 +1,12 @@
 #include "platform/widgets/Label.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/engine/GameObject.h"
 #include "platform/widgets/TextCache.h"
 #include "platform/widgets/UiDrawList.h"
 #include "platform/widgets/UiTree.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace vt {
 
@@ -14,9 +14,10 @@ const TextLayout& Label::LayoutFor(float boxWidth) const {
   Cache& c = cache_;
   const SpriteSet* set = spriteSet.get();
   int setCount = set ? set->count() : 0;
-  if (c.valid && c.text == text && c.fontSize == fontSize && c.boxWidth == boxWidth && c.bold == bold &&
-      c.wrap == wordWrap && c.rich == richText && c.align == alignment && c.lineSpacing == lineSpacing &&
-      c.spriteScale == spriteScale && c.set == set && c.setCount == setCount)
+  if (c.valid && c.text == text && c.fontSize == fontSize && c.boxWidth == boxWidth &&
+      c.bold == bold && c.wrap == wordWrap && c.rich == richText && c.align == alignment &&
+      c.lineSpacing == lineSpacing && c.spriteScale == spriteScale && c.set == set &&
+      c.setCount == setCount)
     return c.layout;
   std::vector<RichSpan> spans;
   if (richText) {
@@ -101,7 +102,8 @@ void Label::Paint(UiPaintContext& ctx) const {
       const Sprite* s = TextCache::Get(it.text, px, it.bold, blur);
       Color gc = glowColor;
       gc.a *= color.a * (it.hasColor ? it.color.a : 1.f);
-      ctx.AddQuad(placeText(it, s, px, static_cast<float>(blur)), UiRect{Vec2(0.f), Vec2(1.f)}, ctx.Final(gc), s);
+      ctx.AddQuad(placeText(it, s, px, static_cast<float>(blur)), UiRect{Vec2(0.f), Vec2(1.f)},
+                  ctx.Final(gc), s);
     }
   }
   for (const TextItem& it : lay.items) {
@@ -109,13 +111,14 @@ void Label::Paint(UiPaintContext& ctx) const {
       const Sprite* s = spriteSet ? spriteSet->Get(it.spriteIndex) : nullptr;
       if (!s) continue;
       float x0 = left + it.x, y1 = top - it.y;
-      ctx.AddQuad(UiRect{Vec2(x0, y1 - it.height), Vec2(x0 + it.width, y1)}, UiRect{Vec2(0.f), Vec2(1.f)},
-                  ctx.Final(Color(1.f, 1.f, 1.f, color.a)), s);
+      ctx.AddQuad(UiRect{Vec2(x0, y1 - it.height), Vec2(x0 + it.width, y1)},
+                  UiRect{Vec2(0.f), Vec2(1.f)}, ctx.Final(Color(1.f, 1.f, 1.f, color.a)), s);
       continue;
     }
     int px = std::clamp(static_cast<int>(std::lround(it.size * ppu)), 1, 512);
     const Sprite* s = TextCache::Get(it.text, px, it.bold);
-    ctx.AddQuad(placeText(it, s, px, 0.f), UiRect{Vec2(0.f), Vec2(1.f)}, ctx.Final(textColor(it)), s, true);
+    ctx.AddQuad(placeText(it, s, px, 0.f), UiRect{Vec2(0.f), Vec2(1.f)}, ctx.Final(textColor(it)),
+                s, true);
   }
 }
 

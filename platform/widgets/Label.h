@@ -5,11 +5,11 @@
 // its own button. Needs: Graphic, TextLayout, TextCache, SpriteSet.
 #pragma once
 
+#include <string>
+
 #include "platform/widgets/Graphic.h"
 #include "platform/widgets/SpriteSet.h"
 #include "platform/widgets/TextLayout.h"
-
-#include <string>
 
 namespace vt {
 
@@ -29,7 +29,9 @@ class Label : public Graphic {
   Color glowColor{0.f, 0.f, 0.f, 0.f};
 
   Label() { raycastTarget = false; }
-  explicit Label(std::string t, float size = 36.f) : text(std::move(t)), fontSize(size) { raycastTarget = false; }
+  explicit Label(std::string t, float size = 36.f) : text(std::move(t)), fontSize(size) {
+    raycastTarget = false;
+  }
 
   void SetText(std::string t) { text = std::move(t); }
 

@@ -1,9 +1,9 @@
 #include "platform/widgets/PixelCanvas.h"
 
-#include "platform/widgets/FontLibrary.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/widgets/FontLibrary.h"
 
 namespace vt {
 
@@ -13,22 +13,31 @@ Color Hsv(float h, float s, float v, float a) {
   float f = h * 6.f - i;
   float p = v * (1 - s), q = v * (1 - f * s), t = v * (1 - (1 - f) * s);
   switch (static_cast<int>(i) % 6) {
-    case 0: return Color(v, t, p, a);
-    case 1: return Color(q, v, p, a);
-    case 2: return Color(p, v, t, a);
-    case 3: return Color(p, q, v, a);
-    case 4: return Color(t, p, v, a);
-    default: return Color(v, p, q, a);
+    case 0:
+      return Color(v, t, p, a);
+    case 1:
+      return Color(q, v, p, a);
+    case 2:
+      return Color(p, v, t, a);
+    case 3:
+      return Color(p, q, v, a);
+    case 4:
+      return Color(t, p, v, a);
+    default:
+      return Color(v, p, q, a);
   }
 }
 
 Color Mix(const Color& a, const Color& b, float t) {
   t = Mathf::Clamp01(t);
-  return Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t);
+  return Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+               a.a + (b.a - a.a) * t);
 }
 
 PixelCanvas::PixelCanvas(int width, int height)
-    : w_(std::max(1, width)), h_(std::max(1, height)), px_(static_cast<std::size_t>(w_) * h_ * 4, 0.f) {}
+    : w_(std::max(1, width)),
+      h_(std::max(1, height)),
+      px_(static_cast<std::size_t>(w_) * h_ * 4, 0.f) {}
 
 void PixelCanvas::Blend(int x, int y, float r, float g, float b, float a) {
   float* d = &px_[(static_cast<std::size_t>(y) * w_ + x) * 4];
@@ -64,7 +73,8 @@ void PixelCanvas::Glow(const Shape& shape, const Color& c, float radius) {
     }
 }
 
-void PixelCanvas::Text(const std::string& utf8, int pixelSize, bool bold, Vec2 centre, const Color& c) {
+void PixelCanvas::Text(const std::string& utf8, int pixelSize, bool bold, Vec2 centre,
+                       const Color& c) {
   SpritePtr t = FontLibrary::Rasterize(utf8, pixelSize, bold);
   if (!t || t->width <= 1) return;
   FontMetrics m = FontLibrary::Metrics(pixelSize, bold);
@@ -94,7 +104,8 @@ SpritePtr PixelCanvas::ToSprite(const std::string& name, Vec4 border) const {
       d[0] = d[1] = d[2] = d[3] = 0;
       continue;
     }
-    for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>(std::lround(Mathf::Clamp01(p[k] / a) * 255.f));
+    for (int k = 0; k < 3; ++k)
+      d[k] = static_cast<std::uint8_t>(std::lround(Mathf::Clamp01(p[k] / a) * 255.f));
     d[3] = static_cast<std::uint8_t>(std::lround(a * 255.f));
   }
   return s;
@@ -122,7 +133,7 @@ float PixelCanvas::Polygon(Vec2 p, const std::vector<Vec2>& v) {
     Vec2 w = p - v[i];
     Vec2 b = w - e * Mathf::Clamp01(glm::dot(w, e) / glm::dot(e, e));
     d = std::min(d, glm::dot(b, b));
-    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d);
@@ -148,7 +159,8 @@ float PixelCanvas::Heart(Vec2 p, Vec2 c, float size) {
   if (q.y + q.x > 1.f)
     d = std::sqrt(dot2(q - Vec2(0.25f, 0.75f))) - std::sqrt(2.f) / 4.f;
   else
-    d = std::sqrt(std::min(dot2(q - Vec2(0.f, 1.f)), dot2(q - 0.5f * std::max(q.x + q.y, 0.f) * Vec2(1.f)))) *
+    d = std::sqrt(std::min(dot2(q - Vec2(0.f, 1.f)),
+                           dot2(q - 0.5f * std::max(q.x + q.y, 0.f) * Vec2(1.f)))) *
         (q.x - q.y > 0.f ? 1.f : -1.f);
   return d * k;
 }

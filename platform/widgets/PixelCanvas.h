@@ -5,11 +5,11 @@
 // Needs: Sprite, FontLibrary (text).
 #pragma once
 
-#include "platform/widgets/Sprite.h"
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/widgets/Sprite.h"
 
 namespace vt {
 

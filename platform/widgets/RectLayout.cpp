@@ -16,7 +16,8 @@ void RectLayout::Stretch(float left, float bottom, float right, float top) {
   anchorMin = Vec2(0.f);
   anchorMax = Vec2(1.f);
   sizeDelta = Vec2(-(left + right), -(bottom + top));
-  SetAnchoredPosition(Vec2(left * (1.f - pivot.x) - right * pivot.x, bottom * (1.f - pivot.y) - top * pivot.y));
+  SetAnchoredPosition(
+      Vec2(left * (1.f - pivot.x) - right * pivot.x, bottom * (1.f - pivot.y) - top * pivot.y));
 }
 
 Vec2 RectLayout::anchoredPosition() const {

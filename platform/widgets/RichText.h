@@ -5,10 +5,10 @@
 // Needs: nothing.
 #pragma once
 
-#include "platform/engine/Math.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/engine/Math.h"
 
 namespace vt {
 

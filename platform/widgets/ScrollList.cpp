@@ -1,10 +1,10 @@
 #include "platform/widgets/ScrollList.h"
 
+#include <algorithm>
+
 #include "platform/engine/GameObject.h"
 #include "platform/widgets/RectLayout.h"
 #include "platform/widgets/UiTree.h"
-
-#include <algorithm>
 
 namespace vt {
 
@@ -24,7 +24,9 @@ ScrollList::~ScrollList() {
 
 const std::vector<ScrollList*>& ScrollList::All() { return Registry(); }
 
-float ScrollList::scrollPosition() const { return content ? content->transform().localPosition.y : 0.f; }
+float ScrollList::scrollPosition() const {
+  return content ? content->transform().localPosition.y : 0.f;
+}
 
 float ScrollList::maxScroll() const {
   if (!content || !gameObject) return 0.f;
@@ -45,8 +47,10 @@ void ScrollList::ScrollIntoView(const GameObject* child) {
   UiRect view = UiTree::CanvasBounds(vg.toCanvas, vg.rect);
   UiRect item = UiTree::CanvasBounds(g.toCanvas, g.rect);
   float y = scrollPosition();
-  if (item.max.y > view.max.y) y -= item.max.y - view.max.y;  // above: move content down
-  else if (item.min.y < view.min.y) y += view.min.y - item.min.y;
+  if (item.max.y > view.max.y)
+    y -= item.max.y - view.max.y;  // above: move content down
+  else if (item.min.y < view.min.y)
+    y += view.min.y - item.min.y;
   SetScrollPosition(y);
 }
 

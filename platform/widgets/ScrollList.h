@@ -7,9 +7,9 @@
 // will do) so that drags starting between rows still land on the list. Needs: RectLayout.
 #pragma once
 
-#include "platform/engine/Component.h"
-
 #include <vector>
+
+#include "platform/engine/Component.h"
 
 namespace vt {
 

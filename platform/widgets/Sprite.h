@@ -4,24 +4,24 @@
 // Needs: nothing.
 #pragma once
 
-#include "platform/engine/Math.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/engine/Math.h"
 
 namespace vt {
 
 class Sprite {
  public:
   std::string name;
-  int width = 0;   // pixels
-  int height = 0;  // pixels
+  int width = 0;                     // pixels
+  int height = 0;                    // pixels
   std::vector<std::uint8_t> pixels;  // width * height * 4 bytes, RGBA, top row first
   // Nine-slice insets in pixels (left, bottom, right, top); zero means no slicing.
   Vec4 border{0.f};
-  const std::uint64_t id;   // unique for the process
+  const std::uint64_t id;     // unique for the process
   std::uint32_t version = 0;  // bump after changing pixels in place
 
   Sprite();

@@ -4,11 +4,11 @@
 // index order the game's labels use. Works without a display. Needs: PixelCanvas, FontLibrary.
 #pragma once
 
-#include "platform/widgets/Sprite.h"
-#include "platform/widgets/SpriteSet.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/widgets/Sprite.h"
+#include "platform/widgets/SpriteSet.h"
 
 namespace vt {
 
@@ -21,29 +21,29 @@ class SpriteFactory {
   // Avatars for levels 0..n-1 (titles may be shorter; missing ones show the level number).
   static SpriteSetPtr AvatarSet(const std::vector<std::string>& titles);
 
-  static SpritePtr BestStars(int stars);   // 0..3 filled of three
-  static SpriteSetPtr BestStarSet();       // indices 0..3
+  static SpritePtr BestStars(int stars);  // 0..3 filled of three
+  static SpriteSetPtr BestStarSet();      // indices 0..3
   static SpritePtr Heart(bool filled);
-  static SpriteSetPtr FavouriteSet();      // 0 not marked, 1 marked
+  static SpriteSetPtr FavouriteSet();  // 0 not marked, 1 marked
   static SpritePtr BadgeNew();
   static SpritePtr BadgeHot();
-  static SpriteSetPtr BadgeSet();          // 0 new, 1 hot
+  static SpriteSetPtr BadgeSet();  // 0 new, 1 hot
   static SpritePtr Coin();
-  static SpritePtr ScoreIcon();            // a music note
-  static SpritePtr VideoIcon();            // "watch an ad"
+  static SpritePtr ScoreIcon();  // a music note
+  static SpritePtr VideoIcon();  // "watch an ad"
   // Inline icons for score, gold and reward labels: 0 coin, 1 score, 2 video, 3 star, 4 heart.
   static SpriteSetPtr IconSet();
 
-  static SpritePtr CarIcon();              // side view, for the loading bars
+  static SpritePtr CarIcon();  // side view, for the loading bars
   static SpritePtr Star(bool on);
   static SpritePtr ButtonBackground(ButtonStyle style);  // sliced
-  static SpritePtr Panel();                // sliced, dark glass with a cyan rim
-  static SpritePtr Frame();                // sliced outline, tab highlight
-  static SpritePtr BarBack();              // sliced pill, empty part of a bar
-  static SpritePtr BarFill();              // sliced pill, cyan to magenta
-  static SpritePtr Glow();                 // soft white disc, particles and halos
-  static SpritePtr White();                // plain white, covers and backdrops
-  static SpritePtr Vignette();             // dark edges, full-screen backdrops
+  static SpritePtr Panel();                              // sliced, dark glass with a cyan rim
+  static SpritePtr Frame();                              // sliced outline, tab highlight
+  static SpritePtr BarBack();                            // sliced pill, empty part of a bar
+  static SpritePtr BarFill();                            // sliced pill, cyan to magenta
+  static SpritePtr Glow();                               // soft white disc, particles and halos
+  static SpritePtr White();                              // plain white, covers and backdrops
+  static SpritePtr Vignette();                           // dark edges, full-screen backdrops
 
   // Drops the cache (tests that check generation).
   static void ClearCache();

@@ -2,11 +2,11 @@
 // star counts, favourite marks, badges, icons). Needs: Sprite.
 #pragma once
 
-#include "platform/widgets/Sprite.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/widgets/Sprite.h"
 
 namespace vt {
 

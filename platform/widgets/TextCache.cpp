@@ -1,9 +1,9 @@
 #include "platform/widgets/TextCache.h"
 
-#include "platform/widgets/FontLibrary.h"
-
 #include <algorithm>
 #include <vector>
+
+#include "platform/widgets/FontLibrary.h"
 
 namespace vt {
 
@@ -19,12 +19,14 @@ SpritePtr Glow(const Sprite& src, int r) {
   int w = src.width + 2 * r, h = src.height + 2 * r;
   std::vector<float> a(static_cast<std::size_t>(w) * h, 0.f), tmp(a.size(), 0.f);
   for (int y = 0; y < src.height; ++y)
-    for (int x = 0; x < src.width; ++x) a[static_cast<std::size_t>(y + r) * w + x + r] = src.At(x, y)[3] / 255.f;
+    for (int x = 0; x < src.width; ++x)
+      a[static_cast<std::size_t>(y + r) * w + x + r] = src.At(x, y)[3] / 255.f;
   int k = std::max(1, r / 2);
   for (int pass = 0; pass < 2; ++pass) {
     for (int y = 0; y < h; ++y) {
       float acc = 0.f;
-      for (int x = -k; x <= k; ++x) acc += (x >= 0 && x < w) ? a[static_cast<std::size_t>(y) * w + x] : 0.f;
+      for (int x = -k; x <= k; ++x)
+        acc += (x >= 0 && x < w) ? a[static_cast<std::size_t>(y) * w + x] : 0.f;
       for (int x = 0; x < w; ++x) {
         tmp[static_cast<std::size_t>(y) * w + x] = acc / (2 * k + 1);
         int add = x + k + 1, sub = x - k;
@@ -34,7 +36,8 @@ SpritePtr Glow(const Sprite& src, int r) {
     }
     for (int x = 0; x < w; ++x) {
       float acc = 0.f;
-      for (int y = -k; y <= k; ++y) acc += (y >= 0 && y < h) ? tmp[static_cast<std::size_t>(y) * w + x] : 0.f;
+      for (int y = -k; y <= k; ++y)
+        acc += (y >= 0 && y < h) ? tmp[static_cast<std::size_t>(y) * w + x] : 0.f;
       for (int y = 0; y < h; ++y) {
         a[static_cast<std::size_t>(y) * w + x] = acc / (2 * k + 1);
         int add = y + k + 1, sub = y - k;
@@ -48,7 +51,8 @@ SpritePtr Glow(const Sprite& src, int r) {
     for (int x = 0; x < w; ++x) {
       std::uint8_t* p = out->At(x, y);
       p[0] = p[1] = p[2] = 255;
-      p[3] = static_cast<std::uint8_t>(std::min(1.f, a[static_cast<std::size_t>(y) * w + x] * 1.6f) * 255.f);
+      p[3] = static_cast<std::uint8_t>(
+          std::min(1.f, a[static_cast<std::size_t>(y) * w + x] * 1.6f) * 255.f);
     }
   return out;
 }

@@ -3,12 +3,12 @@
 // end of a frame. Needs: FontLibrary. Main thread only.
 #pragma once
 
-#include "platform/widgets/Sprite.h"
-
 #include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
+
+#include "platform/widgets/Sprite.h"
 
 namespace vt {
 

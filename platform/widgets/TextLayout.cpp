@@ -1,15 +1,17 @@
 #include "platform/widgets/TextLayout.h"
 
-#include "platform/widgets/FontLibrary.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/widgets/FontLibrary.h"
 
 namespace vt {
 
 namespace {
 
-int PixelSize(float size) { return std::clamp(static_cast<int>(std::lround(size)), 1, FontLibrary::kMaxSize); }
+int PixelSize(float size) {
+  return std::clamp(static_cast<int>(std::lround(size)), 1, FontLibrary::kMaxSize);
+}
 
 // Inline pictures sit centred on the middle of lower-case letters, like an icon in a sentence.
 constexpr float kSpriteCentre = 0.32f;
@@ -143,7 +145,8 @@ TextLayout TextLayout::Build(const std::vector<RichSpan>& spans, const SpriteSet
       if (p.item.kind == RichSpan::Kind::Text) {
         int px = PixelSize(p.item.size);
         float k = p.item.size / static_cast<float>(px);
-        if (!p.item.text.empty()) p.item.width = FontLibrary::MeasureWidth(p.item.text, px, p.item.bold) * k;
+        if (!p.item.text.empty())
+          p.item.width = FontLibrary::MeasureWidth(p.item.text, px, p.item.bold) * k;
         p.item.y = tl.baseline - p.ascent;
       } else {
         p.item.y = tl.baseline - p.ascent;

@@ -4,11 +4,11 @@
 // x to the right and y downwards. Needs: RichText, FontLibrary, SpriteSet.
 #pragma once
 
-#include "platform/widgets/RichText.h"
-#include "platform/widgets/SpriteSet.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/widgets/RichText.h"
+#include "platform/widgets/SpriteSet.h"
 
 namespace vt {
 
@@ -31,7 +31,7 @@ struct TextItem {
 
 struct TextLine {
   float width = 0.f;
-  float top = 0.f;     // y of the line's top in the block
+  float top = 0.f;  // y of the line's top in the block
   float height = 0.f;
   float baseline = 0.f;  // y of the baseline in the block
 };
@@ -47,8 +47,8 @@ class TextLayout {
     float boxWidth = 0.f;  // width the lines are aligned in; 0: the widest line
     bool wrap = false;     // break lines between words to fit boxWidth
     TextAlign align = TextAlign::Left;
-    float lineSpacing = 1.f;  // multiplier of the natural line height
-    float spriteScale = 1.1f; // inline sprite height as a multiple of the font size
+    float lineSpacing = 1.f;   // multiplier of the natural line height
+    float spriteScale = 1.1f;  // inline sprite height as a multiple of the font size
   };
 
   static TextLayout Build(const std::vector<RichSpan>& spans, const SpriteSet* sprites,

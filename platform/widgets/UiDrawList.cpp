@@ -4,12 +4,13 @@
 
 namespace vt {
 
-void UiPaintContext::AddQuad(const UiRect& local, const UiRect& uv, const Color& color, const Sprite* sprite,
-                             bool snap) const {
+void UiPaintContext::AddQuad(const UiRect& local, const UiRect& uv, const Color& color,
+                             const Sprite* sprite, bool snap) const {
   if (!out || local.empty()) return;
   Color c = color;
   if (c.a <= 0.f) return;
-  Vec2 corners[4] = {local.min, Vec2(local.max.x, local.min.y), local.max, Vec2(local.min.x, local.max.y)};
+  Vec2 corners[4] = {local.min, Vec2(local.max.x, local.min.y), local.max,
+                     Vec2(local.min.x, local.max.y)};
   Vec2 uvs[4] = {uv.min, Vec2(uv.max.x, uv.min.y), uv.max, Vec2(uv.min.x, uv.max.y)};
   UiQuad q;
   q.sprite = sprite;
@@ -22,8 +23,10 @@ void UiPaintContext::AddQuad(const UiRect& local, const UiRect& uv, const Color&
   }
   if (snap && sprite) {
     Vec2 d = q.v[2].pos - q.v[0].pos;
-    bool axisAligned = std::abs(q.v[1].pos.y - q.v[0].pos.y) < 0.01f && std::abs(q.v[3].pos.x - q.v[0].pos.x) < 0.01f;
-    if (axisAligned && std::abs(d.x - sprite->width) < 1.5f && std::abs(d.y - sprite->height) < 1.5f) {
+    bool axisAligned = std::abs(q.v[1].pos.y - q.v[0].pos.y) < 0.01f &&
+                       std::abs(q.v[3].pos.x - q.v[0].pos.x) < 0.01f;
+    if (axisAligned && std::abs(d.x - sprite->width) < 1.5f &&
+        std::abs(d.y - sprite->height) < 1.5f) {
       Vec2 o(std::round(q.v[0].pos.x), std::round(q.v[0].pos.y));
       Vec2 s(static_cast<float>(sprite->width), static_cast<float>(sprite->height));
       q.v[0].pos = o;

@@ -4,17 +4,17 @@
 // Needs: Sprite, UiRect.
 #pragma once
 
+#include <vector>
+
 #include "platform/engine/Math.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/UiRect.h"
 
-#include <vector>
-
 namespace vt {
 
 struct UiVertex {
-  Vec2 pos;   // screen pixels
-  Vec2 uv;    // 0..1 across the sprite, v = 0 at its top row
+  Vec2 pos;  // screen pixels
+  Vec2 uv;   // 0..1 across the sprite, v = 0 at its top row
   Color color;
 };
 
@@ -38,9 +38,9 @@ class UiDrawList {
 // Placement of one element while it paints itself.
 struct UiPaintContext {
   UiDrawList* out = nullptr;
-  Mat4 toScreen{1.f};   // element-local to screen pixels
-  UiRect rect;          // element-local rectangle
-  float alpha = 1.f;    // groups' opacity
+  Mat4 toScreen{1.f};         // element-local to screen pixels
+  UiRect rect;                // element-local rectangle
+  float alpha = 1.f;          // groups' opacity
   float pixelsPerUnit = 1.f;  // the canvas scale, for text rasterized at screen resolution
   int clip = -1;
   Color tint{1.f, 1.f, 1.f, 1.f};  // pressed-button tint

@@ -13,7 +13,9 @@ struct UiRect {
   float height() const { return max.y - min.y; }
   Vec2 size() const { return max - min; }
   Vec2 center() const { return (min + max) * 0.5f; }
-  bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  bool Contains(Vec2 p) const {
+    return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+  }
   bool empty() const { return max.x <= min.x || max.y <= min.y; }
   UiRect Intersect(const UiRect& o) const {
     UiRect r{glm::max(min, o.min), glm::max(glm::min(max, o.max), glm::max(min, o.min))};

@@ -1,5 +1,7 @@
 #include "platform/widgets/UiSystem.h"
 
+#include <cmath>
+
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/widgets/Button.h"
@@ -11,8 +13,6 @@
 #include "platform/widgets/UiDrawList.h"
 #include "platform/widgets/UiTree.h"
 #include "platform/widgets/VerticalLayout.h"
-
-#include <cmath>
 
 namespace vt {
 
@@ -146,7 +146,9 @@ void UiSystem::PollPlatform() {
     pressed_ = nullptr;
     if (b && !dragging_) {
       UiHit h = Raycast(pos);
-      if (h && h.interactable && ButtonOf(h.object) == b && b->interactable && b->isActiveAndEnabled()) b->Click();
+      if (h && h.interactable && ButtonOf(h.object) == b && b->interactable &&
+          b->isActiveAndEnabled())
+        b->Click();
     }
     if (scroll_) {
       scroll_->dragging_ = false;
@@ -220,7 +222,8 @@ void UiSystem::BuildDrawList(UiDrawList& out) {
       ctx.pixelsPerUnit = ppu;
       ctx.clip = clip;
       if (pressed_ && !dragging_) {
-        bool isTarget = pressed_->targetGraphic ? pressed_->targetGraphic == gr : gr->gameObject == pressed_->gameObject;
+        bool isTarget = pressed_->targetGraphic ? pressed_->targetGraphic == gr
+                                                : gr->gameObject == pressed_->gameObject;
         if (isTarget) ctx.tint = pressed_->pressedTint;
       }
       gr->Paint(ctx);

@@ -1,11 +1,11 @@
 #include "platform/widgets/UiTree.h"
 
+#include <algorithm>
+
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/RectLayout.h"
 #include "platform/widgets/ScrollList.h"
-
-#include <algorithm>
 
 namespace vt {
 
@@ -90,8 +90,8 @@ Vec2 UiTree::CanvasToLocal(const Mat4& m, Vec2 p) {
 }
 
 UiRect UiTree::CanvasBounds(const Mat4& m, const UiRect& r) {
-  Vec2 c[4] = {LocalToCanvas(m, r.min), LocalToCanvas(m, Vec2(r.max.x, r.min.y)), LocalToCanvas(m, r.max),
-               LocalToCanvas(m, Vec2(r.min.x, r.max.y))};
+  Vec2 c[4] = {LocalToCanvas(m, r.min), LocalToCanvas(m, Vec2(r.max.x, r.min.y)),
+               LocalToCanvas(m, r.max), LocalToCanvas(m, Vec2(r.min.x, r.max.y))};
   UiRect b{c[0], c[0]};
   for (auto& p : c) {
     b.min = glm::min(b.min, p);
@@ -107,13 +107,15 @@ std::vector<Canvas*> UiTree::CanvasesInDrawOrder() {
     if (RootCanvas(c->gameObject) != c) continue;  // nested canvases draw with their root
     out.push_back(c);
   }
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return out;
 }
 
 namespace {
 
-void Visit(GameObject* obj, const UiGeometry& g, UiVisit state, const std::function<void(const UiVisit&)>& fn) {
+void Visit(GameObject* obj, const UiGeometry& g, UiVisit state,
+           const std::function<void(const UiVisit&)>& fn) {
   for (auto& comp : obj->components()) {
     auto* cg = dynamic_cast<CanvasGroup*>(comp.get());
     if (!cg || !cg->enabled()) continue;

@@ -6,12 +6,12 @@
 // ScrollList.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 #include "platform/widgets/UiRect.h"
-
-#include <functional>
-#include <vector>
 
 namespace vt {
 
@@ -26,11 +26,11 @@ struct UiGeometry {
 struct UiVisit {
   GameObject* object = nullptr;
   const UiGeometry* geometry = nullptr;
-  float alpha = 1.f;          // product of the groups' opacities above and on this object
-  bool interactable = true;   // every group allows interaction
-  bool blocksRaycasts = true; // every group takes pointer hits
-  bool clipped = false;       // inside a clipping scroll list
-  UiRect clip;                // canvas units, valid when clipped
+  float alpha = 1.f;           // product of the groups' opacities above and on this object
+  bool interactable = true;    // every group allows interaction
+  bool blocksRaycasts = true;  // every group takes pointer hits
+  bool clipped = false;        // inside a clipping scroll list
+  UiRect clip;                 // canvas units, valid when clipped
 };
 
 class UiTree {

@@ -1,9 +1,9 @@
 #include "platform/widgets/VerticalLayout.h"
 
+#include <algorithm>
+
 #include "platform/engine/GameObject.h"
 #include "platform/widgets/RectLayout.h"
-
-#include <algorithm>
 
 namespace vt {
 
@@ -25,7 +25,9 @@ const std::vector<VerticalLayout*>& VerticalLayout::All() { return Registry(); }
 
 void VerticalLayout::Apply() {
   if (!gameObject) return;
-  float ax = childAlignment == TextAlign::Left ? 0.f : childAlignment == TextAlign::Right ? 1.f : 0.5f;
+  float ax = childAlignment == TextAlign::Left    ? 0.f
+             : childAlignment == TextAlign::Right ? 1.f
+                                                  : 0.5f;
   float cursor = paddingTop;
   bool any = false;
   for (GameObject* ch : gameObject->children()) {

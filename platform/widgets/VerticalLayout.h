@@ -5,10 +5,10 @@
 // UiSystem applies every layout once per frame before input and drawing. Needs: RectLayout.
 #pragma once
 
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/widgets/TextLayout.h"
-
-#include <vector>
 
 namespace vt {
 

@@ -2,19 +2,19 @@
 // silent audio backend clocked once per frame after the tweens (as the app does), and helpers.
 #pragma once
 
-#include "audio/AudioSourceComponent.h"
-#include "platform/engine/Engine.h"
-#include "platform/engine/Time.h"
-#include "platform/sound/Audio.h"
-#include "platform/sound/AudioClip.h"
-#include "platform/sound/SilentAudioBackend.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "audio/AudioSourceComponent.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Time.h"
+#include "platform/sound/Audio.h"
+#include "platform/sound/AudioClip.h"
+#include "platform/sound/SilentAudioBackend.h"
 
 namespace audiotest {
 

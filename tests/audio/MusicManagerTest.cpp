@@ -1,7 +1,7 @@
 // The music player on the silent backend: the 16 s preview cycle and its rewind, the stop fade,
 // the run's song (cut-off stop fade, clock tied to the pitch), pause and resume, muted playback.
-#include "audio/MusicManager.h"
 #include "AudioTestScene.h"
+#include "audio/MusicManager.h"
 
 using audiotest::AudioScene;
 using audiotest::SilentClip;

@@ -1,11 +1,11 @@
 // The effect player: each operation plays its own clip once as a one-shot, sounds overlap, the
 // score count's ticks, the star sounds, and the effects switch.
-#include "audio/SfxManager.h"
-#include "AudioTestScene.h"
-
 #include <cmath>
 #include <functional>
 #include <limits>
+
+#include "AudioTestScene.h"
+#include "audio/SfxManager.h"
 
 using audiotest::AudioScene;
 using audiotest::SilentClip;
@@ -101,9 +101,10 @@ TEST_F(SfxManagerTest, ScoreCountTickCount) {
     float time;
     int ticks;
   };
-  const Case cases[] = {{4.f, 50},  {0.2f, 2},  {0.16f, 2},  {0.159f, 1},
-                        {0.1f, 1},  {0.f, 1},   {-3.f, 1},   {std::numeric_limits<float>::quiet_NaN(), 1},
-                        {1.f, 12}};
+  const Case cases[] = {
+      {4.f, 50}, {0.2f, 2}, {0.16f, 2}, {0.159f, 1},
+      {0.1f, 1}, {0.f, 1},  {-3.f, 1},  {std::numeric_limits<float>::quiet_NaN(), 1},
+      {1.f, 12}};
   for (const Case& c : cases) EXPECT_EQ(SfxManager::CountScoreTicks(c.time), c.ticks) << c.time;
 }
 

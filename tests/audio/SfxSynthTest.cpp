@@ -1,14 +1,14 @@
 // The synthesised effects: every sound exists, is short, sits at a sane level, starts and ends in
 // silence (no clicks), and no two sounds are the same.
-#include "audio/SfxManager.h"
-#include "audio/SfxSynth.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
+
+#include "audio/SfxManager.h"
+#include "audio/SfxSynth.h"
 
 namespace {
 
@@ -51,12 +51,12 @@ TEST(SfxSynthTest, FillGivesTheEffectPlayerEveryClip) {
   SfxManager sfx;
   SfxSynth::Fill(sfx);
   const SfxManager::Clip* all[] = {
-      &sfx.Click,    &sfx.ClickMenu, &sfx.ClickPlay,  &sfx.ClickStart, &sfx.ClickShop,
-      &sfx.ClickShopSelect, &sfx.GoldUp, &sfx.GoldDown, &sfx.GoldNot, &sfx.GoldShow,
-      &sfx.WinClap,  &sfx.BoxReward, &sfx.Count,      &sfx.Receive,    &sfx.CollDie,
-      &sfx.Finish,   &sfx.Glass,     &sfx.StarEnd,    &sfx.ScoreUp,    &sfx.StarLine,
-      &sfx.BallDrop, &sfx.EndGame,   &sfx.ModeOn,     &sfx.Luckydone,  &sfx.CountStart,
-      &sfx.CountEnd, &sfx.HitCube,   &sfx.clipPopWin, &sfx.clipCountScore};
+      &sfx.Click,           &sfx.ClickMenu, &sfx.ClickPlay,  &sfx.ClickStart,    &sfx.ClickShop,
+      &sfx.ClickShopSelect, &sfx.GoldUp,    &sfx.GoldDown,   &sfx.GoldNot,       &sfx.GoldShow,
+      &sfx.WinClap,         &sfx.BoxReward, &sfx.Count,      &sfx.Receive,       &sfx.CollDie,
+      &sfx.Finish,          &sfx.Glass,     &sfx.StarEnd,    &sfx.ScoreUp,       &sfx.StarLine,
+      &sfx.BallDrop,        &sfx.EndGame,   &sfx.ModeOn,     &sfx.Luckydone,     &sfx.CountStart,
+      &sfx.CountEnd,        &sfx.HitCube,   &sfx.clipPopWin, &sfx.clipCountScore};
   std::set<const AudioClip*> distinct;
   for (const auto* c : all) {
     ASSERT_TRUE(*c);

@@ -14,7 +14,8 @@ namespace {
 using testaudio::TempDir;
 using testzip::Bytes;
 
-const std::string kChart = R"({"nodes":[{"type":1,"pos":12.5,"light":0},{"type":3,"pos":14.0,"light":1}]})";
+const std::string kChart =
+    R"({"nodes":[{"type":1,"pos":12.5,"light":0},{"type":3,"pos":14.0,"light":1}]})";
 
 class LevelFile : public ::testing::Test {
  protected:
@@ -77,8 +78,8 @@ TEST_F(LevelFile, OpensFromMemoryTheSameWay) {
 }
 
 TEST_F(LevelFile, SongMayBeInAnyFormatTheDecoderReads) {
-  for (AudioFileFormat format : {AudioFileFormat::Wav, AudioFileFormat::Flac, AudioFileFormat::OggOpus,
-                                 AudioFileFormat::Mp3}) {
+  for (AudioFileFormat format : {AudioFileFormat::Wav, AudioFileFormat::Flac,
+                                 AudioFileFormat::OggOpus, AudioFileFormat::Mp3}) {
     if (!AudioWriter::CanWrite(format)) continue;
     auto encoded = AudioWriter::WriteMemory(*testaudio::Tone(0.5, 48000, 2), format);
     ASSERT_FALSE(encoded.empty());
@@ -147,13 +148,15 @@ TEST_F(LevelFile, MissingWrongAndOversizedAssetsAreErrors) {
     std::string name;
     const char* hint;
   };
-  for (const Case& c : {Case{"missing song", true, "song_4", "no such asset"},
-                        Case{"missing chart", false, "level_4", "no such asset"},
-                        Case{"name with a NUL", false, std::string("level_3\0x", 9), "no such asset"},
-                        Case{"chart as a song", true, "level_3", "not a readable audio format"},
-                        Case{"chart over the cap", false, "level_3", "over the limit"}}) {
+  for (const Case& c :
+       {Case{"missing song", true, "song_4", "no such asset"},
+        Case{"missing chart", false, "level_4", "no such asset"},
+        Case{"name with a NUL", false, std::string("level_3\0x", 9), "no such asset"},
+        Case{"chart as a song", true, "level_3", "not a readable audio format"},
+        Case{"chart over the cap", false, "level_3", "over the limit"}}) {
     error.clear();
-    bool loaded = c.audio ? bundle->LoadAudioClip(c.name, &error) != nullptr : bundle->LoadText(c.name, &error).has_value();
+    bool loaded = c.audio ? bundle->LoadAudioClip(c.name, &error) != nullptr
+                          : bundle->LoadText(c.name, &error).has_value();
     EXPECT_FALSE(loaded) << c.what;
     EXPECT_NE(error.find(c.hint), std::string::npos) << c.what << ": " << error;
   }
@@ -188,13 +191,15 @@ TEST_F(LevelFile, EveryTruncationAndRandomDamageFailsCleanly) {
     std::string error;
     auto bundle = LevelBundle::OpenMemory(part, "cut", &error);
     if (!bundle) continue;
-    EXPECT_FALSE(bundle->LoadAudioClip("song_3") && bundle->LoadText("level_3")) << "cut at " << cut;
+    EXPECT_FALSE(bundle->LoadAudioClip("song_3") && bundle->LoadText("level_3"))
+        << "cut at " << cut;
   }
   // Random damage must never crash; whatever still loads came through the checksum intact.
   std::mt19937 rng(5);
   for (int round = 0; round < 150; ++round) {
     std::vector<uint8_t> damaged = zipBytes;
-    for (int k = 0; k < 4; ++k) damaged[rng() % damaged.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
+    for (int k = 0; k < 4; ++k)
+      damaged[rng() % damaged.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
     std::string error;
     auto bundle = LevelBundle::OpenMemory(damaged, "damaged", &error);
     if (!bundle) continue;

@@ -61,12 +61,14 @@ TEST_F(Opener, AcceptsOnlyStoreAndWebAddresses) {
   }
   // Only the accepted ones are recorded; each refusal is logged.
   EXPECT_EQ(AddressOpener::opened(),
-            (std::vector<std::string>{"market://details?id=com.zandrel.velotunnel", "https://example.org/privacy",
-                                      "http://127.0.0.1:8080/page", "HTTPS://EXAMPLE.ORG"}));
+            (std::vector<std::string>{"market://details?id=com.zandrel.velotunnel",
+                                      "https://example.org/privacy", "http://127.0.0.1:8080/page",
+                                      "HTTPS://EXAMPLE.ORG"}));
   auto lines = Log::Drain();
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& l) { return l.rfind("Open address refused", 0) == 0; }),
-            10);
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(),
+                    [](const std::string& l) { return l.rfind("Open address refused", 0) == 0; }),
+      10);
 }
 
 TEST_F(Opener, HeadlessRecordsAndLogsWithoutLaunching) {
@@ -77,7 +79,8 @@ TEST_F(Opener, HeadlessRecordsAndLogsWithoutLaunching) {
   AddressOpener::SetProgram(script.string());
   ASSERT_TRUE(AddressOpener::IsHeadless());
   EXPECT_TRUE(AddressOpener::Open("market://details?id=com.zandrel.velotunnel"));
-  EXPECT_EQ(Log::Drain(), std::vector<std::string>{"Open address: market://details?id=com.zandrel.velotunnel"});
+  EXPECT_EQ(Log::Drain(),
+            std::vector<std::string>{"Open address: market://details?id=com.zandrel.velotunnel"});
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(fs::exists(marker));
 }
@@ -86,8 +89,8 @@ TEST_F(Opener, LauncherGetsTheAddressAsOneArgumentWithNoShell) {
   fs::path out = dir / "args";
   fs::path pwned = dir / "pwned";
   fs::path script = dir / "launcher";
-  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out.string() << ".tmp' && mv '"
-                        << out.string() << ".tmp' '" << out.string() << "'\n";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out.string()
+                        << ".tmp' && mv '" << out.string() << ".tmp' '" << out.string() << "'\n";
   fs::permissions(script, fs::perms::owner_all);
   AddressOpener::SetProgram(script.string());
   AddressOpener::SetHeadless(false);

@@ -30,7 +30,8 @@ TEST_F(LogBuffer, LinesFromManyThreadsAreAllKeptWhole) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([t] {
-      for (int i = 0; i < 500; ++i) Log::Info("thread " + std::to_string(t) + " line " + std::to_string(i));
+      for (int i = 0; i < 500; ++i)
+        Log::Info("thread " + std::to_string(t) + " line " + std::to_string(i));
     });
   }
   for (auto& th : threads) th.join();

@@ -17,11 +17,13 @@ TEST_F(ScreenMetrics, ParsesSizesAndRects) {
     bool ok;
     int w, h;
   };
-  for (SizeCase c : {SizeCase{"1080x1920", true, 1080, 1920}, SizeCase{"1536X2048", true, 1536, 2048},
-                     SizeCase{"1x1", true, 1, 1}, SizeCase{"0x100", false, 0, 0}, SizeCase{"100x", false, 0, 0},
-                     SizeCase{"x100", false, 0, 0}, SizeCase{"100*200", false, 0, 0},
-                     SizeCase{"-5x100", false, 0, 0}, SizeCase{"100x200x3", false, 0, 0},
-                     SizeCase{"99999x100", false, 0, 0}, SizeCase{" 100x200", false, 0, 0}, SizeCase{"", false, 0, 0}}) {
+  for (SizeCase c :
+       {SizeCase{"1080x1920", true, 1080, 1920}, SizeCase{"1536X2048", true, 1536, 2048},
+        SizeCase{"1x1", true, 1, 1}, SizeCase{"0x100", false, 0, 0}, SizeCase{"100x", false, 0, 0},
+        SizeCase{"x100", false, 0, 0}, SizeCase{"100*200", false, 0, 0},
+        SizeCase{"-5x100", false, 0, 0}, SizeCase{"100x200x3", false, 0, 0},
+        SizeCase{"99999x100", false, 0, 0}, SizeCase{" 100x200", false, 0, 0},
+        SizeCase{"", false, 0, 0}}) {
     int w = 0, h = 0;
     EXPECT_EQ(Screen::ParseSize(c.text, w, h), c.ok) << c.text;
     if (c.ok) {
@@ -33,9 +35,11 @@ TEST_F(ScreenMetrics, ParsesSizesAndRects) {
     bool ok;
     ScreenRect r;
   };
-  for (RectCase c : {RectCase{"0,0,1080,1840", true, {0, 0, 1080, 1840}}, RectCase{"0,80,1125,2256", true, {0, 80, 1125, 2256}},
-                     RectCase{"0,0,0,10", false, {}}, RectCase{"0,0,10", false, {}}, RectCase{"0,0,10,10,1", false, {}},
-                     RectCase{"a,0,10,10", false, {}}, RectCase{"0,-1,10,10", false, {}}, RectCase{"0,,10,10", false, {}}}) {
+  for (RectCase c : {RectCase{"0,0,1080,1840", true, {0, 0, 1080, 1840}},
+                     RectCase{"0,80,1125,2256", true, {0, 80, 1125, 2256}},
+                     RectCase{"0,0,0,10", false, {}}, RectCase{"0,0,10", false, {}},
+                     RectCase{"0,0,10,10,1", false, {}}, RectCase{"a,0,10,10", false, {}},
+                     RectCase{"0,-1,10,10", false, {}}, RectCase{"0,,10,10", false, {}}}) {
     ScreenRect r;
     EXPECT_EQ(Screen::ParseRect(c.text, r), c.ok) << c.text;
     if (c.ok) {

@@ -2,9 +2,8 @@
 // card to the end screens, and a song unlocked with gold that downloads from the local content
 // server (velotunnel-tools serve on loopback, started here) and then plays.
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -168,21 +167,20 @@ TEST_F(GameScriptTest, GoldUnlockDownloadsTheSongFromTheContentServerAndPlaysIt)
                             "until GameMenuManager.lstInfoLevel[0].ButtonPlay active timeout 20\n"
                             "setpref KEY_MONEY_GOLD 500\nquit\n");
   ASSERT_EQ(first.status, 0) << Dump(first);
-  RunResult r = RunGame(
-      data(),
-      "until Loader.imgLoaderMenu inactive timeout 20\n"
-      "click GameMenuManager.lstInfoLevel[1].Button_Gold_Click\n"
-      "until Loader.cgSceneLoad active timeout 10\n"
-      "frames 10\n"
-      "text Loader.txtLoading\n"
-      "until Loader.txtLoading text=Complete! timeout 30\n"
-      "seconds 1\n"
-      "click PlayerController.ButtonStart_Click\n"
-      "seconds 5\n"
-      "text GamePlayManager.txtScore_OG\n"
-      "pref KEY_LEVEL1\npref KEY_MONEY_GOLD\n"
-      "quit\n",
-      "--content-url " + server.url());
+  RunResult r = RunGame(data(),
+                        "until Loader.imgLoaderMenu inactive timeout 20\n"
+                        "click GameMenuManager.lstInfoLevel[1].Button_Gold_Click\n"
+                        "until Loader.cgSceneLoad active timeout 10\n"
+                        "frames 10\n"
+                        "text Loader.txtLoading\n"
+                        "until Loader.txtLoading text=Complete! timeout 30\n"
+                        "seconds 1\n"
+                        "click PlayerController.ButtonStart_Click\n"
+                        "seconds 5\n"
+                        "text GamePlayManager.txtScore_OG\n"
+                        "pref KEY_LEVEL1\npref KEY_MONEY_GOLD\n"
+                        "quit\n",
+                        "--content-url " + server.url());
   ASSERT_EQ(r.status, 0) << Dump(r);
   ASSERT_EQ(r.lines.size(), 4u) << Dump(r);
   EXPECT_EQ(r.lines[0].rfind("{\"text\":\"Downloading ", 0), 0u) << Dump(r);

@@ -1,11 +1,11 @@
 // Object lifecycle, activation, deferred destruction, frame order and manager instances.
-#include "platform/engine/Engine.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/engine/Engine.h"
 
 using namespace vt;
 
@@ -143,7 +143,8 @@ TEST_F(EngineTest, TransformsDeriveWorldValuesAndReparentKeepsPlacement) {
 }
 
 TEST_F(EngineTest, EulerRoundTripTable) {
-  const Vec3 cases[] = {{0, 0, 0}, {30, 0, 0}, {0, 45, 0}, {0, 0, 170}, {10, 20, 30}, {350, 270, 5}};
+  const Vec3 cases[] = {{0, 0, 0},   {30, 0, 0},   {0, 45, 0},
+                        {0, 0, 170}, {10, 20, 30}, {350, 270, 5}};
   for (Vec3 e : cases) {
     Vec3 back = QuatToEuler(EulerToQuat(e));
     Quat a = EulerToQuat(e), b = EulerToQuat(back);

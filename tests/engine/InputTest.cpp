@@ -1,8 +1,8 @@
 // Pointer edges per frame.
+#include <gtest/gtest.h>
+
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
-
-#include <gtest/gtest.h>
 
 using namespace vt;
 

@@ -1,10 +1,10 @@
 // Routines and delayed calls: start runs to the first wait, the three waits, stop by name,
 // deactivation and destruction stopping them, delayed calls with cancel.
-#include "platform/engine/Engine.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "platform/engine/Engine.h"
 
 using namespace vt;
 
@@ -74,7 +74,7 @@ TEST_F(RoutineTest, TimedWaitsTable) {
     int expectedFrame;
   };
   const Case cases[] = {
-      {0.5, 1.f, false, 30}, {0.0, 1.f, false, 1},  {1.0, 1.f, false, 60},
+      {0.5, 1.f, false, 30},  {0.0, 1.f, false, 1},  {1.0, 1.f, false, 60},
       {0.5, 0.5f, false, 60}, {0.5, 0.5f, true, 30}, {0.1, 2.f, false, 3},
   };
   for (const Case& c : cases) {

@@ -2,11 +2,11 @@
 // cover at start, the loading screen with its bar part-filled, the connection error with its back
 // button, and the gameplay uncovered after the finish. With VT_LOADER_SHOTS=DIR the frames are
 // also written there as PNG files for a look.
+#include <cstdlib>
+
 #include "LoaderTestScene.h"
 #include "platform/widgets/NeonPalette.h"
 #include "render/RenderFixture.h"
-
-#include <cstdlib>
 
 using namespace vt;
 using namespace loadertest;
@@ -67,7 +67,8 @@ TEST_F(LoaderRenderTest, ConnectionErrorShowsTheBackButtonOnTheLoadingScreen) {
   Frame();
   Shot("loader_error");
   // The magenta back button near the bottom, drawn above the loading screen.
-  Color c = renderer_->PixelAt(renderer_->width() / 2 - 60, static_cast<int>(0.11f * renderer_->height()));
+  Color c = renderer_->PixelAt(renderer_->width() / 2 - 60,
+                               static_cast<int>(0.11f * renderer_->height()));
   EXPECT_GT(c.r, 0.6f);
   EXPECT_GT(c.b, 0.4f);
 }

@@ -2,15 +2,15 @@
 // folder, driven by automation scripts. The developer start (--play-level) goes the player's way
 // through the loader; a level whose download fails ends on the back button, which takes the
 // player to the menu and counts one return for the rating popup.
-#include "net/LoopbackHttpServer.h"
-#include "tests/content/ContentTestKit.h"
-#include "tests/support/GameRunner.h"
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "net/LoopbackHttpServer.h"
+#include "tests/content/ContentTestKit.h"
+#include "tests/support/GameRunner.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ TEST_F(LoaderScript, DeveloperStartRunsTheLoadAndUncoversTheGameplay) {
 
 TEST_F(LoaderScript, FailedDownloadGoesBackToTheMenuAndCountsOneReturn) {
   contentkit::Install install{3};
-  const std::string url = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::UnusedPort()) + "/";
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::UnusedPort()) + "/";
   ScriptRun run = RunScript(install, "--play-level 1 --content-url " + url,
                             "until AssetBundler.ButtonBack active timeout 30\n"
                             "click AssetBundler.ButtonBackMenu\n"

@@ -227,7 +227,8 @@ TEST_F(LoaderTest, DownloadProgressFillsFourFifthsAtMostWithTheIconAtTheFillsEnd
     SCOPED_TRACE(c.per);
     loader->LoadBarServerPer(c.per);
     EXPECT_FLOAT_EQ(loader->BarLoading->fillAmount, c.fill);
-    EXPECT_NEAR(loader->CarLoading->localPosition.x, loader->xPosCarLoad * (2.f * c.fill - 1.f), 1e-3);
+    EXPECT_NEAR(loader->CarLoading->localPosition.x, loader->xPosCarLoad * (2.f * c.fill - 1.f),
+                1e-3);
     EXPECT_EQ(loader->textLoad, "Downloading ");
     EXPECT_EQ(loader->fillAmountBar(), c.fill >= 0.8f);
   }

@@ -5,6 +5,16 @@
 // frame as the app does. The engine is made by the fixture (a plain one, or a render fixture's).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "audio/MusicManager.h"
 #include "boot/Loader.h"
 #include "bundle/TestZip.h"
@@ -31,16 +41,6 @@
 #include "run/SpawnNode.h"
 #include "scene/Builders.h"
 #include "storage/TempFolder.h"
-
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <functional>
-#include <memory>
-#include <string>
-#include <thread>
-#include <vector>
 
 namespace loadertest {
 
@@ -161,8 +161,9 @@ class MiniPlayScene {
   std::string LevelFile(int id) {
     auto bytes = AudioWriter::WriteMemory(*Song(2.f), AudioFileFormat::Wav);
     std::string path = (temp.path / ("level" + std::to_string(id) + ".zip")).string();
-    std::string err = testzip::Write(
-        path, {{"song_" + std::to_string(id), bytes}, {"level_" + std::to_string(id), testzip::Bytes(kChart)}});
+    std::string err =
+        testzip::Write(path, {{"song_" + std::to_string(id), bytes},
+                              {"level_" + std::to_string(id), testzip::Bytes(kChart)}});
     EXPECT_EQ(err, "");
     auto zip = testzip::ReadFile(path);
     return std::string(zip.begin(), zip.end());

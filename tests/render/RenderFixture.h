@@ -2,6 +2,11 @@
 // machine cannot make one), with Input and UiSystem installed as the app does.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/render/OffscreenSurface.h"
@@ -9,11 +14,6 @@
 #include "platform/render/Renderer.h"
 #include "platform/widgets/UiScreen.h"
 #include "platform/widgets/UiSystem.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
 
 // The off-screen surface a test suite draws on: made once for the suite, gone after it. `Base`
 // is the GoogleTest base (::testing::Test, or TestWithParam for a parameterised suite).
@@ -47,7 +47,7 @@ class RenderFixture : public SuiteSurface<::testing::Test> {
     renderer_ = std::make_unique<vt::Renderer>(*surface_);
     std::string err;
     ASSERT_TRUE(renderer_->Init(&err)) << err;
-    renderer_->bloom = 0;        // exact colours for the pixel checks
+    renderer_->bloom = 0;  // exact colours for the pixel checks
     renderer_->msaaSamples = 0;
     engine_->AddSystem(&input_);
     engine_->AddSystem(&ui_);

@@ -1,6 +1,11 @@
 // Pixel checks of the renderer: projection, camera conversions, interface drawing, screenshots.
-#include "RenderFixture.h"
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "RenderFixture.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DemoScene.h"
 #include "platform/render/Material.h"
@@ -14,11 +19,6 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RectLayout.h"
 #include "platform/widgets/SpriteFactory.h"
-
-#include <cstdio>
-#include <unistd.h>
-#include <filesystem>
-#include <fstream>
 
 using namespace vt;
 
@@ -108,7 +108,8 @@ TEST_F(RenderTest, ScreenPointAtADepthLandsWhereItIsDrawn) {
 
 TEST_F(RenderTest, HalfFilledImageFillsHalfItsRectangle) {
   Canvas* canvas = MakeCanvas(*engine_);
-  Image* img = Element(*engine_, canvas->gameObject, {0.f, 0.f}, {800.f, 100.f})->gameObject->AddComponent<Image>();
+  Image* img = Element(*engine_, canvas->gameObject, {0.f, 0.f}, {800.f, 100.f})
+                   ->gameObject->AddComponent<Image>();
   img->color = Color(1.f, 0.f, 0.f);
   img->fillAmount = 0.5f;
   Step();
@@ -126,7 +127,8 @@ TEST_F(RenderTest, InactiveOrFadedGroupDrawsNothing) {
   Canvas* canvas = MakeCanvas(*engine_);
   GameObject* group = Element(*engine_, canvas->gameObject, {0.f, 0.f}, {600.f, 600.f})->gameObject;
   auto* cg = group->AddComponent<CanvasGroup>();
-  Image* img = Element(*engine_, group, {0.f, 0.f}, {400.f, 400.f})->gameObject->AddComponent<Image>();
+  Image* img =
+      Element(*engine_, group, {0.f, 0.f}, {400.f, 400.f})->gameObject->AddComponent<Image>();
   img->color = Color(1.f, 0.f, 0.f);
   Step();
   EXPECT_TRUE(IsRed(renderer_->PixelAt(270, 480)));
@@ -150,7 +152,8 @@ TEST_F(RenderTest, CoveredButtonShowsTheCoverAndTakesNoClick) {
   b->gameObject->AddComponent<Image>(SpriteFactory::White(), Color(0.f, 1.f, 0.f));
   int clicks = 0;
   b->gameObject->AddComponent<Button>()->AddListener([&] { ++clicks; });
-  Image* cover = Element(*engine_, canvas->gameObject, {0.f, 0.f}, {1080.f, 1920.f})->gameObject->AddComponent<Image>();
+  Image* cover = Element(*engine_, canvas->gameObject, {0.f, 0.f}, {1080.f, 1920.f})
+                     ->gameObject->AddComponent<Image>();
   cover->color = Color(1.f, 0.f, 0.f, 1.f);
   Vec2 c = UiSystem::ScreenCenter(b->gameObject);
   Input::QueuePointerDown(c);
@@ -230,7 +233,8 @@ TEST_F(RenderTest, ScreenshotWritesAPngOfTheFrame) {
   UiScreen::SetSize(540, 960);
   MakeCamera(*engine_, {0.f, 0.f, 0.f}, {0.f, 0.f, 0.f});
   Step();
-  auto path = std::filesystem::temp_directory_path() / ("vt_shot_" + std::to_string(::getpid()) + ".png");
+  auto path =
+      std::filesystem::temp_directory_path() / ("vt_shot_" + std::to_string(::getpid()) + ".png");
   std::string err;
   ASSERT_TRUE(renderer_->Screenshot(path.string(), &err)) << err;
   std::ifstream f(path, std::ios::binary);
@@ -238,7 +242,9 @@ TEST_F(RenderTest, ScreenshotWritesAPngOfTheFrame) {
   f.read(reinterpret_cast<char*>(head.data()), 24);
   const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   EXPECT_TRUE(std::equal(sig, sig + 8, head.begin()));
-  auto be32 = [&](int at) { return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]; };
+  auto be32 = [&](int at) {
+    return (head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3];
+  };
   EXPECT_EQ(be32(16), 540);
   EXPECT_EQ(be32(20), 960);
   std::filesystem::remove(path);

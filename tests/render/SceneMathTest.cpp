@@ -1,10 +1,10 @@
 // Camera conversions and particle lifecycles: plain math, no graphics context needed.
+#include <gtest/gtest.h>
+
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/widgets/UiScreen.h"
-
-#include <gtest/gtest.h>
 
 using namespace vt;
 

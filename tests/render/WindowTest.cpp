@@ -1,11 +1,10 @@
 // The window shows the same picture as the off-screen renderer. Needs a display (Xvfb in CI);
 // skipped without one.
-#include "RenderFixture.h"
+#include <cstdlib>
 
+#include "RenderFixture.h"
 #include "platform/render/DemoScene.h"
 #include "platform/render/Window.h"
-
-#include <cstdlib>
 
 using namespace vt;
 

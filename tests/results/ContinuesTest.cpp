@@ -2,7 +2,6 @@
 // staying open after it), closing mid-count and opening again, declining and accepting through
 // the simulated ad network, and a watch-ad press with no ad ready.
 #include "ResultsTestScene.h"
-
 #include "audio/SfxManager.h"
 
 using namespace vt;

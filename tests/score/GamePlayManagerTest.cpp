@@ -48,7 +48,8 @@ class Score : public ::testing::Test {
     for (int i = 0; i < balls; ++i) gm->ScorePlus();
   }
   static ParticleSystem* System(ParticeControl* group) {
-    return group && !group->childrenParticleSytems.empty() ? group->childrenParticleSytems[0] : nullptr;
+    return group && !group->childrenParticleSytems.empty() ? group->childrenParticleSytems[0]
+                                                           : nullptr;
   }
   std::string Text(Label* l) const { return l ? l->text : std::string("<none>"); }
 
@@ -75,8 +76,10 @@ TEST_F(Score, TheSceneWiresTheOverlayAndNamesItForScripts) {
   EXPECT_EQ(reg.Find("GamePlayManager.txtComboPlus"), gm->txtComboPlus->gameObject);
   EXPECT_EQ(reg.Find("GamePlayManager.LineStarOn"), gm->LineStarOn->gameObject);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(reg.Find("GamePlayManager.lstStarOn[" + std::to_string(i) + "]"), gm->lstStarOn[i]->gameObject);
-    EXPECT_EQ(reg.Find("GamePlayManager.lstStarOff[" + std::to_string(i) + "]"), gm->lstStarOff[i]->gameObject);
+    EXPECT_EQ(reg.Find("GamePlayManager.lstStarOn[" + std::to_string(i) + "]"),
+              gm->lstStarOn[i]->gameObject);
+    EXPECT_EQ(reg.Find("GamePlayManager.lstStarOff[" + std::to_string(i) + "]"),
+              gm->lstStarOff[i]->gameObject);
   }
   // Before the first star the earned stars are invisible and the bar is empty.
   for (Image* on : gm->lstStarOn) EXPECT_FLOAT_EQ(on->alpha(), 0.f);
@@ -104,7 +107,8 @@ TEST_F(Score, LoadDataZeroesTheCountersAndResetsTheThreeLabels) {
 TEST_F(Score, TheBonusGrowsByTenForEveryThirtyOfCombo) {
   const struct {
     int combo, bonus;
-  } cases[] = {{1, 0}, {29, 0}, {30, 10}, {59, 10}, {60, 20}, {89, 20}, {90, 30}, {100, 30}, {300, 100}};
+  } cases[] = {{1, 0},   {29, 0},  {30, 10},  {59, 10},  {60, 20},
+               {89, 20}, {90, 30}, {100, 30}, {300, 100}};
   for (const auto& c : cases) EXPECT_EQ(GamePlayManager::BonusFor(c.combo), c.bonus) << c.combo;
 }
 

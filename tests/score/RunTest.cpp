@@ -138,7 +138,7 @@ TEST_F(Run, ACentreBallChartWithoutSteeringEndsWithThePredictedLabels) {
 
   EXPECT_EQ(tube->countTube, 2);
   EXPECT_EQ(tube->ListTube->localScale, Vec3(20.f));  // the second show grew the tube
-  tube->LoadTube();                                    // and the next run puts it back
+  tube->LoadTube();                                   // and the next run puts it back
   EXPECT_EQ(tube->ListTube->localScale, Vec3(1.f));
 }
 

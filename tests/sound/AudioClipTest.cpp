@@ -59,13 +59,14 @@ TEST_P(DecodeFormat, FileAndMemoryGiveTheSameClip) {
   EXPECT_EQ(fromMemory->data, clip->data);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DecodeFormat,
-                         ::testing::Values(FormatCase{"wav", AudioFileFormat::Wav, 44100, true},
-                                           FormatCase{"flac", AudioFileFormat::Flac, 22050, true},
-                                           FormatCase{"ogg", AudioFileFormat::OggVorbis, 44100, false},
-                                           FormatCase{"opus", AudioFileFormat::OggOpus, 48000, false},
-                                           FormatCase{"mp3", AudioFileFormat::Mp3, 44100, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DecodeFormat,
+    ::testing::Values(FormatCase{"wav", AudioFileFormat::Wav, 44100, true},
+                      FormatCase{"flac", AudioFileFormat::Flac, 22050, true},
+                      FormatCase{"ogg", AudioFileFormat::OggVorbis, 44100, false},
+                      FormatCase{"opus", AudioFileFormat::OggOpus, 48000, false},
+                      FormatCase{"mp3", AudioFileFormat::Mp3, 44100, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Long files are decoded in segments on several threads; the result must be the very samples a
 // straight read gives, with no seam at the segment borders.
@@ -74,8 +75,9 @@ TEST(AudioClip, LongSongsDecodeExactlyAsAStraightRead) {
   split.maxThreads = 3;  // 16 s: three segments whatever the machine
   AudioDecodeLimits straightThrough;
   straightThrough.maxThreads = 1;
-  for (auto [format, rate] : {std::pair{AudioFileFormat::OggVorbis, 22050}, std::pair{AudioFileFormat::OggOpus, 48000},
-                              std::pair{AudioFileFormat::Flac, 22050}}) {
+  for (auto [format, rate] :
+       {std::pair{AudioFileFormat::OggVorbis, 22050}, std::pair{AudioFileFormat::OggOpus, 48000},
+        std::pair{AudioFileFormat::Flac, 22050}}) {
     auto song = testaudio::Song(16.0, rate);
     std::vector<uint8_t> bytes = AudioWriter::WriteMemory(*song, format);
     ASSERT_FALSE(bytes.empty());
@@ -83,7 +85,8 @@ TEST(AudioClip, LongSongsDecodeExactlyAsAStraightRead) {
     std::string path = dir.File("long");
     {
       std::ofstream out(path, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      out.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
     }
     SF_INFO info{};
     SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
@@ -102,7 +105,8 @@ TEST(AudioClip, LongSongsDecodeExactlyAsAStraightRead) {
     auto fromFile = AudioClip::LoadFile(path, &error, split);
     ASSERT_TRUE(fromFile) << error;
     EXPECT_TRUE(fromFile->data == straight) << static_cast<int>(format);
-    auto oneThread = AudioClip::LoadMemory(bytes.data(), bytes.size(), "song_4", &error, straightThrough);
+    auto oneThread =
+        AudioClip::LoadMemory(bytes.data(), bytes.size(), "song_4", &error, straightThrough);
     ASSERT_TRUE(oneThread) << error;
     EXPECT_TRUE(oneThread->data == straight) << static_cast<int>(format);
     if (format == AudioFileFormat::Flac) {

@@ -41,7 +41,8 @@ class OpenALSmoke : public ::testing::Test {
 TEST_F(OpenALSmoke, StreamsPausesSeeksAndEnds) {
   // Longer than the stream's buffers hold at once, so playing it through needs refills.
   auto clip = testaudio::Tone(1.6, 44100, 2);
-  ASSERT_GT(clip->samples, OpenALAudioBackend::kStreamBuffers * OpenALAudioBackend::kStreamChunkFrames);
+  ASSERT_GT(clip->samples,
+            OpenALAudioBackend::kStreamBuffers * OpenALAudioBackend::kStreamChunkFrames);
   AudioSource source(backend);
   source.SetClip(clip);
   source.SetPitch(2.0f);

@@ -19,13 +19,14 @@
 namespace testaudio {
 
 // A steady sine, loud enough that a lost scale factor or a silent decode shows in its level.
-inline std::shared_ptr<AudioClip> Tone(double seconds, int frequency = 44100, int channels = 2, double hz = 440.0,
-                                       std::string name = "tone") {
+inline std::shared_ptr<AudioClip> Tone(double seconds, int frequency = 44100, int channels = 2,
+                                       double hz = 440.0, std::string name = "tone") {
   int64_t frames = static_cast<int64_t>(seconds * frequency);
   std::vector<int16_t> data(static_cast<size_t>(frames * channels));
   for (int64_t f = 0; f < frames; ++f) {
     double v = 0.5 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(f) / frequency);
-    for (int c = 0; c < channels; ++c) data[static_cast<size_t>(f * channels + c)] = static_cast<int16_t>(v * 32767.0);
+    for (int c = 0; c < channels; ++c)
+      data[static_cast<size_t>(f * channels + c)] = static_cast<int16_t>(v * 32767.0);
   }
   return AudioClip::FromSamples(std::move(name), frequency, channels, std::move(data));
 }
@@ -43,9 +44,11 @@ inline std::shared_ptr<AudioClip> Song(double seconds, int frequency = 44100, ui
     double beat = std::fmod(t, 0.5) < 0.05 ? 1.0 : 0.0;
     for (int c = 0; c < 2; ++c) {
       double v = 0.0;
-      for (int n = 0; n < 5; ++n) v += 0.1 * std::sin(2.0 * std::numbers::pi * notes[n] * (1.0 + 0.002 * c) * t + n);
+      for (int n = 0; n < 5; ++n)
+        v += 0.1 * std::sin(2.0 * std::numbers::pi * notes[n] * (1.0 + 0.002 * c) * t + n);
       v += 0.08 * noise(rng) + 0.3 * beat * noise(rng);
-      data[static_cast<size_t>(f * 2 + c)] = static_cast<int16_t>(std::clamp(v, -1.0, 1.0) * 32767.0);
+      data[static_cast<size_t>(f * 2 + c)] =
+          static_cast<int16_t>(std::clamp(v, -1.0, 1.0) * 32767.0);
     }
   }
   return AudioClip::FromSamples("song", frequency, 2, std::move(data));
@@ -81,7 +84,8 @@ class TempDir {
   std::vector<std::string> Listing() const {
     std::vector<std::string> out;
     for (const auto& e : std::filesystem::recursive_directory_iterator(path_)) {
-      out.push_back(e.path().string() + ":" + (e.is_regular_file() ? std::to_string(e.file_size()) : "dir"));
+      out.push_back(e.path().string() + ":" +
+                    (e.is_regular_file() ? std::to_string(e.file_size()) : "dir"));
     }
     std::sort(out.begin(), out.end());
     return out;

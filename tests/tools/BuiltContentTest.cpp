@@ -1,17 +1,17 @@
 // The content the build generated (when it did: VT_BUILD_CONTENT): everything passes lint, the
 // catalog has the promised shape, and its run times and scale factors are the charts' own.
-#include "tools/Catalog.h"
-#include "tools/Chart.h"
-#include "tools/LevelPack.h"
-#include "tools/Linter.h"
-#include "tools/ToolRunner.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
+
+#include "tools/Catalog.h"
+#include "tools/Chart.h"
+#include "tools/LevelPack.h"
+#include "tools/Linter.h"
+#include "tools/ToolRunner.h"
 
 namespace vt::tools {
 namespace {
@@ -50,7 +50,8 @@ TEST_F(BuiltContentTest, CatalogHasTheExpectedShape) {
   for (const auto& e : j["Level"]) {
     std::vector<std::string> keys;
     for (auto it = e.begin(); it != e.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "singer", "timesong", "status", "sizeball"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"id", "name", "singer", "timesong", "status", "sizeball"}));
     EXPECT_TRUE(e["sizeball"].is_number_integer());
     tags.insert(e["status"].get<int>());
   }
@@ -65,7 +66,8 @@ TEST_F(BuiltContentTest, CatalogHasTheExpectedShape) {
       EXPECT_TRUE(std::filesystem::exists(assets_ + "/song_0.ogg"));
     } else {
       std::map<std::string, std::vector<uint8_t>> entries;
-      ASSERT_TRUE(LevelPack::ReadAll(content_ + "/" + LevelPack::FileName(int(k)), entries, err)) << err;
+      ASSERT_TRUE(LevelPack::ReadAll(content_ + "/" + LevelPack::FileName(int(k)), entries, err))
+          << err;
       auto& c = entries[LevelPack::ChartName(int(k))];
       chartText.assign(c.begin(), c.end());
     }

@@ -1,5 +1,9 @@
 // Chart generation on real audio: a click track of known tempo must get its rows on the clicks,
 // and charts of (short renders of) the demo songs must be fair and well-formed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
 #include "tools/Arrangement.h"
 #include "tools/AudioAnalysis.h"
 #include "tools/AudioIO.h"
@@ -11,16 +15,13 @@
 #include "tools/SongSynth.h"
 #include "tools/ToolRunner.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 namespace vt::tools {
 namespace {
 
 using test::TempDir;
 
-bool ChartOf(const AudioData& audio, Difficulty d, Chart& chart, std::vector<ChartSection>* sections = nullptr) {
+bool ChartOf(const AudioData& audio, Difficulty d, Chart& chart,
+             std::vector<ChartSection>* sections = nullptr) {
   AnalysisResult a;
   std::string err;
   ChartOptions opt;
@@ -65,7 +66,8 @@ TEST_P(ClickTrackTest, RowsLandOnClicksWithinOneFrame) {
     double t = e.ypos / Chart::kUnitsPerSecond;
     double k = std::round((t - 0.5) / period);
     double err = std::fabs(t - (0.5 + k * period));
-    EXPECT_LT(err, 1.0 / 60.0) << "row at " << t << " s is " << err * 1000 << " ms from the nearest click";
+    EXPECT_LT(err, 1.0 / 60.0) << "row at " << t << " s is " << err * 1000
+                               << " ms from the nearest click";
     onClick += err < 1.0 / 60.0;
   }
   // From the first row on, nearly every click carries a row.
@@ -77,7 +79,8 @@ TEST_P(ClickTrackTest, RowsLandOnClicksWithinOneFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tempos, ClickTrackTest,
-                         ::testing::Values(ClickCase{100, "wav"}, ClickCase{128, "ogg"}, ClickCase{170, "flac"}),
+                         ::testing::Values(ClickCase{100, "wav"}, ClickCase{128, "ogg"},
+                                           ClickCase{170, "flac"}),
                          [](const auto& info) {
                            return std::to_string(int(info.param.bpm)) + "_" + info.param.ext;
                          });
@@ -136,8 +139,9 @@ TEST_F(DemoChartTest, ChartsAreWellFormedAndFair) {
           if (j >= es.size() || LaneModel::HasObstacle(es[j].type)) continue;
           if (std::fabs(es[j].ypos - es[k].ypos) > 0.6 * Chart::kUnitsPerSecond) continue;
           for (int slot : LaneModel::BallSlots(es[j].type))
-            EXPECT_TRUE(free[size_t(slot)]) << "ball row " << j << " (type " << es[j].type << ") next to obstacle row "
-                                            << k << " (type " << es[k].type << ")";
+            EXPECT_TRUE(free[size_t(slot)])
+                << "ball row " << j << " (type " << es[j].type << ") next to obstacle row " << k
+                << " (type " << es[k].type << ")";
         }
       }
     }
@@ -189,7 +193,8 @@ TEST_F(DemoChartTest, SongsDoNotClipAndHaveDynamics) {
     std::vector<float> mono = audio.Mono();
     auto rmsDb = [&](double t0, double t1) {
       double e = 0;
-      size_t a = size_t(t0 * audio.sampleRate), b = std::min(mono.size(), size_t(t1 * audio.sampleRate));
+      size_t a = size_t(t0 * audio.sampleRate),
+             b = std::min(mono.size(), size_t(t1 * audio.sampleRate));
       for (size_t i = a; i < b; ++i) e += double(mono[i]) * mono[i];
       return 10 * std::log10(e / double(b - a) + 1e-12);
     };

@@ -1,9 +1,9 @@
 // The build regenerates songs and charts on every machine and every run; they must come out as
 // the same bytes, or level files would churn and cached downloads would no longer match.
+#include <gtest/gtest.h>
+
 #include "tools/AudioIO.h"
 #include "tools/ToolRunner.h"
-
-#include <gtest/gtest.h>
 
 namespace vt::tools {
 namespace {
@@ -34,14 +34,23 @@ TEST(DeterminismTest, SynthAndChartGiveIdenticalBytes) {
 
 TEST(DeterminismTest, DifferentSongsDiffer) {
   TempDir dir;
-  ASSERT_EQ(ToolRunner::Run({"synth", "--demo", "0", "--seconds", "6", "-o", dir / "0.wav", "--quiet"}).status, 0);
-  ASSERT_EQ(ToolRunner::Run({"synth", "--demo", "1", "--seconds", "6", "-o", dir / "1.wav", "--quiet"}).status, 0);
+  ASSERT_EQ(
+      ToolRunner::Run({"synth", "--demo", "0", "--seconds", "6", "-o", dir / "0.wav", "--quiet"})
+          .status,
+      0);
+  ASSERT_EQ(
+      ToolRunner::Run({"synth", "--demo", "1", "--seconds", "6", "-o", dir / "1.wav", "--quiet"})
+          .status,
+      0);
   EXPECT_NE(test::ReadFile(dir / "0.wav"), test::ReadFile(dir / "1.wav"));
 }
 
 TEST(DeterminismTest, OggSerialFixKeepsTheStreamValid) {
   TempDir dir;
-  ASSERT_EQ(ToolRunner::Run({"synth", "--click", "120", "--seconds", "3", "-o", dir / "c.ogg", "--quiet"}).status, 0);
+  ASSERT_EQ(
+      ToolRunner::Run({"synth", "--click", "120", "--seconds", "3", "-o", dir / "c.ogg", "--quiet"})
+          .status,
+      0);
   std::string bytes = test::ReadFile(dir / "c.ogg");
   // Decoders check the page checksums we rewrote.
   ASSERT_GT(bytes.size(), 100u);

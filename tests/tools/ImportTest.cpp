@@ -1,5 +1,10 @@
 // import: a user's own song (MP3 here, with tags) becomes a level file the game can load and a
 // catalog entry whose run time matches the chart.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <filesystem>
+
 #include "tools/AudioIO.h"
 #include "tools/Catalog.h"
 #include "tools/Chart.h"
@@ -8,11 +13,6 @@
 #include "tools/SongRecipe.h"
 #include "tools/SongSynth.h"
 #include "tools/ToolRunner.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <sndfile.h>
 
 namespace vt::tools {
 namespace {
@@ -41,16 +41,18 @@ class ImportTest : public ::testing::Test {
     std::string err;
     ext_ = Mp3Writable() ? "mp3" : "ogg";
     ASSERT_TRUE(AudioIO::Write(dir_ / ("mine." + ext_), audio, 0.5, 3, err)) << err;
-    test::WriteFile(dir_ / "catalog.json",
-                    R"({"Level": [{"id": 4, "name": "Built In", "singer": "Us", "timesong": 90, "status": 1, "sizeball": 4}]})");
+    test::WriteFile(
+        dir_ / "catalog.json",
+        R"({"Level": [{"id": 4, "name": "Built In", "singer": "Us", "timesong": 90, "status": 1, "sizeball": 4}]})");
   }
   TempDir dir_;
   std::string ext_;
 };
 
 TEST_F(ImportTest, MakesALevelFileAndACatalogEntry) {
-  auto r = ToolRunner::Run({"import", dir_ / ("mine." + ext_), "--content", dir_ / "content", "--catalog",
-                            dir_ / "catalog.json", "--status", "2", "--title", "Ignored", "--quiet"});
+  auto r = ToolRunner::Run({"import", dir_ / ("mine." + ext_), "--content", dir_ / "content",
+                            "--catalog", dir_ / "catalog.json", "--status", "2", "--title",
+                            "Ignored", "--quiet"});
   ASSERT_EQ(r.status, 0) << r.err;
   Catalog cat;
   std::string err;
@@ -67,7 +69,8 @@ TEST_F(ImportTest, MakesALevelFileAndACatalogEntry) {
   ASSERT_TRUE(LevelPack::ReadAll(level, entries, err)) << err;
   ASSERT_TRUE(entries.count("song_1") && entries.count("level_1"));
   Chart chart;
-  ASSERT_TRUE(chart.Parse(std::string(entries["level_1"].begin(), entries["level_1"].end()), err)) << err;
+  ASSERT_TRUE(chart.Parse(std::string(entries["level_1"].begin(), entries["level_1"].end()), err))
+      << err;
   EXPECT_NEAR(e.timesong, chart.RunTime(), 0.001);
   EXPECT_EQ(e.sizeball, chart.sizeball);
   Linter lint;
@@ -79,8 +82,9 @@ TEST_F(ImportTest, MakesALevelFileAndACatalogEntry) {
   plain.title.clear();
   plain.artist.clear();
   ASSERT_TRUE(AudioIO::Write(dir_ / "plain.wav", plain, 0, 1, err)) << err;
-  auto r2 = ToolRunner::Run({"import", dir_ / "plain.wav", "--content", dir_ / "content", "--catalog",
-                             dir_ / "catalog.json", "--title", "Click Study", "--artist", "Metronome", "--quiet"});
+  auto r2 = ToolRunner::Run({"import", dir_ / "plain.wav", "--content", dir_ / "content",
+                             "--catalog", dir_ / "catalog.json", "--title", "Click Study",
+                             "--artist", "Metronome", "--quiet"});
   ASSERT_EQ(r2.status, 0) << r2.err;
   ASSERT_TRUE(cat.Parse(test::ReadFile(dir_ / "catalog.json"), err));
   ASSERT_EQ(cat.entries.size(), 3u);
@@ -92,18 +96,18 @@ TEST_F(ImportTest, MakesALevelFileAndACatalogEntry) {
 TEST_F(ImportTest, RefusesWhatItCannotDoWithoutTouchingTheCatalog) {
   std::string before = test::ReadFile(dir_ / "catalog.json");
   test::WriteFile(dir_ / "noise.mp3", "not audio at all");
-  auto r = ToolRunner::Run({"import", dir_ / "noise.mp3", "--content", dir_ / "content", "--catalog",
-                            dir_ / "catalog.json", "--quiet"});
+  auto r = ToolRunner::Run({"import", dir_ / "noise.mp3", "--content", dir_ / "content",
+                            "--catalog", dir_ / "catalog.json", "--quiet"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(test::ReadFile(dir_ / "catalog.json"), before);
   test::WriteFile(dir_ / "broken.json", "{\"Level\": [");
-  auto r2 = ToolRunner::Run({"import", dir_ / ("mine." + ext_), "--content", dir_ / "content", "--catalog",
-                             dir_ / "broken.json", "--quiet"});
+  auto r2 = ToolRunner::Run({"import", dir_ / ("mine." + ext_), "--content", dir_ / "content",
+                             "--catalog", dir_ / "broken.json", "--quiet"});
   EXPECT_EQ(r2.status, 1);
   EXPECT_EQ(test::ReadFile(dir_ / "broken.json"), "{\"Level\": [");
   // An empty catalog makes the song level 0, which ships inside the app: that needs --assets.
-  auto r3 = ToolRunner::Run({"import", dir_ / ("mine." + ext_), "--content", dir_ / "content", "--catalog",
-                             dir_ / "new.json", "--quiet"});
+  auto r3 = ToolRunner::Run({"import", dir_ / ("mine." + ext_), "--content", dir_ / "content",
+                             "--catalog", dir_ / "new.json", "--quiet"});
   EXPECT_EQ(r3.status, 1);
   EXPECT_NE(r3.err.find("--assets"), std::string::npos) << r3.err;
   EXPECT_FALSE(std::filesystem::exists(dir_ / "content"));

@@ -1,12 +1,12 @@
 // The linter on broken content: each case must be caught and named by its rule and entry, and
 // nothing valid may be flagged as an error.
+#include <gtest/gtest.h>
+
 #include "tools/AudioIO.h"
 #include "tools/LevelPack.h"
 #include "tools/Linter.h"
 #include "tools/SongSynth.h"
 #include "tools/ToolRunner.h"
-
-#include <gtest/gtest.h>
 
 namespace vt::tools {
 namespace {
@@ -35,8 +35,10 @@ class LintTextTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(LintTextTest, NamesTheRuleAndTheEntry) {
   const TextCase& c = GetParam();
   Linter lint;
-  if (c.catalog) lint.LintCatalog("catalog.json", c.text);
-  else lint.LintChart("level.json", c.text);
+  if (c.catalog)
+    lint.LintCatalog("catalog.json", c.text);
+  else
+    lint.LintChart("level.json", c.text);
   if (std::string(c.rule).empty()) {
     EXPECT_EQ(lint.Errors(), 0);
     for (const LintIssue& i : lint.issues) EXPECT_TRUE(i.warning) << i.ToString();
@@ -44,7 +46,9 @@ TEST_P(LintTextTest, NamesTheRuleAndTheEntry) {
   }
   bool found = false;
   for (const LintIssue& i : lint.issues)
-    if (i.rule == c.rule && (std::string(c.where).empty() || i.where.find(c.where) != std::string::npos)) found = true;
+    if (i.rule == c.rule &&
+        (std::string(c.where).empty() || i.where.find(c.where) != std::string::npos))
+      found = true;
   std::string all;
   for (const LintIssue& i : lint.issues) all += i.ToString() + "\n";
   EXPECT_TRUE(found) << "expected [" << c.rule << "] at " << c.where << ", got:\n" << all;
@@ -58,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"chart_not_object", false, R"([1, 2])", "json", ""},
         TextCase{"chart_no_listnote", false, R"({"List": []})", "listnote-missing", ""},
         TextCase{"chart_listnote_not_array", false, R"({"ListNote": 3})", "listnote-missing", ""},
-        TextCase{"chart_only_placeholder", false, R"({"ListNote": [{"type": 0, "ypos": 0, "typeothermap": 0}]})",
-                 "no-entries", ""},
+        TextCase{"chart_only_placeholder", false,
+                 R"({"ListNote": [{"type": 0, "ypos": 0, "typeothermap": 0}]})", "no-entries", ""},
         TextCase{"chart_out_of_order", false,
                  R"({"ListNote": [{}, {"type": 13, "ypos": 10, "typeothermap": 0},
                     {"type": 12, "ypos": 30, "typeothermap": 0}, {"type": 14, "ypos": 20, "typeothermap": 0}]})",
@@ -73,16 +77,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {"type": 7, "ypos": 12, "typeothermap": 0}]})",
                  "type-unknown", "ListNote[2]"},
         TextCase{"chart_star_code_is_not_a_chart_code", false,
-                 R"({"ListNote": [{}, {"type": 999, "ypos": 10, "typeothermap": 0}]})", "type-unknown", "ListNote[1]"},
-        TextCase{"chart_missing_field", false, R"({"ListNote": [{}, {"type": 13, "ypos": 10}]})", "entry-field",
-                 "ListNote[1]"},
-        TextCase{"chart_text_ypos", false, R"({"ListNote": [{}, {"type": 13, "ypos": "10", "typeothermap": 0}]})",
+                 R"({"ListNote": [{}, {"type": 999, "ypos": 10, "typeothermap": 0}]})",
+                 "type-unknown", "ListNote[1]"},
+        TextCase{"chart_missing_field", false, R"({"ListNote": [{}, {"type": 13, "ypos": 10}]})",
                  "entry-field", "ListNote[1]"},
-        TextCase{"chart_fraction_type", false, R"({"ListNote": [{}, {"type": 13.5, "ypos": 10, "typeothermap": 0}]})",
+        TextCase{"chart_text_ypos", false,
+                 R"({"ListNote": [{}, {"type": 13, "ypos": "10", "typeothermap": 0}]})",
                  "entry-field", "ListNote[1]"},
-        TextCase{"chart_negative_ypos", false, R"({"ListNote": [{}, {"type": 13, "ypos": -1, "typeothermap": 0}]})",
+        TextCase{"chart_fraction_type", false,
+                 R"({"ListNote": [{}, {"type": 13.5, "ypos": 10, "typeothermap": 0}]})",
+                 "entry-field", "ListNote[1]"},
+        TextCase{"chart_negative_ypos", false,
+                 R"({"ListNote": [{}, {"type": 13, "ypos": -1, "typeothermap": 0}]})",
                  "ypos-negative", "ListNote[1]"},
-        TextCase{"chart_entry_not_object", false, R"({"ListNote": [{}, 5]})", "entry-object", "ListNote[1]"},
+        TextCase{"chart_entry_not_object", false, R"({"ListNote": [{}, 5]})", "entry-object",
+                 "ListNote[1]"},
         TextCase{"chart_closed_obstacles", false,
                  R"({"ListNote": [{}, {"type": -22, "ypos": 10, "typeothermap": 0},
                     {"type": -21, "ypos": 10.5, "typeothermap": 0}]})",
@@ -90,28 +99,34 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"catalog_good", true, kGoodCatalog, "", ""},
         TextCase{"catalog_not_json", true, R"({"Level": [}")", "json", ""},
         TextCase{"catalog_no_level", true, R"({"Levels": []})", "level-missing", ""},
-        TextCase{"catalog_bad_status", true,
-                 R"({"Level": [{"id": 1, "name": "One", "singer": "A", "timesong": 3, "status": 5, "sizeball": 4}]})",
-                 "status-range", "Level[0] \"One\""},
-        TextCase{"catalog_missing_name", true,
-                 R"({"Level": [{"id": 1, "singer": "A", "timesong": 3, "status": 1, "sizeball": 4}]})", "entry-field",
-                 "Level[0]"},
-        TextCase{"catalog_zero_timesong", true,
-                 R"({"Level": [{"id": 1, "name": "One", "singer": "A", "timesong": 0, "status": 1, "sizeball": 4}]})",
-                 "timesong-range", "Level[0]"},
-        TextCase{"catalog_text_sizeball", true,
-                 R"({"Level": [{"id": 1, "name": "One", "singer": "A", "timesong": 3, "status": 1, "sizeball": "4"}]})",
-                 "entry-field", "Level[0]"},
-        TextCase{"catalog_fraction_sizeball", true,
-                 R"({"Level": [{"id": 1, "name": "One", "singer": "A", "timesong": 3, "status": 1, "sizeball": 2.5}]})",
-                 "sizeball-whole", "Level[0]"}),
+        TextCase{
+            "catalog_bad_status", true,
+            R"({"Level": [{"id": 1, "name": "One", "singer": "A", "timesong": 3, "status": 5, "sizeball": 4}]})",
+            "status-range", "Level[0] \"One\""},
+        TextCase{
+            "catalog_missing_name", true,
+            R"({"Level": [{"id": 1, "singer": "A", "timesong": 3, "status": 1, "sizeball": 4}]})",
+            "entry-field", "Level[0]"},
+        TextCase{
+            "catalog_zero_timesong", true,
+            R"({"Level": [{"id": 1, "name": "One", "singer": "A", "timesong": 0, "status": 1, "sizeball": 4}]})",
+            "timesong-range", "Level[0]"},
+        TextCase{
+            "catalog_text_sizeball", true,
+            R"({"Level": [{"id": 1, "name": "One", "singer": "A", "timesong": 3, "status": 1, "sizeball": "4"}]})",
+            "entry-field", "Level[0]"},
+        TextCase{
+            "catalog_fraction_sizeball", true,
+            R"({"Level": [{"id": 1, "name": "One", "singer": "A", "timesong": 3, "status": 1, "sizeball": 2.5}]})",
+            "sizeball-whole", "Level[0]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A fractional sizeball still works (the game drops the fraction), so it is only a warning.
 TEST(LintSeverityTest, FractionalSizeballIsAWarning) {
   Linter lint;
-  lint.LintCatalog("catalog.json",
-                   R"({"Level": [{"id": 1, "name": "One", "singer": "A", "timesong": 3, "status": 1, "sizeball": 2.5}]})");
+  lint.LintCatalog(
+      "catalog.json",
+      R"({"Level": [{"id": 1, "name": "One", "singer": "A", "timesong": 3, "status": 1, "sizeball": 2.5}]})");
   EXPECT_EQ(lint.Errors(), 0);
   EXPECT_EQ(lint.Warnings(), 1);
 }
@@ -132,9 +147,11 @@ class LintLevelFileTest : public ::testing::Test {
     lint.LintLevelFile(path, -1);
     return lint.issues;
   }
-  static bool Has(const std::vector<LintIssue>& issues, const std::string& rule, const std::string& text = "") {
+  static bool Has(const std::vector<LintIssue>& issues, const std::string& rule,
+                  const std::string& text = "") {
     for (const LintIssue& i : issues)
-      if (i.rule == rule && !i.warning && (i.message + i.where).find(text) != std::string::npos) return true;
+      if (i.rule == rule && !i.warning && (i.message + i.where).find(text) != std::string::npos)
+        return true;
     return false;
   }
   TempDir dir_;
@@ -165,7 +182,9 @@ TEST_F(LintLevelFileTest, BrokenLevelFilesAreNamed) {
   std::vector<uint8_t> junk(5000, 0x42);
   ASSERT_TRUE(LevelPack::Write(dir_ / "datalevel_6", 6, junk, kGoodChart, err)) << err;
   EXPECT_TRUE(Has(Lint(dir_ / "datalevel_6"), "audio", "song_6"));
-  ASSERT_TRUE(LevelPack::Write(dir_ / "datalevel_7", 7, song_, R"({"ListNote": [{}, {"type": 7, "ypos": 1, "typeothermap": 0}]})", err));
+  ASSERT_TRUE(LevelPack::Write(dir_ / "datalevel_7", 7, song_,
+                               R"({"ListNote": [{}, {"type": 7, "ypos": 1, "typeothermap": 0}]})",
+                               err));
   EXPECT_TRUE(Has(Lint(dir_ / "datalevel_7"), "type-unknown", "ListNote[1]"));
 }
 
@@ -176,8 +195,9 @@ TEST_F(LintLevelFileTest, CatalogIsCheckedAgainstItsLevelFiles) {
   test::WriteFile(dir_ / "level_0.json", kGoodChart);
   test::WriteFile(dir_ / "song_0.ogg", std::string(song_.begin(), song_.end()));
   ASSERT_TRUE(LevelPack::Write(dir_ / "datalevel_1", 1, song_, kGoodChart, err)) << err;
-  test::WriteFile(dir_ / "catalog.json",
-                  R"({"Level": [{"id": 1, "name": "Zero", "singer": "A", "timesong": 3.05, "status": 1, "sizeball": 4},
+  test::WriteFile(
+      dir_ / "catalog.json",
+      R"({"Level": [{"id": 1, "name": "Zero", "singer": "A", "timesong": 3.05, "status": 1, "sizeball": 4},
                                 {"id": 2, "name": "One", "singer": "B", "timesong": 9, "status": 0, "sizeball": 4},
                                 {"id": 3, "name": "Two", "singer": "C", "timesong": 3.05, "status": 2, "sizeball": 4}]})");
   Linter lint;
@@ -192,12 +212,14 @@ TEST_F(LintLevelFileTest, CatalogIsCheckedAgainstItsLevelFiles) {
 // The command line: exit status 1 on errors, 0 on warnings only, and the issue on stdout.
 TEST(LintCommandTest, ExitStatusFollowsErrors) {
   TempDir dir;
-  test::WriteFile(dir / "bad.json", R"({"ListNote": [{}, {"type": 7, "ypos": 1, "typeothermap": 0}]})");
+  test::WriteFile(dir / "bad.json",
+                  R"({"ListNote": [{}, {"type": 7, "ypos": 1, "typeothermap": 0}]})");
   test::WriteFile(dir / "good.json", kGoodChart);
   test::WriteFile(dir / "other.json", R"({"Something": 1})");
   auto bad = test::ToolRunner::Run({"lint", dir / "bad.json"});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.out.find("bad.json: ListNote[1]: error [type-unknown]"), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("bad.json: ListNote[1]: error [type-unknown]"), std::string::npos)
+      << bad.out;
   auto good = test::ToolRunner::Run({"lint", dir / "good.json"});
   EXPECT_EQ(good.status, 0) << good.out << good.err;
   auto other = test::ToolRunner::Run({"lint", dir / "other.json"});

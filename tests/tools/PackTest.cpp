@@ -1,15 +1,15 @@
 // pack, then the level file read back with libzip directly (as any reader would): exactly the
 // two entries, named by asset name, byte for byte; the same inputs give the same file; a chart
 // with errors is refused and leaves nothing behind.
-#include "tools/AudioIO.h"
-#include "tools/SongSynth.h"
-#include "tools/ToolRunner.h"
-
 #include <gtest/gtest.h>
 #include <zip.h>
 
 #include <filesystem>
 #include <map>
+
+#include "tools/AudioIO.h"
+#include "tools/SongSynth.h"
+#include "tools/ToolRunner.h"
 
 namespace vt::tools {
 namespace {
@@ -45,16 +45,17 @@ class PackTest : public ::testing::Test {
     SongSynth::RenderClick(120, 3, 0.5, click);
     std::string err;
     ASSERT_TRUE(AudioIO::Write(dir_ / "song.ogg", click, 0.3, 1, err)) << err;
-    test::WriteFile(dir_ / "chart.json",
-                    R"({"ListNote": [{"type": 0, "ypos": 0, "typeothermap": 0}, {"type": 13, "ypos": 15, "typeothermap": 0},)"
-                    R"( {"type": 21, "ypos": 20, "typeothermap": 1}]})");
+    test::WriteFile(
+        dir_ / "chart.json",
+        R"({"ListNote": [{"type": 0, "ypos": 0, "typeothermap": 0}, {"type": 13, "ypos": 15, "typeothermap": 0},)"
+        R"( {"type": 21, "ypos": 20, "typeothermap": 1}]})");
   }
   TempDir dir_;
 };
 
 TEST_F(PackTest, RoundTripsThroughLibzip) {
-  auto r = ToolRunner::Run({"pack", "--id", "12", "--song", dir_ / "song.ogg", "--chart", dir_ / "chart.json", "-o",
-                            dir_ / "datalevel_12"});
+  auto r = ToolRunner::Run({"pack", "--id", "12", "--song", dir_ / "song.ogg", "--chart",
+                            dir_ / "chart.json", "-o", dir_ / "datalevel_12"});
   ASSERT_EQ(r.status, 0) << r.err;
   auto entries = ReadZip(dir_ / "datalevel_12");
   ASSERT_EQ(entries.size(), 2u);
@@ -72,22 +73,24 @@ TEST_F(PackTest, RoundTripsThroughLibzip) {
 
 TEST_F(PackTest, SameInputsGiveTheSameBytes) {
   for (const char* out : {"a", "b"})
-    ASSERT_EQ(ToolRunner::Run({"pack", "--id", "3", "--song", dir_ / "song.ogg", "--chart", dir_ / "chart.json", "-o",
-                               dir_ / out})
+    ASSERT_EQ(ToolRunner::Run({"pack", "--id", "3", "--song", dir_ / "song.ogg", "--chart",
+                               dir_ / "chart.json", "-o", dir_ / out})
                   .status,
               0);
   EXPECT_EQ(test::ReadFile(dir_ / "a"), test::ReadFile(dir_ / "b"));
 }
 
 TEST_F(PackTest, RefusesBrokenInputsAndWritesNothing) {
-  test::WriteFile(dir_ / "bad.json", R"({"ListNote": [{}, {"type": 13, "ypos": 5, "typeothermap": 0}, {"type": 13, "ypos": 2, "typeothermap": 0}]})");
-  auto r = ToolRunner::Run({"pack", "--id", "1", "--song", dir_ / "song.ogg", "--chart", dir_ / "bad.json", "-o",
-                            dir_ / "datalevel_1"});
+  test::WriteFile(
+      dir_ / "bad.json",
+      R"({"ListNote": [{}, {"type": 13, "ypos": 5, "typeothermap": 0}, {"type": 13, "ypos": 2, "typeothermap": 0}]})");
+  auto r = ToolRunner::Run({"pack", "--id", "1", "--song", dir_ / "song.ogg", "--chart",
+                            dir_ / "bad.json", "-o", dir_ / "datalevel_1"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("ypos-order"), std::string::npos) << r.err;
   test::WriteFile(dir_ / "notaudio.ogg", "definitely not audio");
-  auto r2 = ToolRunner::Run({"pack", "--id", "1", "--song", dir_ / "notaudio.ogg", "--chart", dir_ / "chart.json", "-o",
-                             dir_ / "datalevel_1"});
+  auto r2 = ToolRunner::Run({"pack", "--id", "1", "--song", dir_ / "notaudio.ogg", "--chart",
+                             dir_ / "chart.json", "-o", dir_ / "datalevel_1"});
   EXPECT_EQ(r2.status, 1);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "datalevel_1"));
   for (auto& e : std::filesystem::directory_iterator(dir_.path()))

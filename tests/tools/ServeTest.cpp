@@ -1,22 +1,22 @@
 // serve: a real server process on a free loopback port. Files inside the folder are served with
 // their length; every way of naming a path outside it is refused; a slow client does not block
 // others; requests are logged.
-#include "tools/FileServer.h"
-#include "tools/ToolRunner.h"
-
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+#include "tools/FileServer.h"
+#include "tools/ToolRunner.h"
 
 extern char** environ;
 
@@ -40,7 +40,9 @@ int Connect(int port) {
   return fd;
 }
 
-void SendText(int fd, const std::string& s) { ASSERT_EQ(send(fd, s.data(), s.size(), MSG_NOSIGNAL), ssize_t(s.size())); }
+void SendText(int fd, const std::string& s) {
+  ASSERT_EQ(send(fd, s.data(), s.size(), MSG_NOSIGNAL), ssize_t(s.size()));
+}
 
 std::string ReadAll(int fd) {
   std::string out;
@@ -86,7 +88,8 @@ class ServeTest : public ::testing::Test {
     posix_spawn_file_actions_addclose(&fa, pipeFds[0]);
     std::string log = dir_ / "serve.log";
     posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> args = {test::ToolRunner::Exe(), "serve", "--dir", root_, "--port", "0"};
+    std::vector<std::string> args = {
+        test::ToolRunner::Exe(), "serve", "--dir", root_, "--port", "0"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -148,10 +151,11 @@ TEST_F(ServeTest, ServesFilesWithTheirLength) {
 }
 
 TEST_F(ServeTest, RefusesPathsOutsideTheFolder) {
-  const char* targets[] = {"/../secret.txt",          "/%2e%2e/secret.txt",   "/%2E%2E/secret.txt",
-                           "/..%2fsecret.txt",         "/sub/../../secret.txt", "/sub/%2e%2e/%2e%2e/secret.txt",
-                           "//etc/passwd",             "/link/secret.txt",      "/.%2e/secret.txt",
-                           "/sub/..\\..\\secret.txt"};
+  const char* targets[] = {"/../secret.txt",        "/%2e%2e/secret.txt",
+                           "/%2E%2E/secret.txt",    "/..%2fsecret.txt",
+                           "/sub/../../secret.txt", "/sub/%2e%2e/%2e%2e/secret.txt",
+                           "//etc/passwd",          "/link/secret.txt",
+                           "/.%2e/secret.txt",      "/sub/..\\..\\secret.txt"};
   for (const char* t : targets) {
     std::string r = Get(t);
     EXPECT_EQ(r.rfind("HTTP/1.1 403", 0), 0u) << t << " -> " << r.substr(0, r.find("\r\n"));

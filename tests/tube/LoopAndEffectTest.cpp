@@ -1,11 +1,10 @@
 // Looping scenery segments (alone and as the scene lays them out) and the effect group.
-#include "tube/TubeFixture.h"
-
 #include <algorithm>
 #include <vector>
 
 #include "platform/physics/BoxCollider.h"
 #include "run/LoopMapOther.h"
+#include "tube/TubeFixture.h"
 
 using namespace vt;
 
@@ -80,7 +79,8 @@ TEST_F(TubeFixture, TheScenerySegmentsFormAnEndlessCorridorPastTheCamera) {
       if (local != last[i]) {
         ++jumps;
         EXPECT_FLOAT_EQ(local, last[i] + loops[i]->zPosPlus);
-        EXPECT_LE(start - loops[i]->zPosPlus + length, -4.f + 1.5f) << "jumped before it was behind";
+        EXPECT_LE(start - loops[i]->zPosPlus + length, -4.f + 1.5f)
+            << "jumped before it was behind";
         last[i] = local;
       }
     }

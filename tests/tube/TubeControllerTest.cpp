@@ -1,8 +1,8 @@
 // The tube: scene values captured once, the restore before each run, the two light shows and
 // which tube-light row plays which, the blue-and-pink hit flash and the developer keys.
-#include "tube/TubeFixture.h"
-
 #include <vector>
+
+#include "tube/TubeFixture.h"
 
 using namespace vt;
 
@@ -117,7 +117,8 @@ TEST_F(Tube, LoadTubeRestoresSizeAndSegmentsButTheRootKeepsItsTurn) {
   tube->LoadTube();
   EXPECT_EQ(tube->countTube, 0);
   EXPECT_EQ(tube->ListTube->localScale, size);
-  for (Transform* seg : tube->lstTube) EXPECT_LT(AngleBetween(seg->localRotation, kIdentity), 1e-3f);
+  for (Transform* seg : tube->lstTube)
+    EXPECT_LT(AngleBetween(seg->localRotation, kIdentity), 1e-3f);
   for (const MaterialPtr& m : tube->lstMatLight) EXPECT_FLOAT_EQ(m->alpha(), 0.f);
   EXPECT_NEAR(RootTurn(), 270.f, 1e-2f);
   // A second load captures nothing again: the scene's spiral is still what the first show

@@ -2,8 +2,6 @@
 // overlay at rest, in a blue and a pink hit flash and in both light shows. The pictures land in
 // the build folder (tube_*.png) for a look; the checks are coarse: the neon is there, a flash
 // tints the tube its colour and the first show lights it up.
-#include "render/RenderFixture.h"
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "platform/automation/Registry.h"
 #include "platform/engine/Time.h"
 #include "platform/render/RenderSettings.h"
+#include "render/RenderFixture.h"
 #include "run/GamePlayManager.h"
 #include "run/TubeController.h"
 #include "scene/Builders.h"
@@ -55,7 +54,9 @@ class TubeRender : public RenderFixture {
     renderer_->DrawFrame();
     const char* dir = std::getenv("VT_BUILD_DIR");
     std::string err;
-    EXPECT_TRUE(renderer_->Screenshot((dir ? std::string(dir) : ::testing::TempDir()) + "/tube_" + name + ".png", &err)) << err;
+    EXPECT_TRUE(renderer_->Screenshot(
+        (dir ? std::string(dir) : ::testing::TempDir()) + "/tube_" + name + ".png", &err))
+        << err;
     std::vector<std::uint8_t> px;
     int w = 0, h = 0;
     EXPECT_TRUE(renderer_->ReadPixels(px, w, h));

@@ -1,13 +1,12 @@
 // Clicks: press and release over the same visible, reachable, uncovered button.
-#include "UiFixture.h"
+#include <functional>
 
+#include "UiFixture.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/ScrollList.h"
 #include "platform/widgets/VerticalLayout.h"
-
-#include <functional>
 
 using namespace vt;
 
@@ -46,7 +45,8 @@ TEST_F(ButtonTest, ReleaseElsewhereOrPressElsewhereIsNoClick) {
 }
 
 TEST_F(ButtonTest, ACaptionInsideTheButtonDoesNotStealTheClick) {
-  Element("caption", buttonObj_, {0.f, 0.f}, {300.f, 120.f})->gameObject->AddComponent<Label>("PLAY");
+  Element("caption", buttonObj_, {0.f, 0.f}, {300.f, 120.f})
+      ->gameObject->AddComponent<Label>("PLAY");
   GameObject* icon = Element("icon", buttonObj_, {0.f, 0.f}, {40.f, 40.f})->gameObject;
   icon->AddComponent<Image>();  // a pointer target, but a child: the click bubbles up
   EXPECT_TRUE(UiSystem::IsClickable(*button_));
@@ -76,10 +76,14 @@ TEST_F(ButtonTest, HiddenOrBlockedButtonsTakeNoClick) {
   };
   const Case cases[] = {
       {"group opacity 0", [&] { cg_->alpha = 0.f; }, [&] { cg_->alpha = 1.f; }},
-      {"group not interactable", [&] { cg_->interactable = false; }, [&] { cg_->interactable = true; }},
-      {"group passes the pointer through", [&] { cg_->blocksRaycasts = false; }, [&] { cg_->blocksRaycasts = true; }},
-      {"button not interactable", [&] { button_->interactable = false; }, [&] { button_->interactable = true; }},
-      {"button object inactive", [&] { buttonObj_->SetActive(false); }, [&] { buttonObj_->SetActive(true); }},
+      {"group not interactable", [&] { cg_->interactable = false; },
+       [&] { cg_->interactable = true; }},
+      {"group passes the pointer through", [&] { cg_->blocksRaycasts = false; },
+       [&] { cg_->blocksRaycasts = true; }},
+      {"button not interactable", [&] { button_->interactable = false; },
+       [&] { button_->interactable = true; }},
+      {"button object inactive", [&] { buttonObj_->SetActive(false); },
+       [&] { buttonObj_->SetActive(true); }},
       {"parent inactive", [&] { group_->SetActive(false); }, [&] { group_->SetActive(true); }},
       {"button disabled", [&] { button_->SetEnabled(false); }, [&] { button_->SetEnabled(true); }},
   };
@@ -137,7 +141,8 @@ class ScrollTest : public UiFixture {
     content->gameObject->AddComponent<VerticalLayout>();
     list_->content = content;
     for (int i = 0; i < 20; ++i) {
-      Image* row = ImageAt("row" + std::to_string(i), content->gameObject, {0.f, 0.f}, {800.f, 200.f});
+      Image* row =
+          ImageAt("row" + std::to_string(i), content->gameObject, {0.f, 0.f}, {800.f, 200.f});
       Button* b = row->gameObject->AddComponent<Button>();
       b->AddListener([this, i] { clicked_ = i; });
     }

@@ -1,6 +1,5 @@
 // Rich text: tags, line breaks, inline sprites and their effect on layout.
 #include "UiFixture.h"
-
 #include "platform/widgets/FontLibrary.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RichText.h"
@@ -10,7 +9,8 @@
 using namespace vt;
 
 TEST(RichTextTest, ParsesTagsAndKeepsUnknownOnesAsText) {
-  auto spans = RichText::Parse("Title<br><size=20><color=#905cba>Artist</color></size> <b>x</b>", 40.f, false);
+  auto spans = RichText::Parse("Title<br><size=20><color=#905cba>Artist</color></size> <b>x</b>",
+                               40.f, false);
   ASSERT_EQ(spans.size(), 5u);
   EXPECT_EQ(spans[0].text, "Title");
   EXPECT_EQ(spans[1].kind, RichSpan::Kind::Break);
@@ -30,7 +30,10 @@ TEST(RichTextTest, ParsesTagsAndKeepsUnknownOnesAsText) {
     const char* text;
     const char* shown;
   };
-  const Case literal[] = {{"<sprite=x>", "<sprite=x>"}, {"a<b", "a<b"}, {"<color=red>z", "<color=red>z"}, {"<wave>", "<wave>"}};
+  const Case literal[] = {{"<sprite=x>", "<sprite=x>"},
+                          {"a<b", "a<b"},
+                          {"<color=red>z", "<color=red>z"},
+                          {"<wave>", "<wave>"}};
   for (const Case& c : literal) {
     auto s = RichText::Parse(c.text, 10.f, false);
     ASSERT_EQ(s.size(), 1u) << c.text;
@@ -48,7 +51,8 @@ class LabelTest : public UiFixture {
   void SetUp() override {
     UiFixture::SetUp();
     if (!FontLibrary::available()) GTEST_SKIP() << "no font available";
-    label_ = Element("label", nullptr, {0.f, 0.f}, {800.f, 200.f})->gameObject->AddComponent<Label>();
+    label_ =
+        Element("label", nullptr, {0.f, 0.f}, {800.f, 200.f})->gameObject->AddComponent<Label>();
     label_->fontSize = 40.f;
     label_->spriteSet = SpriteFactory::IconSet();
   }
@@ -114,7 +118,9 @@ TEST_F(LabelTest, AlignmentPlacesTheBlock) {
     TextAlign align;
     float expectedLeft;
   };
-  const Case cases[] = {{TextAlign::Left, 270.f - 200.f}, {TextAlign::Center, 270.f - w * 0.5f}, {TextAlign::Right, 270.f + 200.f - w}};
+  const Case cases[] = {{TextAlign::Left, 270.f - 200.f},
+                        {TextAlign::Center, 270.f - w * 0.5f},
+                        {TextAlign::Right, 270.f + 200.f - w}};
   for (const Case& c : cases) {
     label_->alignment = c.align;
     UiSystem::BuildDrawList(list);

@@ -1,11 +1,10 @@
 // Canvas scaling, rect layout, vertical layout and the draw list's geometry.
-#include "UiFixture.h"
+#include <cmath>
 
+#include "UiFixture.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/UiDrawList.h"
 #include "platform/widgets/VerticalLayout.h"
-
-#include <cmath>
 
 using namespace vt;
 
@@ -17,8 +16,12 @@ struct ScaleCase {
 
 TEST(CanvasScalerTest, BlendsWidthAndHeightOnALogScale) {
   const ScaleCase cases[] = {
-      {540, 960, 0.f, 0.5f},     {540, 960, 1.f, 0.5f},      {1080, 1920, 0.5f, 1.f},
-      {1080, 2400, 0.f, 1.f},    {1080, 2400, 1.f, 1.25f},   {1536, 2048, 0.f, 1536.f / 1080.f},
+      {540, 960, 0.f, 0.5f},
+      {540, 960, 1.f, 0.5f},
+      {1080, 1920, 0.5f, 1.f},
+      {1080, 2400, 0.f, 1.f},
+      {1080, 2400, 1.f, 1.25f},
+      {1536, 2048, 0.f, 1536.f / 1080.f},
       {1536, 2048, 1.f, 2048.f / 1920.f},
       // Halfway on the log scale is the geometric mean of the two ratios.
       {1536, 2048, 0.5f, std::sqrt((1536.f / 1080.f) * (2048.f / 1920.f))},
@@ -108,7 +111,8 @@ TEST_F(RectLayoutTest, VerticalLayoutStacksActiveChildrenAndFitsItsHeight) {
   v->spacing = 10.f;
   v->paddingTop = 5.f;
   RectLayout* rows[3];
-  for (int i = 0; i < 3; ++i) rows[i] = Element("row" + std::to_string(i), content->gameObject, {0.f, 0.f}, {600.f, 100.f});
+  for (int i = 0; i < 3; ++i)
+    rows[i] = Element("row" + std::to_string(i), content->gameObject, {0.f, 0.f}, {600.f, 100.f});
   Step();
   EXPECT_FLOAT_EQ(content->sizeDelta.y, 5.f + 300.f + 20.f);
   EXPECT_FLOAT_EQ(rows[1]->anchoredPosition().y, -(5.f + 110.f + 50.f));
@@ -152,7 +156,8 @@ TEST_F(RectLayoutTest, SlicedImageKeepsItsCornersAndFillCropsAcrossSlices) {
   EXPECT_NEAR(list.quads[0].v[1].uv.x, 8.f / 32.f, 1e-5f);
   img->fillAmount = 0.5f;
   UiSystem::BuildDrawList(list);
-  EXPECT_EQ(list.quads.size(), 6u);  // the left column whole, the middle one cropped, no right column
+  EXPECT_EQ(list.quads.size(),
+            6u);  // the left column whole, the middle one cropped, no right column
   float maxX = 0.f;
   for (auto& q : list.quads)
     for (auto& v : q.v) maxX = std::max(maxX, v.pos.x);

@@ -1,10 +1,10 @@
 // The procedural sprites: right sets, right sizes, and pictures that actually differ.
-#include "platform/widgets/FontLibrary.h"
-#include "platform/widgets/SpriteFactory.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "platform/widgets/FontLibrary.h"
+#include "platform/widgets/SpriteFactory.h"
 
 using namespace vt;
 
@@ -12,7 +12,8 @@ namespace {
 double Difference(const Sprite& a, const Sprite& b) {
   if (a.width != b.width || a.height != b.height) return 1e9;
   double sum = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); ++i) sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+  for (std::size_t i = 0; i < a.pixels.size(); ++i)
+    sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
   return sum / a.pixels.size();
 }
 double Coverage(const Sprite& s) {
@@ -36,7 +37,8 @@ TEST(SpriteFactoryTest, SetsHaveTheIndicesTheLabelsUse) {
 
 TEST(SpriteFactoryTest, StarCountsAndMarksLookDifferent) {
   // More filled stars, more bright pixels; each picture differs from the next.
-  for (int n = 0; n < 3; ++n) EXPECT_GT(Difference(*SpriteFactory::BestStars(n), *SpriteFactory::BestStars(n + 1)), 1.0) << n;
+  for (int n = 0; n < 3; ++n)
+    EXPECT_GT(Difference(*SpriteFactory::BestStars(n), *SpriteFactory::BestStars(n + 1)), 1.0) << n;
   EXPECT_GT(Difference(*SpriteFactory::Heart(false), *SpriteFactory::Heart(true)), 5.0);
   EXPECT_GT(Coverage(*SpriteFactory::Heart(true)), 0.2);
   EXPECT_GT(Coverage(*SpriteFactory::Coin()), 0.3);
@@ -47,12 +49,14 @@ TEST(SpriteFactoryTest, EveryLevelGetsItsOwnAvatar) {
   std::vector<SpritePtr> avatars;
   for (int i = 0; i < 12; ++i) avatars.push_back(SpriteFactory::Avatar(i, "Song"));
   for (int i = 0; i < 12; ++i)
-    for (int j = i + 1; j < 12; ++j) EXPECT_GT(Difference(*avatars[i], *avatars[j]), 3.0) << i << " vs " << j;
+    for (int j = i + 1; j < 12; ++j)
+      EXPECT_GT(Difference(*avatars[i], *avatars[j]), 3.0) << i << " vs " << j;
   EXPECT_EQ(SpriteFactory::Avatar(3, "Song").get(), avatars[3].get());  // made once
 }
 
 TEST(SpriteFactoryTest, SlicedSpritesCarryBorders) {
-  for (auto s : {SpriteFactory::ButtonBackground(ButtonStyle::Cyan), SpriteFactory::Panel(), SpriteFactory::BarFill(), SpriteFactory::BarBack()}) {
+  for (auto s : {SpriteFactory::ButtonBackground(ButtonStyle::Cyan), SpriteFactory::Panel(),
+                 SpriteFactory::BarFill(), SpriteFactory::BarBack()}) {
     EXPECT_GT(s->border.x, 0.f) << s->name;
     EXPECT_LT(s->border.x + s->border.z, static_cast<float>(s->width)) << s->name;
   }

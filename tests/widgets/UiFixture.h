@@ -2,6 +2,10 @@
 // 540 x 960 screen (scale 0.5), and helpers to place elements and click at screen points.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/widgets/Canvas.h"
@@ -9,10 +13,6 @@
 #include "platform/widgets/RectLayout.h"
 #include "platform/widgets/UiScreen.h"
 #include "platform/widgets/UiSystem.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
 
 class UiFixture : public ::testing::Test {
  protected:
@@ -35,14 +35,16 @@ class UiFixture : public ::testing::Test {
   }
 
   // A fixed-size element centred on its anchor offset (canvas units).
-  vt::RectLayout* Element(const std::string& name, vt::GameObject* parent, vt::Vec2 offset, vt::Vec2 size) {
+  vt::RectLayout* Element(const std::string& name, vt::GameObject* parent, vt::Vec2 offset,
+                          vt::Vec2 size) {
     vt::GameObject* o = engine_->CreateObject(name, parent ? parent : root_);
     auto* r = o->AddComponent<vt::RectLayout>();
     r->sizeDelta = size;
     r->SetAnchoredPosition(offset);
     return r;
   }
-  vt::Image* ImageAt(const std::string& name, vt::GameObject* parent, vt::Vec2 offset, vt::Vec2 size) {
+  vt::Image* ImageAt(const std::string& name, vt::GameObject* parent, vt::Vec2 offset,
+                     vt::Vec2 size) {
     return Element(name, parent, offset, size)->gameObject->AddComponent<vt::Image>();
   }
   void Step(int frames = 1) {
