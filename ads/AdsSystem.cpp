@@ -1,6 +1,8 @@
 #include "ads/AdsSystem.h"
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/ImageDecoder.h"
 #include "platform/services/Services.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
@@ -54,6 +57,10 @@ bool AdsSystem::IsValidPackageId(std::string_view id) {
   return parts >= 2;
 }
 
+bool AdsSystem::CheckLogo(const std::uint8_t* data, std::size_t size, std::string* error) {
+  return ImageDecoder::CheckPng(data, size, kMaxLogoBytes, kMaxLogoSide, nullptr, nullptr, error);
+}
+
 void AdsSystem::CheckADS() {
   if (!gameObject->activeSelf()) gameObject->SetActive(true);
   isLoadDone = isAdsDone;
@@ -81,7 +88,7 @@ vt::Routine AdsSystem::DownloadAds() {
     co_return;
   }
 
-  std::unique_ptr<HttpRequest> logo = client->Get(urlAds + nameLogo);
+  std::unique_ptr<HttpRequest> logo = client->Get(urlAds + nameLogo, kMaxLogoBytes);
   for (;;) {
     logo->Poll();
     if (logo->IsFinished()) break;
@@ -108,13 +115,36 @@ vt::Routine AdsSystem::DownloadAds() {
   }
 
   // Everything the server sent is checked before anything is shown.
-  RgbaImage picture;
   std::string error;
-  if (!logo->DecodeImage(picture, &error)) {
-    Log::Warn("AdsSystem: the promotion logo is not a picture (" + error + "); no promotion shown");
+  if (!CheckLogo(logo->Bytes().data(), logo->Bytes().size(), &error)) {
+    Log::Warn("AdsSystem: the promotion logo is refused (" + error + "); no promotion shown");
     isLoadDone = true;
     co_return;
   }
+  // Decoded on a worker; the frames go on meanwhile. The worker owns its copy of the bytes.
+  struct Decoded {
+    RgbaImage picture;
+    std::string error;
+    bool ok = false;
+  };
+  std::future<Decoded> job = std::async(std::launch::async, [bytes = logo->Bytes()] {
+    Decoded d;
+    d.ok = ImageDecoder::DecodePng(bytes.data(), bytes.size(), kMaxLogoBytes, kMaxLogoSide,
+                                   d.picture, &d.error);
+    return d;
+  });
+  while (job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    WaitStep();
+    co_await vt::NextFrame{};
+  }
+  Decoded decoded = job.get();
+  if (!decoded.ok) {
+    Log::Warn("AdsSystem: the promotion logo is not a picture (" + decoded.error +
+              "); no promotion shown");
+    isLoadDone = true;
+    co_return;
+  }
+  RgbaImage& picture = decoded.picture;
   std::vector<std::string> pieces = SplitUnderscore(content->Text());
   std::string caption = pieces[0];
   std::string packageId = pieces.size() > 1 ? pieces[1] : std::string();

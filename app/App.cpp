@@ -171,7 +171,11 @@ bool App::InitDisplay() {
 
 void App::StepFrame() {
   if (options_.headless) {
-    engine_->Step(Engine::kHeadlessStep);
+    // Exact frames, or a long one now and then (--hitch) to try the game on a slow device.
+    static long long headlessFrames = 0;
+    ++headlessFrames;
+    bool hitch = options_.hitchMs > 0 && headlessFrames % options_.hitchEvery == 0;
+    engine_->Step(hitch ? options_.hitchMs / 1000.0 : Engine::kHeadlessStep);
     return;
   }
   // Windowed: real time, paced to the target frame rate (vsync usually paces it already).

@@ -21,6 +21,7 @@ const char* UsageText() {
          "  --seed N              random seed\n"
          "  --play-level N        start a run of level N straight after the boot\n"
          "  --autoplay            a bot steers the car through the pointer\n"
+         "  --hitch MS[/EVERY]    headless: every (EVERY-th) frame lasts MS milliseconds\n"
          "  --help                this text\n";
 }
 
@@ -105,6 +106,20 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, std::string& error) {
         return false;
       }
       o.playLevel = static_cast<int>(n);
+    } else if (arg == "--hitch") {
+      // MS[/EVERY]; a frame is capped at a third of a second whatever is asked.
+      std::string ms, every = "1";
+      if (!value(v)) return false;
+      std::size_t slash = v.find('/');
+      ms = v.substr(0, slash);
+      if (slash != std::string::npos) every = v.substr(slash + 1);
+      long long m = 0, e = 0;
+      if (!ParseInt(ms, m) || !ParseInt(every, e) || m < 1 || m > 1000 || e < 1 || e > 100000) {
+        error = "--hitch takes MS[/EVERY]: 1 to 1000 milliseconds, every 1st to 100000th frame";
+        return false;
+      }
+      o.hitchMs = static_cast<int>(m);
+      o.hitchEvery = static_cast<int>(e);
     } else {
       error = "unknown option " + std::string(arg);
       return false;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "tools/JsonNumber.h"
+
 namespace vt::tools {
 
 namespace {
@@ -38,12 +40,16 @@ bool Catalog::Parse(const std::string& text, std::string& err) {
       return false;
     }
     CatalogEntry c;
-    c.id = int(NumberOr(e, "id", 0));
+    std::string bad;
+    if (!IntOr(e, "id", 0, c.id, bad) || !IntOr(e, "status", 0, c.status, bad) ||
+        !IntOr(e, "sizeball", 0, c.sizeball, bad)) {
+      err = "Level[" + std::to_string(entries.size()) + "]: " + bad;
+      entries.clear();
+      return false;
+    }
     c.name = TextOr(e, "name");
     c.singer = TextOr(e, "singer");
     c.timesong = NumberOr(e, "timesong", 0);
-    c.status = int(NumberOr(e, "status", 0));
-    c.sizeball = int(std::trunc(NumberOr(e, "sizeball", 0)));
     entries.push_back(c);
   }
   return true;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "tools/JsonNumber.h"
+
 namespace vt::tools {
 
 double Chart::RunTime() const {
@@ -67,13 +69,20 @@ bool Chart::Parse(const std::string& text, std::string& err) {
       return false;
     }
     ChartEntry ce;
-    ce.type = int(NumberOr(e, "type", 0));
+    std::string bad;
+    if (!IntOr(e, "type", 0, ce.type, bad) || !IntOr(e, "typeothermap", 0, ce.typeothermap, bad)) {
+      err = "ListNote[" + std::to_string(k) + "]: " + bad;
+      entries.clear();
+      return false;
+    }
     ce.ypos = NumberOr(e, "ypos", 0);
-    ce.typeothermap = int(NumberOr(e, "typeothermap", 0));
     entries.push_back(ce);
   }
+  if (!IntOr(j, "sizeball", 0, sizeball, err)) {
+    entries.clear();
+    return false;
+  }
   timesong = NumberOr(j, "timesong", 0);
-  sizeball = int(NumberOr(j, "sizeball", 0));
   bpm = NumberOr(j, "bpm", 0);
   auto d = j.find("difficulty");
   difficulty = (d != j.end() && d->is_string()) ? d->get<std::string>() : std::string();

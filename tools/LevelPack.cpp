@@ -5,6 +5,9 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <filesystem>
+
+#include "tools/FileUtil.h"
 
 namespace vt::tools {
 
@@ -45,6 +48,11 @@ bool LevelPack::Write(const std::string& path, int id, const std::vector<uint8_t
     err = "level id must be 0 or more";
     return false;
   }
+  // The output's folder may not exist yet (a fresh build tree): make it, as every other writer of
+  // the tools does.
+  std::filesystem::path target(path);
+  if (target.has_parent_path() && !FileUtil::MakeDirs(target.parent_path().string(), err))
+    return false;
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
   std::remove(tmp.c_str());
   int zerr = 0;

@@ -11,6 +11,7 @@
 #include "tools/Catalog.h"
 #include "tools/Chart.h"
 #include "tools/FileUtil.h"
+#include "tools/JsonNumber.h"
 #include "tools/LaneModel.h"
 #include "tools/LevelPack.h"
 
@@ -107,6 +108,10 @@ void Linter::LintChart(const std::string& file, const std::string& text, ChartFa
             std::string("\"") + key + "\" has to be " +
                 (std::string(key) == "ypos" ? "a number" : "an integer"));
         fieldsOk = false;
+      } else if (std::string(key) != "ypos" && !FitsInt(v->get<double>())) {
+        Add(file, where, "entry-field",
+            std::string("\"") + key + "\" " + v->dump() + " is out of range");
+        fieldsOk = false;
       }
     }
     if (!fieldsOk) continue;
@@ -178,7 +183,9 @@ void Linter::LintChart(const std::string& file, const std::string& text, ChartFa
     facts->lastYpos = prevY;
     facts->timesong = (ts != j.end() && ts->is_number()) ? ts->get<double>() : 0;
     auto sb = j.find("sizeball");
-    facts->sizeball = (sb != j.end() && sb->is_number()) ? int(sb->get<double>()) : 0;
+    facts->sizeball = (sb != j.end() && sb->is_number() && FitsInt(sb->get<double>()))
+                          ? int(sb->get<double>())
+                          : 0;
   }
 }
 
@@ -227,6 +234,8 @@ void Linter::LintCatalog(const std::string& file, const std::string& text) {
       if (k2 == "id") {
         if (!IsInteger(*v))
           Add(file, where, "entry-field", "\"id\" has to be a whole number");
+        else if (!FitsInt(x))
+          Add(file, where, "entry-field", "\"id\" " + v->dump() + " is out of range");
         else if (ids.count(int(x)))
           Add(file, where, "id-duplicate", "\"id\" " + std::to_string(int(x)) + " is used twice",
               true);
