@@ -37,7 +37,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 AdsSystem::AdsSystem() {
-  if (instance == this) isLoadDone = false;  // a fresh scene starts with nothing fetched
+  // The first one (it becomes the instance) starts a fresh scene with nothing fetched.
+  if (!instance) isLoadDone = false;
   if (!vt::Services::promoUrl.empty()) urlAds = vt::Services::promoUrl + "android/";
 }
 
