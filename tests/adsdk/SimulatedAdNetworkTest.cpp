@@ -600,9 +600,9 @@ TEST(AdsCommand, ArgumentsAndEffects) {
 // The ad on screen is drawn on the topmost canvas and covers the game's buttons; its close
 // button closes it.
 TEST(SimulatedAdScreen, CoversTheGameAndClosesThroughItsButton) {
-  Engine engine;
-  Input input;
+  Input input;  // the systems outlive the engine, whose teardown still calls them
   UiSystem ui;
+  Engine engine;
   Input::Reset();
   UiSystem::Reset();
   engine.AddSystem(&input);

@@ -44,9 +44,10 @@ class MenuScene {
  public:
   SilentAudio audio;
   contentkit::Install install;
-  vt::Engine engine;
+  // The systems outlive the engine, whose teardown still calls them.
   vt::Input input;
   vt::UiSystem ui;
+  vt::Engine engine;
   SceneContext ctx;
   DataManager* data = nullptr;
   GameMenuManager* menu = nullptr;

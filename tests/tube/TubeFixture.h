@@ -60,8 +60,8 @@ class TubeFixture : public ::testing::Test {
   }
   float Light(std::size_t i) const { return tube->lstMatLight[i]->alpha(); }
 
+  vt::Input input;  // outlives the engine, whose teardown still calls it
   vt::Engine engine;
-  vt::Input input;
   SceneContext ctx;
   TubeController* tube = nullptr;
   vt::GameObject* camObj = nullptr;
