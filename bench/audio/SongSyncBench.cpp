@@ -36,7 +36,7 @@ namespace {
 
 class AudioPump : public EngineSystem {
  public:
-  void Render() override { Audio::Update(Time::unscaledDeltaTime); }
+  void Step() override { Audio::Update(Time::unscaledDeltaTime); }
 };
 
 std::shared_ptr<AudioClip> ClickTrack(float seconds) {
@@ -74,8 +74,7 @@ void BM_SongAgainstTrack(benchmark::State& state) {
   for (auto _ : state) {
     Time::Reset();
     auto engine = std::make_unique<Engine>();
-    AudioPump pump;
-    engine->AddSystem(&pump);
+    engine->Add(std::make_unique<AudioPump>(), Slot::Audio);
     GameObject* obj = engine->CreateObject("MusicManager");
     auto* music = obj->AddComponent<MusicManager>();
     music->aSource =

@@ -16,7 +16,7 @@ void Input::Reset() {
   focus_.clear();
 }
 
-void Input::PollPlatform() {
+void Input::Step() {
   pressed_ = released_ = false;
   keysDown_.clear();
   focus_.clear();

@@ -18,10 +18,10 @@
 
 namespace audiotest {
 
-// Advances every source's clock with the frame just played, like the app's service pump.
+// Advances every source's clock with the frame just played, like the app's audio clock (slot Audio).
 class AudioClock : public vt::EngineSystem {
  public:
-  void Render() override { Audio::Update(vt::Time::unscaledDeltaTime); }
+  void Step() override { Audio::Update(vt::Time::unscaledDeltaTime); }
 };
 
 // A silent clip of `seconds` at a low rate: long enough for any cycle, small in memory.
@@ -37,7 +37,7 @@ class AudioScene : public ::testing::Test {
     vt::Time::Reset();
     Audio::SetBackend(SilentAudioBackend::Create());
     engine = std::make_unique<vt::Engine>();
-    engine->AddSystem(&clock);
+    engine->Add(std::make_unique<AudioClock>(), vt::Slot::Audio);
   }
   void TearDown() override {
     engine.reset();
@@ -55,7 +55,6 @@ class AudioScene : public ::testing::Test {
   static int FramesFor(double seconds) { return static_cast<int>(seconds * 60.0 + 0.5); }
   void Seconds(double s) { Frames(FramesFor(s)); }
 
-  AudioClock clock;
   std::unique_ptr<vt::Engine> engine;
 };
 

@@ -45,8 +45,6 @@ class MenuScene {
   SilentAudio audio;
   contentkit::Install install;
   vt::Engine engine;
-  vt::Input input;
-  vt::UiSystem ui;
   SceneContext ctx;
   DataManager* data = nullptr;
   GameMenuManager* menu = nullptr;
@@ -59,8 +57,8 @@ class MenuScene {
     Haptics::Reset();
     AddressOpener::Reset();
     vt::AutomationRegistry::Get().Clear();
-    engine.AddSystem(&input);
-    engine.AddSystem(&ui);
+    engine.Add(std::make_unique<vt::Input>(), vt::Slot::Input);
+    engine.Add(std::make_unique<vt::UiSystem>(), vt::Slot::Interface);
     ctx.engine = &engine;
     BuildFrame(ctx);
     BuildAudio(ctx);
