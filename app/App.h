@@ -10,16 +10,16 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameClock.h"
 
-class KeyValueStore;
 namespace vt {
+class KeyValueStore;
 class SimulatedAdNetwork;
 class Window;
 class GlSurface;
 class Renderer;
 class UiSystem;
-}  // namespace vt
 class DataFolder;
 class HttpClient;
+}  // namespace vt
 
 namespace vt {
 

@@ -23,7 +23,9 @@
 #include "platform/engine/Routine.h"
 #include "platform/sound/AudioClip.h"
 
+namespace vt {
 class HttpRequest;
+}
 
 class AssetBundler : public vt::Manager<AssetBundler> {
  public:
@@ -36,9 +38,9 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   std::string nameLevel = "level_";   // chart asset name prefix
 
   // Wired in the scene.
-  vt::GameObject* ButtonBack = nullptr;  // loading screen's back button, shown after a failure
-  std::string Level_1;                   // chart of level 0
-  std::shared_ptr<AudioClip> Song_1;     // song of level 0
+  vt::GameObject* ButtonBack = nullptr;   // loading screen's back button, shown after a failure
+  std::string Level_1;                    // chart of level 0
+  std::shared_ptr<vt::AudioClip> Song_1;  // song of level 0
 
   std::string strData;      // chart of the level last loaded (read by the spawner)
   bool isLoadDone = false;  // cleared when a load starts, set when song and chart are in place
@@ -49,7 +51,7 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   float perDownload = 0.f;
   Source lastSource = Source::None;
   // The clip last handed to the music player (the menu music at boot, a run's song later).
-  std::shared_ptr<AudioClip> clipMusic;
+  std::shared_ptr<vt::AudioClip> clipMusic;
 
   // Boot's bundle stage: the menu music of the level played last. Completes within the call.
   void LoadAB();
@@ -74,16 +76,16 @@ class AssetBundler : public vt::Manager<AssetBundler> {
 
  private:
   struct LevelAssets {
-    std::shared_ptr<AudioClip> song;
+    std::shared_ptr<vt::AudioClip> song;
     std::string chart;
   };
   // Opens a level file (on disk when bytes is null) and checks both assets of level idLevel.
   std::optional<LevelAssets> OpenLevel(int idLevel, const std::string& path,
                                        std::vector<std::uint8_t>* bytes, std::string* error);
   void UseAssets(LevelAssets& assets, Source source);
-  void GiveMusic(const std::shared_ptr<AudioClip>& clip);
+  void GiveMusic(const std::shared_ptr<vt::AudioClip>& clip);
   vt::Routine LoadLevel(int idLevel);
   vt::Routine DownloadFailed();
 
-  std::unique_ptr<HttpRequest> request;
+  std::unique_ptr<vt::HttpRequest> request;
 };

@@ -15,19 +15,19 @@ namespace {
 
 // Runs without a store only when something built the scene without filling vt::Services; the game
 // still works, it just forgets everything at exit.
-MemoryKeyValueStore& FallbackStore() {
-  static MemoryKeyValueStore store;
+vt::MemoryKeyValueStore& FallbackStore() {
+  static vt::MemoryKeyValueStore store;
   return store;
 }
 
 }  // namespace
 
-KeyValueStore& DataManager::Store() {
+vt::KeyValueStore& DataManager::Store() {
   if (vt::Services::prefs) return *vt::Services::prefs;
   static bool warned = false;
   if (!warned) {
     warned = true;
-    Log::Warn("DataManager: no key-value store set; progress is kept in memory only");
+    vt::Log::Warn("DataManager: no key-value store set; progress is kept in memory only");
   }
   return FallbackStore();
 }
@@ -58,28 +58,28 @@ void DataManager::ResetSaveData() {
 }
 
 void DataManager::DeleteDataLevel() {
-  DataFolder* folder = vt::Services::dataFolder;
+  vt::DataFolder* folder = vt::Services::dataFolder;
   if (!folder) return;
   int n = folder->DeleteAllFiles();
-  if (n > 0) Log::Info("DataManager: deleted " + std::to_string(n) + " cached file(s)");
+  if (n > 0) vt::Log::Info("DataManager: deleted " + std::to_string(n) + " cached file(s)");
 }
 
 // ---- catalog ----
 
 bool DataManager::ParseCatalog(const std::string& text, std::vector<InfoDataLevel>& out,
                                std::string* error) {
-  JsonParseResult parsed = JsonReader::Parse(text);
+  vt::JsonParseResult parsed = vt::JsonReader::Parse(text);
   if (!parsed.ok) {
     if (error) *error = "not valid JSON: " + parsed.error;
     return false;
   }
-  JsonValue levels = parsed.root.Member("Level");
+  vt::JsonValue levels = parsed.root.Member("Level");
   if (!levels.IsArray()) {
     if (error) *error = "no \"Level\" array";
     return false;
   }
   for (std::size_t i = 0; i < levels.Size(); ++i) {
-    JsonValue e = levels.Element(i);
+    vt::JsonValue e = levels.Element(i);
     out.emplace_back(e.Member("id").AsInt(), e.Member("name").AsText(), e.Member("singer").AsText(),
                      e.Member("timesong").AsFloat(), e.Member("status").AsInt(),
                      static_cast<float>(e.Member("sizeball").AsInt()));
@@ -90,8 +90,8 @@ bool DataManager::ParseCatalog(const std::string& text, std::vector<InfoDataLeve
 vt::Routine DataManager::StartLoadData() {
   std::string error;
   if (!ParseCatalog(DataLevel, listLevels, &error))
-    Log::Error("DataManager: the song catalog (catalog.json) is unusable, " + error +
-               "; the menu stays empty");
+    vt::Log::Error("DataManager: the song catalog (catalog.json) is unusable, " + error +
+                   "; the menu stays empty");
   isLoadDone = true;
   co_return;
 }

@@ -19,11 +19,11 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 
-class KeyValueStore;
 class ShowPopup;
 namespace vt {
+class KeyValueStore;
 class Label;
-}
+}  // namespace vt
 
 class DataManager : public vt::Manager<DataManager> {
  public:
@@ -104,7 +104,7 @@ class DataManager : public vt::Manager<DataManager> {
                            std::string* error);
 
  private:
-  KeyValueStore& Store();
+  vt::KeyValueStore& Store();
   std::int32_t Get(const std::string& key);
   void Set(const std::string& key, std::int32_t value);
   // First-open reset: cached files, every key, level 0 unlocked, selected level 0, version.

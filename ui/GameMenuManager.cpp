@@ -18,7 +18,7 @@ void GameMenuManager::LoadData() {
 vt::Routine GameMenuManager::SpawnLevel() {
   const auto& levels = DataManager::listLevels;
   if (!levels.empty() && !LevelPrefab) {
-    Log::Error("GameMenuManager: no card template in the scene; the song list stays empty");
+    vt::Log::Error("GameMenuManager: no card template in the scene; the song list stays empty");
     isLoadDone = true;
     co_return;
   }
@@ -26,8 +26,8 @@ vt::Routine GameMenuManager::SpawnLevel() {
     const int id = static_cast<int>(k);
     vt::GameObject* card = vt::Instantiate(LevelPrefab, nullptr);
     if (!card) {
-      Log::Error("GameMenuManager: the card template made nothing; the list stops at " +
-                 std::to_string(id) + " songs");
+      vt::Log::Error("GameMenuManager: the card template made nothing; the list stops at " +
+                     std::to_string(id) + " songs");
       break;
     }
     if (Content) card->transform.SetParent(Content, true);
@@ -45,8 +45,8 @@ vt::Routine GameMenuManager::SpawnLevel() {
     InfoLevel* info = card->GetComponent<InfoLevel>();
     if (!info) {
       // The list positions must keep matching level ids, so the card stays, unfilled.
-      Log::Error("GameMenuManager: the card template has no InfoLevel; card " + std::to_string(id) +
-                 " stays empty");
+      vt::Log::Error("GameMenuManager: the card template has no InfoLevel; card " +
+                     std::to_string(id) + " stays empty");
     } else {
       info->GetDataLevel(id, status);
     }
@@ -60,7 +60,7 @@ vt::Routine GameMenuManager::SpawnLevel() {
 void GameMenuManager::ButtonMenuTop(int idMenu) {
   if (idMenu == idMenuToped) return;
   if (idMenu < 0 || static_cast<std::size_t>(idMenu) >= lstFrameOn.size()) {
-    Log::Error("GameMenuManager.ButtonMenuTop: no tab " + std::to_string(idMenu));
+    vt::Log::Error("GameMenuManager.ButtonMenuTop: no tab " + std::to_string(idMenu));
     return;
   }
   if (SfxManager::instance) SfxManager::instance->SFX_Click_Status();
@@ -91,7 +91,7 @@ void GameMenuManager::ButtonMenuTop(int idMenu) {
 }
 
 void GameMenuManager::ShowLevelOther(const std::vector<std::int32_t>& lstLevelOther) {
-  Log::Info("lstLevelOther: " + std::to_string(lstLevelOther.size()));
+  vt::Log::Info("lstLevelOther: " + std::to_string(lstLevelOther.size()));
   std::size_t i = 0;
   for (std::size_t k = 0; k < lstLevel.size(); ++k) {
     bool show = i < lstLevelOther.size() && lstLevelOther[i] == static_cast<std::int32_t>(k);
@@ -105,7 +105,7 @@ void GameMenuManager::ButtonAds_GoldMenu() {
   if (AdsManager::instance)
     AdsManager::instance->ShowAd_GoldMenu();
   else
-    Log::Error("GameMenuManager.ButtonAds_GoldMenu: no AdsManager in the scene");
+    vt::Log::Error("GameMenuManager.ButtonAds_GoldMenu: no AdsManager in the scene");
 }
 
 void GameMenuManager::ChangeFav(int id, bool isAdd, vt::GameObject* Level) {

@@ -67,8 +67,8 @@ void GoldReward::ShowReward(int value) {
   pending_.push_back({ticket, value});
   if (!StartCoroutine(RewardCoins(value, ticket))) {
     // The reward sits under a hidden screen and cannot play; the gold is paid all the same.
-    Log::Warn("GoldReward: " + gameObject->name + " is not shown; paying " + std::to_string(value) +
-              " gold without the coins");
+    vt::Log::Warn("GoldReward: " + gameObject->name + " is not shown; paying " +
+                  std::to_string(value) + " gold without the coins");
     Pay(ticket);
   }
 }
@@ -147,7 +147,7 @@ void GoldReward::Pay(int ticket) {
   if (DataManager::instance)
     DataManager::instance->SetDataGoldReward(isEndGame, value);
   else
-    Log::Error("GoldReward: no DataManager; " + std::to_string(value) + " gold not paid");
+    vt::Log::Error("GoldReward: no DataManager; " + std::to_string(value) + " gold not paid");
 }
 
 void GoldReward::OnDisable() {

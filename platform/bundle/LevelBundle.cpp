@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+namespace vt {
+
 namespace {
 
 std::string ZipMessage(int code) {
@@ -201,3 +203,5 @@ std::optional<std::string> LevelBundle::LoadText(const std::string& name, std::s
   if (!ReadEntry(name, limits_.maxTextBytes, bytes, error)) return std::nullopt;
   return std::string(bytes.begin(), bytes.end());
 }
+
+}  // namespace vt

@@ -15,6 +15,10 @@
 
 #include "platform/sound/AudioClip.h"
 
+struct zip;
+
+namespace vt {
+
 struct LevelBundleLimits {
   uint64_t maxAudioBytes = 64ull * 1024 * 1024;  // an audio entry, uncompressed size in the zip
   uint64_t maxTextBytes = 8ull * 1024 * 1024;    // a text entry
@@ -53,9 +57,11 @@ class LevelBundle {
                  std::string* error) const;
   std::string Where(const std::string& name) const { return label_ + ": " + name; }
 
-  struct zip* archive_ = nullptr;
+  ::zip* archive_ = nullptr;
   std::vector<uint8_t> bytes_;  // backing store of a bundle opened from memory
   std::string label_;           // the path, or the label given to OpenMemory, for messages
   LevelBundleLimits limits_;
   std::map<std::string, std::shared_ptr<AudioClip>> clips_;
 };
+
+}  // namespace vt

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+namespace vt {
+
 namespace {
 
 // libsndfile's virtual I/O over a read-only byte range. Each open handle has its own position.
@@ -324,3 +326,5 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int frequenc
   clip->data = std::move(data);
   return clip;
 }
+
+}  // namespace vt

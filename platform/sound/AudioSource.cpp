@@ -5,6 +5,8 @@
 
 #include "platform/sound/Audio.h"
 
+namespace vt {
+
 AudioSource::AudioSource() : AudioSource(Audio::backend()) {}
 
 AudioSource::AudioSource(std::shared_ptr<AudioBackend> backend) : backend_(std::move(backend)) {
@@ -67,3 +69,5 @@ void AudioSource::SetLoop(bool loop) {
 }
 
 int AudioSource::ActiveOneShots() const { return voice_->ActiveOneShots(); }
+
+}  // namespace vt

@@ -10,6 +10,8 @@
 #include "platform/sound/AudioBackend.h"
 #include "platform/sound/AudioClip.h"
 
+namespace vt {
+
 class AudioSource {
  public:
   static constexpr float kMaxPitch = 3.0f;
@@ -65,3 +67,5 @@ class AudioSource {
   bool loop_ = false;
   int oneShots_ = 0;
 };
+
+}  // namespace vt

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace vt {
+
 class AudioClip;
 
 class AudioVoice {
@@ -26,3 +28,5 @@ class AudioVoice {
   // The owner's volume, mute, pitch or loop changed; the voice reads them from the owner.
   virtual void SettingsChanged() = 0;
 };
+
+}  // namespace vt

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace vt {
+
 namespace {
 
 int SfFormat(AudioFileFormat format) {
@@ -155,3 +157,5 @@ std::vector<uint8_t> AudioWriter::WriteMemory(const AudioClip& clip, AudioFileFo
   if (!ok) return {};
   return std::move(file.bytes);
 }
+
+}  // namespace vt

@@ -9,6 +9,8 @@
 
 #include "platform/sound/AudioClip.h"
 
+namespace vt {
+
 enum class AudioFileFormat { Wav, Flac, OggVorbis, OggOpus, Mp3 };
 
 class AudioWriter {
@@ -23,3 +25,5 @@ class AudioWriter {
   static std::vector<uint8_t> WriteMemory(const AudioClip& clip, AudioFileFormat format,
                                           std::string* error = nullptr, double quality = 0.5);
 };
+
+}  // namespace vt

@@ -12,6 +12,8 @@
 #include "platform/sound/AudioClip.h"
 #include "platform/sound/AudioSource.h"
 
+namespace vt {
+
 class OpenALVoice;
 
 namespace {
@@ -420,3 +422,5 @@ void OpenALAudioBackend::Update(double) {
 }
 
 const std::string& OpenALAudioBackend::deviceName() const { return impl_->deviceName; }
+
+}  // namespace vt

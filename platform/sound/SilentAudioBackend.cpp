@@ -5,6 +5,8 @@
 
 #include "platform/sound/AudioSource.h"
 
+namespace vt {
+
 class SilentVoice : public AudioVoice {
  public:
   SilentVoice(std::shared_ptr<SilentAudioBackend> backend, const AudioSource& owner)
@@ -97,3 +99,5 @@ void SilentAudioBackend::Register(SilentVoice* voice) { voices_.push_back(voice)
 void SilentAudioBackend::Unregister(SilentVoice* voice) {
   voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
 }
+
+}  // namespace vt

@@ -21,8 +21,8 @@ class MusicManagerTest : public AudioScene {
   }
 
   MusicManager* music = nullptr;
-  AudioSource* source = nullptr;
-  std::shared_ptr<AudioClip> song;
+  vt::AudioSource* source = nullptr;
+  std::shared_ptr<vt::AudioClip> song;
 };
 
 TEST_F(MusicManagerTest, LoadMusicPutsTheSongInSilentlyWithoutPlaying) {

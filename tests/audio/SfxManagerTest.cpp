@@ -29,7 +29,7 @@ class SfxManagerTest : public AudioScene {
   }
 
   SfxManager* sfx = nullptr;
-  AudioSource* source = nullptr;
+  vt::AudioSource* source = nullptr;
 };
 
 struct SoundCase {

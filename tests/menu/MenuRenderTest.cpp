@@ -22,10 +22,10 @@ class MenuRender : public SuiteSurface<::testing::TestWithParam<const char*>> {
   void SetUp() override {
     if (!surface_) GTEST_SKIP() << skipReason_;
     std::string err;
-    ASSERT_TRUE(Screen::Configure(GetParam(), "", &err)) << err;
+    ASSERT_TRUE(vt::Screen::Configure(GetParam(), "", &err)) << err;
     vt::UiScreen::provider = [](int& w, int& h) {
-      w = Screen::width();
-      h = Screen::height();
+      w = vt::Screen::width();
+      h = vt::Screen::height();
     };
     vt::RenderSettings::Reset();
     owned_ = std::make_unique<vt::Renderer>(*surface_);
@@ -38,7 +38,7 @@ class MenuRender : public SuiteSurface<::testing::TestWithParam<const char*>> {
     owned_.reset();
     renderer_ = nullptr;
     vt::UiScreen::Reset();
-    Screen::Reset();
+    vt::Screen::Reset();
     vt::RenderSettings::Reset();
   }
   void Shot(const std::string& name) {
@@ -55,8 +55,8 @@ class MenuRender : public SuiteSurface<::testing::TestWithParam<const char*>> {
     vt::UiRect r = Bounds(obj);
     EXPECT_GE(r.min.x, -0.5f) << what;
     EXPECT_GE(r.min.y, -0.5f) << what;
-    EXPECT_LE(r.max.x, Screen::width() + 0.5f) << what;
-    EXPECT_LE(r.max.y, Screen::height() + 0.5f) << what;
+    EXPECT_LE(r.max.x, vt::Screen::width() + 0.5f) << what;
+    EXPECT_LE(r.max.y, vt::Screen::height() + 0.5f) << what;
   }
   // The colour a little inside the left end of a button, away from its caption.
   vt::Color FaceColour(vt::GameObject* button) {

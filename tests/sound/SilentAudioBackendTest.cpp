@@ -16,10 +16,10 @@ constexpr double kFrame = 1.0 / 60.0;
 
 class SilentClock : public ::testing::Test {
  protected:
-  std::shared_ptr<SilentAudioBackend> backend = SilentAudioBackend::Create();
-  AudioSource source{backend};
-  std::shared_ptr<AudioClip> clip = testaudio::Tone(2.0, 1000, 1);  // 2 s, kept tiny
-  std::shared_ptr<AudioClip> click = testaudio::Tone(0.1, 1000, 1, 200.0, "click");
+  std::shared_ptr<vt::SilentAudioBackend> backend = vt::SilentAudioBackend::Create();
+  vt::AudioSource source{backend};
+  std::shared_ptr<vt::AudioClip> clip = testaudio::Tone(2.0, 1000, 1);  // 2 s, kept tiny
+  std::shared_ptr<vt::AudioClip> click = testaudio::Tone(0.1, 1000, 1, 200.0, "click");
 
   void SetUp() override { source.SetClip(clip); }
   void Frames(int n) {
@@ -155,7 +155,7 @@ TEST_F(SilentClock, SettingsAreClamped) {
   source.SetVolume(std::nanf(""));
   EXPECT_FLOAT_EQ(source.GetVolume(), 0.0f);
   source.SetPitch(10.0f);
-  EXPECT_FLOAT_EQ(source.GetPitch(), AudioSource::kMaxPitch);
+  EXPECT_FLOAT_EQ(source.GetPitch(), vt::AudioSource::kMaxPitch);
   source.SetPitch(-1.0f);
   EXPECT_FLOAT_EQ(source.GetPitch(), 0.0f);
 }
@@ -172,28 +172,28 @@ TEST_F(SilentClock, ChangingTheClipStopsButTheSameClipDoesNot) {
   source.SetClip(nullptr);
   source.Play();  // nothing to play
   EXPECT_FALSE(source.IsPlaying());
-  source.SetClip(AudioClip::FromSamples("empty", 1000, 1, {}));
+  source.SetClip(vt::AudioClip::FromSamples("empty", 1000, 1, {}));
   source.Play();
   EXPECT_FALSE(source.IsPlaying());
 }
 
 TEST(Audio, HeadlessInitIsSilentAndUpdateDrivesDefaultSources) {
-  EXPECT_FALSE(Audio::Init(false));
-  EXPECT_TRUE(Audio::backend()->IsSilent());
+  EXPECT_FALSE(vt::Audio::Init(false));
+  EXPECT_TRUE(vt::Audio::backend()->IsSilent());
   auto clip = testaudio::Tone(1.0, 1000, 1);
   {
-    AudioSource source;
+    vt::AudioSource source;
     source.SetClip(clip);
     source.Play();
-    for (int i = 0; i < 30; ++i) Audio::Update(kFrame);
+    for (int i = 0; i < 30; ++i) vt::Audio::Update(kFrame);
     EXPECT_NEAR(source.GetTime(), 0.5, 1e-9);
     // Replacing the process's backend leaves existing sources working on the old one.
-    Audio::Shutdown();
+    vt::Audio::Shutdown();
     source.Pause();
     source.UnPause();
     EXPECT_TRUE(source.IsPlaying());
   }
-  Audio::Shutdown();
+  vt::Audio::Shutdown();
 }
 
 }  // namespace
