@@ -12,7 +12,7 @@ bool MusicManager::HasSource(const char* operation) const {
 
 vt::Tween MusicManager::DOFadeVolume(float to, float duration) {
   vt::AudioSource* src = aSource;
-  return vt::Tweens::To<float>([src] { return src->GetVolume(); },
+  return vt::Tweens::To<float>([src] { return src->volume(); },
                                [src](float v) { src->SetVolume(v); }, to, duration, src,
                                gameObject);
 }
@@ -62,7 +62,7 @@ void MusicManager::PlayMusic() {
   aSource->Stop();
   aSource->Play();
   aSource->SetVolume(1.f);
-  vt::Time::timeScale = aSource->GetPitch();
+  vt::Time::timeScale = aSource->pitch();
 }
 
 void MusicManager::PauseMusic(bool isPauseGame) {

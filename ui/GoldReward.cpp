@@ -27,8 +27,7 @@ vt::Vec2 InsideUnitCircle() {
 // Where an element sits on its canvas. Transform world positions leave out the layout anchors,
 // so a coin flying onto the counter works in canvas units when both are interface elements.
 vt::Vec2 CanvasPosition(vt::Transform& t) {
-  if (auto* layout = t.gameObject->GetComponent<vt::RectLayout>())
-    return layout->GetCanvasPosition();
+  if (auto* layout = t.gameObject->GetComponent<vt::RectLayout>()) return layout->canvasPosition();
   vt::Vec3 p = t.position();
   return vt::Vec2(p.x, p.y);
 }
@@ -38,7 +37,7 @@ vt::Tween FlyTo(vt::Transform& coin, vt::Transform& target, float duration) {
   if (!layout || !target.gameObject->GetComponent<vt::RectLayout>())
     return vt::DOMove(coin, target.position(), duration);
   vt::Vec2 to = CanvasPosition(target);
-  return vt::Tweens::To<vt::Vec2>([layout] { return layout->GetCanvasPosition(); },
+  return vt::Tweens::To<vt::Vec2>([layout] { return layout->canvasPosition(); },
                                   [layout](vt::Vec2 p) { layout->SetCanvasPosition(p); }, to,
                                   duration, &coin, coin.gameObject);
 }

@@ -88,7 +88,7 @@ void BM_SongAgainstTrack(benchmark::State& state) {
     double atEnd = 0.0;
     Tween run = DOLocalMoveZ(track->transform, -1000.f, seconds).SetEase(Ease::Linear);
     run.OnComplete([&] {
-      atEnd = music->aSource->GetTime();
+      atEnd = music->aSource->time();
       done = true;
     });
 
@@ -101,7 +101,7 @@ void BM_SongAgainstTrack(benchmark::State& state) {
       last = now;
       engine->Step(dt);
       if (!done && run.IsActive())
-        maxDrift = std::max(maxDrift, std::abs(music->aSource->GetTime() - run.Elapsed()));
+        maxDrift = std::max(maxDrift, std::abs(music->aSource->time() - run.Elapsed()));
       std::this_thread::sleep_until(now + frame);
     }
     finalDrift = atEnd - seconds;

@@ -40,7 +40,7 @@ void AudioSource::Pause() { voice_->Pause(); }
 void AudioSource::UnPause() { voice_->UnPause(); }
 bool AudioSource::IsPlaying() const { return voice_->IsPlaying(); }
 bool AudioSource::IsPaused() const { return voice_->IsPaused(); }
-double AudioSource::GetTime() const { return voice_->GetTime(); }
+double AudioSource::time() const { return voice_->time(); }
 
 void AudioSource::SetTime(double seconds) {
   if (!clip_) return;

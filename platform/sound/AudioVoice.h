@@ -21,7 +21,7 @@ class AudioVoice {
 
   virtual bool IsPlaying() const = 0;  // playing and not paused
   virtual bool IsPaused() const = 0;
-  virtual double GetTime() const = 0;  // seconds into the clip
+  virtual double time() const = 0;  // seconds into the clip
   virtual void SetTime(double seconds) = 0;
   virtual int ActiveOneShots() const = 0;
 

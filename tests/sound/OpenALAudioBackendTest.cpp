@@ -48,22 +48,22 @@ TEST_F(OpenALSmoke, StreamsPausesSeeksAndEnds) {
   source.SetPitch(2.0f);
   source.Play();
   EXPECT_TRUE(source.IsPlaying());
-  ASSERT_TRUE(WaitFor([&] { return source.GetTime() > 0.2; }));
+  ASSERT_TRUE(WaitFor([&] { return source.time() > 0.2; }));
 
   source.Pause();
   EXPECT_TRUE(source.IsPaused());
-  double held = source.GetTime();
+  double held = source.time();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   backend->Update(0.1);
-  EXPECT_DOUBLE_EQ(source.GetTime(), held);
+  EXPECT_DOUBLE_EQ(source.time(), held);
 
   source.SetTime(0.5);
-  EXPECT_NEAR(source.GetTime(), 0.5, 1e-3);
+  EXPECT_NEAR(source.time(), 0.5, 1e-3);
   source.SetMute(true);  // muted output still runs
   source.UnPause();
-  ASSERT_TRUE(WaitFor([&] { return source.GetTime() > 1.2; }));  // beyond the first queue
+  ASSERT_TRUE(WaitFor([&] { return source.time() > 1.2; }));  // beyond the first queue
   ASSERT_TRUE(WaitFor([&] { return !source.IsPlaying(); }));
-  EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+  EXPECT_DOUBLE_EQ(source.time(), 0.0);
 }
 
 TEST_F(OpenALSmoke, OneShotsOverlapAndRetire) {
@@ -89,9 +89,9 @@ TEST_F(OpenALSmoke, LoopingWrapsAround) {
   source.SetPitch(3.0f);
   source.Play();
   // Position passes the end and comes back near the start while still playing.
-  bool wentLate = WaitFor([&] { return source.GetTime() > 0.2; });
+  bool wentLate = WaitFor([&] { return source.time() > 0.2; });
   ASSERT_TRUE(wentLate);
-  ASSERT_TRUE(WaitFor([&] { return source.GetTime() < 0.1; }));
+  ASSERT_TRUE(WaitFor([&] { return source.time() < 0.1; }));
   EXPECT_TRUE(source.IsPlaying());
 }
 
