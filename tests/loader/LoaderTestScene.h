@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "art/SpriteFactory.h"
 #include "audio/MusicManager.h"
 #include "boot/Loader.h"
 #include "bundle/TestZip.h"
@@ -38,7 +39,6 @@
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RectLayout.h"
-#include "platform/widgets/SpriteFactory.h"
 #include "run/GamePlayManager.h"
 #include "run/SpawnNode.h"
 #include "scene/Builders.h"
