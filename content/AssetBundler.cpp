@@ -3,6 +3,7 @@
 #include "audio/MusicManager.h"
 #include "audio/SfxManager.h"
 #include "boot/Loader.h"
+#include "content/DataManager.h"
 #include "platform/bundle/LevelBundle.h"
 #include "platform/device/Log.h"
 #include "platform/json/JsonReader.h"
@@ -67,6 +68,17 @@ std::optional<AssetBundler::LevelAssets> AssetBundler::OpenLevel(int idLevel,
   return assets;
 }
 
+std::optional<AssetBundler::LevelAssets> AssetBundler::OpenMySong(const vt::MySongEntry& song,
+                                                                  std::string* error) {
+  std::optional<vt::SongLibrary> library = DataManager::Library();
+  if (!library) {
+    if (error) *error = "no data folder";
+    return std::nullopt;
+  }
+  // The assets inside are named by the library's own id of the song.
+  return OpenLevel(song.id, library->LevelPath(song).string(), nullptr, error);
+}
+
 void AssetBundler::UseAssets(LevelAssets& assets, Source source) {
   GiveMusic(assets.song);
   strData = std::move(assets.chart);
@@ -79,7 +91,14 @@ void AssetBundler::LoadAB() {
   gameObject->SetActive(true);
   isLoadDone = false;
   int s = vt::Services::prefs ? vt::Services::prefs->GetInt(kKeyLevelSelected, 0) : 0;
-  if (s == 0) {
+  if (const vt::MySongEntry* mine = DataManager::GetMySong(s)) {
+    // The player's own song: its level file lives in the song library.
+    std::string error;
+    if (auto assets = OpenMySong(*mine, &error))
+      GiveMusic(assets->song);
+    else
+      Log::Warn("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
+  } else if (s == 0) {
     if (Song_1)
       GiveMusic(Song_1);
     else
@@ -132,6 +151,20 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
       isLoadDone = true;
       co_return;
     }
+    StartCoroutine("DownloadFailed", DownloadFailed());
+    co_return;
+  }
+
+  if (const vt::MySongEntry* mine = DataManager::GetMySong(idLevel)) {
+    // The player's own song plays from its level file in the song library; no server has it.
+    std::string error;
+    if (auto assets = OpenMySong(*mine, &error)) {
+      UseAssets(*assets, Source::Library);
+      if (Loader::instance) Loader::instance->LoadBarLocalPer();
+      isLoadDone = true;
+      co_return;
+    }
+    Log::Error("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
     StartCoroutine("DownloadFailed", DownloadFailed());
     co_return;
   }

@@ -7,12 +7,12 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "tools/AudioIO.h"
-#include "tools/Catalog.h"
-#include "tools/Chart.h"
-#include "tools/FileUtil.h"
-#include "tools/LaneModel.h"
-#include "tools/LevelPack.h"
+#include "platform/format/AudioIO.h"
+#include "platform/format/Catalog.h"
+#include "platform/format/Chart.h"
+#include "platform/format/FileUtil.h"
+#include "platform/analysis/LaneModel.h"
+#include "platform/format/LevelPack.h"
 
 namespace vt::tools {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/FileUtil.h"
+#include "platform/format/FileUtil.h"
 
 namespace vt::tools {
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "tools/AudioIO.h"
+#include "platform/format/AudioIO.h"
 #include "tools/SongRecipe.h"
 
 namespace vt::tools {

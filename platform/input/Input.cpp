@@ -7,6 +7,8 @@ void Input::QueuePointerMove(Vec2 px) { queue_.push_back({Event::Move, px, {}, f
 void Input::QueuePointerUp() { queue_.push_back({Event::Up, position_, {}, false}); }
 void Input::QueueKey(const std::string& key) { queue_.push_back({Event::Key, {}, key, false}); }
 void Input::QueueFocus(bool gained) { queue_.push_back({Event::Focus, {}, {}, gained}); }
+void Input::QueueDrop(const std::string& path) { queue_.push_back({Event::Drop, {}, path, false}); }
+void Input::QueueText(const std::string& utf8) { queue_.push_back({Event::Text, {}, utf8, false}); }
 
 void Input::Reset() {
   queue_.clear();
@@ -14,12 +16,16 @@ void Input::Reset() {
   position_ = Vec2(0.f);
   keysDown_.clear();
   focus_.clear();
+  dropped_.clear();
+  typed_.clear();
 }
 
 void Input::PollPlatform() {
   pressed_ = released_ = false;
   keysDown_.clear();
   focus_.clear();
+  dropped_.clear();
+  typed_.clear();
   // A press and a release queued for the same frame: the press shows now and the release is
   // kept for the next frame, so no component misses either edge.
   std::vector<Event> later;
@@ -52,6 +58,12 @@ void Input::PollPlatform() {
         break;
       case Event::Focus:
         focus_.push_back(e.gained);
+        break;
+      case Event::Drop:
+        dropped_.push_back(e.key);
+        break;
+      case Event::Text:
+        typed_ += e.key;
         break;
     }
   }

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "tools/Catalog.h"
-#include "tools/Chart.h"
-#include "tools/LevelPack.h"
+#include "platform/format/Catalog.h"
+#include "platform/format/Chart.h"
+#include "platform/format/LevelPack.h"
 #include "tools/Linter.h"
 #include "tools/ToolRunner.h"
 

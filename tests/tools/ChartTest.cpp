@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "tools/Arrangement.h"
-#include "tools/AudioAnalysis.h"
-#include "tools/AudioIO.h"
-#include "tools/Chart.h"
-#include "tools/ChartMaker.h"
+#include "platform/analysis/AudioAnalysis.h"
+#include "platform/format/AudioIO.h"
+#include "platform/format/Chart.h"
+#include "platform/analysis/ChartMaker.h"
 #include "tools/DemoSongs.h"
-#include "tools/LaneModel.h"
+#include "platform/analysis/LaneModel.h"
 #include "tools/Linter.h"
 #include "tools/SongSynth.h"
 #include "tools/ToolRunner.h"

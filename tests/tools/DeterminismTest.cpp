@@ -2,7 +2,7 @@
 // the same bytes, or level files would churn and cached downloads would no longer match.
 #include <gtest/gtest.h>
 
-#include "tools/AudioIO.h"
+#include "platform/format/AudioIO.h"
 #include "tools/ToolRunner.h"
 
 namespace vt::tools {

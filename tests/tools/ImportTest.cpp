@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "tools/AudioIO.h"
-#include "tools/Catalog.h"
-#include "tools/Chart.h"
-#include "tools/LevelPack.h"
+#include "platform/format/AudioIO.h"
+#include "platform/format/Catalog.h"
+#include "platform/format/Chart.h"
+#include "platform/format/LevelPack.h"
 #include "tools/Linter.h"
 #include "tools/SongRecipe.h"
 #include "tools/SongSynth.h"
@@ -37,7 +37,7 @@ class ImportTest : public ::testing::Test {
     r.bpm = 126;
     r.seed = 4242;
     AudioData audio;
-    SongSynth::Render(r, 12, audio, nullptr);
+    SongSynth::Render(r, 24, audio, nullptr);
     std::string err;
     ext_ = Mp3Writable() ? "mp3" : "ogg";
     ASSERT_TRUE(AudioIO::Write(dir_ / ("mine." + ext_), audio, 0.5, 3, err)) << err;
@@ -78,7 +78,7 @@ TEST_F(ImportTest, MakesALevelFileAndACatalogEntry) {
   EXPECT_EQ(lint.Errors(), 0);
   // Options fill in where the file has no tags.
   AudioData plain;
-  SongSynth::RenderClick(110, 10, 0.5, plain);
+  SongSynth::RenderClick(110, 22, 0.5, plain);
   plain.title.clear();
   plain.artist.clear();
   ASSERT_TRUE(AudioIO::Write(dir_ / "plain.wav", plain, 0, 1, err)) << err;

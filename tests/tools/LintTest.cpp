@@ -2,8 +2,8 @@
 // nothing valid may be flagged as an error.
 #include <gtest/gtest.h>
 
-#include "tools/AudioIO.h"
-#include "tools/LevelPack.h"
+#include "platform/format/AudioIO.h"
+#include "platform/format/LevelPack.h"
 #include "tools/Linter.h"
 #include "tools/SongSynth.h"
 #include "tools/ToolRunner.h"

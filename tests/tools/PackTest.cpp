@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <map>
 
-#include "tools/AudioIO.h"
+#include "platform/format/AudioIO.h"
 #include "tools/SongSynth.h"
 #include "tools/ToolRunner.h"
 

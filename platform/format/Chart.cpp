@@ -1,5 +1,5 @@
 // Chart: see Chart.h.
-#include "tools/Chart.h"
+#include "platform/format/Chart.h"
 
 #include <cmath>
 #include <cstdio>

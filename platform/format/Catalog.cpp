@@ -1,5 +1,5 @@
 // Catalog: see Catalog.h.
-#include "tools/Catalog.h"
+#include "platform/format/Catalog.h"
 
 #include <algorithm>
 #include <cmath>

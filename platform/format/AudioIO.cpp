@@ -1,5 +1,5 @@
 // AudioIO: see AudioIO.h. Uses libsndfile.
-#include "tools/AudioIO.h"
+#include "platform/format/AudioIO.h"
 
 #include <sndfile.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "tools/FileUtil.h"
+#include "platform/format/FileUtil.h"
 
 namespace vt::tools {
 

@@ -1,5 +1,5 @@
 // LevelPack: see LevelPack.h. Uses libzip.
-#include "tools/LevelPack.h"
+#include "platform/format/LevelPack.h"
 
 #include <unistd.h>
 #include <zip.h>

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/AudioAnalysis.h"
-#include "tools/Chart.h"
+#include "platform/analysis/AudioAnalysis.h"
+#include "platform/format/Chart.h"
 
 namespace vt::tools {
 

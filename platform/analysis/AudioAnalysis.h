@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/AudioIO.h"
+#include "platform/format/AudioIO.h"
 
 namespace vt::tools {
 
