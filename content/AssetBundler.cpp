@@ -11,6 +11,7 @@
 #include "platform/services/Services.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/KeyValueStore.h"
+#include "platform/widgets/Label.h"
 
 namespace {
 
@@ -165,7 +166,8 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
       co_return;
     }
     Log::Error("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
-    StartCoroutine("DownloadFailed", DownloadFailed());
+    // Nothing was downloaded: say what is wrong instead of the connection error.
+    StartCoroutine("DownloadFailed", DownloadFailed("YOUR SONG'S FILE IS DAMAGED"));
     co_return;
   }
 
@@ -236,10 +238,13 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
   request.reset();
 }
 
-vt::Routine AssetBundler::DownloadFailed() {
+vt::Routine AssetBundler::DownloadFailed(std::string tips) {
   co_await vt::Seconds{timeErrorDelay};
   if (ButtonBack) ButtonBack->SetActive(true);
-  if (Loader::instance) Loader::instance->DownloadError();
+  if (Loader::instance) {
+    Loader::instance->DownloadError();
+    if (!tips.empty() && Loader::instance->txtTips) Loader::instance->txtTips->SetText(tips);
+  }
 }
 
 void AssetBundler::ButtonBackMenu() {

@@ -89,7 +89,8 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   void UseAssets(LevelAssets& assets, Source source);
   void GiveMusic(const std::shared_ptr<AudioClip>& clip);
   vt::Routine LoadLevel(int idLevel);
-  vt::Routine DownloadFailed();
+  // tips: the loading screen's text instead of the connection error (empty: keep it).
+  vt::Routine DownloadFailed(std::string tips = "");
 
   std::unique_ptr<HttpRequest> request;
 };
