@@ -2,6 +2,12 @@
 
 #include <utility>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace vt {
 
 SongImportJob::SongImportJob(SongLibrary library) : library_(std::move(library)) {}
@@ -17,6 +23,11 @@ bool SongImportJob::Start(const std::string& path, const SongImportOptions& opti
   finished_ = false;
   progress_ = 0.0;
   worker_ = std::thread([this, path, options] {
+#if defined(__linux__)
+    // The frame loop and the renderer's threads come first: the import may take a second
+    // longer, the menu must not stutter. (Linux gives each thread its own nice value.)
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
+#endif
     Result r;
     r.path = path;
     r.ok = SongImporter::Import(
