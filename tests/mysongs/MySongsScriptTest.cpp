@@ -129,6 +129,7 @@ TEST_F(MySongsScriptTest, ADroppedSongPlaysAndKeepsItsStarsAcrossRestartsAndNewC
           song.string() +
           "\n"
           "until MySongsMenu.ProgressCard active timeout 5\n"
+          "get MusicManager.aSource playing\n"
           "until " +
           Card(mine) +
           " active timeout 120\n"
@@ -178,8 +179,9 @@ TEST_F(MySongsScriptTest, ADroppedSongPlaysAndKeepsItsStarsAcrossRestartsAndNewC
   EXPECT_EQ(run["level"], mine);
   const int stars = run["stars"].get<int>();
   ASSERT_GT(stars, 0);
-  EXPECT_EQ(first.Answer("value", 0), stars) << "saved under the song's hash";
-  EXPECT_EQ(first.Answer("value", 1), 0) << "nothing under a level id";
+  EXPECT_EQ(first.Answer("value", 0), true) << "the menu music plays on while the song is analysed";
+  EXPECT_EQ(first.Answer("value", 1), stars) << "saved under the song's hash";
+  EXPECT_EQ(first.Answer("value", 2), 0) << "nothing under a level id";
 
   // A restart: the song is still there with its stars.
   const std::string check =
