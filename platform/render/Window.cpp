@@ -122,6 +122,14 @@ void Window::PollPlatform() {
       case SDL_KEYDOWN: {
         // Held keys repeat only where text is edited (backspace in a field).
         if (e.key.repeat && e.key.keysym.sym != SDLK_BACKSPACE) break;
+        // Ctrl+V pastes the clipboard as typed text (a path copied from a file manager).
+        if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) &&
+            SDL_HasClipboardText()) {
+          if (char* clip = SDL_GetClipboardText()) {
+            Input::QueueText(clip);
+            SDL_free(clip);
+          }
+        }
         std::string name = SDL_GetKeyName(e.key.keysym.sym);
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (!name.empty()) Input::QueueKey(name);

@@ -1,5 +1,9 @@
 #include "platform/songs/SongLibrary.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <mutex>
@@ -16,12 +20,32 @@ using nlohmann::json;
 
 namespace {
 
-// Adding and removing are read-modify-write of one file; the in-game import commits from the
-// main thread while a command-line import may run in the same process in tests.
-std::mutex& WriteLock() {
+// Adding and removing are read-modify-write of one file: one writer at a time within the process
+// (the game's worker, its remove button) and across processes (the game and a command-line
+// import at the same time), so neither loses the other's song.
+std::mutex& ProcessLock() {
   static std::mutex m;
   return m;
 }
+
+class WriteLock {
+ public:
+  explicit WriteLock(const fs::path& folder) : guard_(ProcessLock()) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    fd_ = ::open((folder / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~WriteLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+
+ private:
+  std::lock_guard<std::mutex> guard_;
+  int fd_ = -1;
+};
 
 bool IsHash(const std::string& s) {
   return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
@@ -150,7 +174,7 @@ bool SongLibrary::Load(std::vector<MySongEntry>& out, std::vector<std::string>* 
 }
 
 bool SongLibrary::Add(const MySongEntry& entry, std::string& err) const {
-  std::lock_guard<std::mutex> lock(WriteLock());
+  WriteLock lock(folder_);
   json catalog;
   bool exists = false;
   if (!ReadCatalog(CatalogPath(), catalog, exists, err)) {
@@ -175,7 +199,7 @@ bool SongLibrary::Add(const MySongEntry& entry, std::string& err) const {
 }
 
 bool SongLibrary::Remove(const std::string& hash, std::string& err) const {
-  std::lock_guard<std::mutex> lock(WriteLock());
+  WriteLock lock(folder_);
   json catalog;
   bool exists = false;
   if (!ReadCatalog(CatalogPath(), catalog, exists, err)) {
