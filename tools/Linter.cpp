@@ -7,11 +7,11 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "platform/analysis/LaneModel.h"
 #include "platform/format/AudioIO.h"
 #include "platform/format/Catalog.h"
 #include "platform/format/Chart.h"
 #include "platform/format/FileUtil.h"
-#include "platform/analysis/LaneModel.h"
 #include "platform/format/LevelPack.h"
 
 namespace vt::tools {

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "tools/Arrangement.h"
 #include "platform/analysis/AudioAnalysis.h"
+#include "platform/analysis/ChartMaker.h"
+#include "platform/analysis/LaneModel.h"
 #include "platform/format/AudioIO.h"
 #include "platform/format/Chart.h"
-#include "platform/analysis/ChartMaker.h"
+#include "tools/Arrangement.h"
 #include "tools/DemoSongs.h"
-#include "platform/analysis/LaneModel.h"
 #include "tools/Linter.h"
 #include "tools/SongSynth.h"
 #include "tools/ToolRunner.h"
