@@ -91,6 +91,7 @@ void MySongsMenu::StartNext() {
     txtProgressName->SetText(FileName(importing));
     txtProgressName->color = vt::NeonPalette::White;
   }
+  shownPercent = 0;
   if (txtProgress) {
     txtProgress->SetText("Analysing 0%");
     txtProgress->color = vt::NeonPalette::Cyan;
@@ -232,9 +233,13 @@ void MySongsMenu::Update() {
   if (IsImporting()) {
     PaceHeadless();
     const double f = job->Progress();
-    if (txtProgress && outcomeLeft <= 0.f)
-      txtProgress->SetText("Analysing " + std::to_string(static_cast<int>(f * 100.0)) + "%");
-    if (barProgress) barProgress->fillAmount = static_cast<float>(f);
+    // Written only when the number changes, so an idle frame draws nothing new.
+    const int percent = static_cast<int>(f * 100.0);
+    if (txtProgress && outcomeLeft <= 0.f && percent != shownPercent) {
+      txtProgress->SetText("Analysing " + std::to_string(percent) + "%");
+      if (barProgress) barProgress->fillAmount = static_cast<float>(f);
+      shownPercent = percent;
+    }
     if (job->Finished()) {
       Finish();
       StartNext();

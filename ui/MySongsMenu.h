@@ -71,6 +71,7 @@ class MySongsMenu : public vt::Manager<MySongsMenu> {
   std::unique_ptr<vt::SongImportJob> job;
   std::string importing;      // the file the job works on
   float outcomeLeft = 0.f;    // seconds the outcome is still shown
+  int shownPercent = -1;      // the progress the card shows
   int removeAsked = -1;       // level id whose REMOVE was clicked once
   double removeAskedAt = 0.;  // when (unscaled seconds)
 };
