@@ -82,6 +82,7 @@ void BuildMySongs(SceneContext& ctx) {
   GameObject* card = Element(e, "MySongsProgress", ctx.menuObject, Vec2(0.5f, 0.f),
                              Vec2(0.f, kFooterTop + 16.f), Vec2(kSongCardWidth, kProgressHeight));
   card->AddComponent<Image>(SpriteFactory::Panel())->type = Image::Type::Sliced;
+  card->AddComponent<vt::Button>()->AddListener([mine] { mine->ButtonProgress_Click(); });
   Label* name = Text(
       Element(e, "txtProgressName", card, Vec2(0.f, 1.f), Vec2(36.f, -18.f), Vec2(930.f, 52.f)), "",
       40.f, NeonPalette::White, true, TextAlign::Left);
@@ -107,6 +108,7 @@ void BuildMySongs(SceneContext& ctx) {
   reg.Register("MySongsMenu.txtPath", path->gameObject);
   reg.Register("MySongsMenu.ButtonAddSong_Click", add);
   reg.Register("MySongsMenu.ProgressCard", card);
+  reg.Register("MySongsMenu.ButtonProgress_Click", card);
   reg.Register("MySongsMenu.txtProgressName", name->gameObject);
   reg.Register("MySongsMenu.txtProgress", state->gameObject);
   reg.Register("MySongsMenu.barProgress", bar);

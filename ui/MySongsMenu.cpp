@@ -132,6 +132,12 @@ void MySongsMenu::ShowOutcome(const std::string& title, const std::string& text,
   outcomeLeft = timeOutcome;
 }
 
+void MySongsMenu::ButtonProgress_Click() {
+  if (IsImporting() || !ProgressCard) return;
+  outcomeLeft = 0.f;
+  ProgressCard->SetActive(false);
+}
+
 void MySongsMenu::ShowBar(bool on) {
   if (!barProgress) return;
   // The bar is the fill inside its track; both go together.
@@ -165,20 +171,17 @@ void MySongsMenu::ButtonRemove_Click(InfoLevel* card) {
 
 void MySongsMenu::EditPath() {
   const std::string& typed = vt::Input::textTyped();
-  bool changed = false;
-  if (!typed.empty()) {
-    strPath += typed;
-    changed = true;
+  if (typed.empty()) return;
+  for (char c : typed) {
+    if (c == '\b') {
+      PopCharacter(strPath);
+    } else if (c == '\n' || c == '\r') {
+      ButtonAddSong_Click();
+    } else if (static_cast<unsigned char>(c) >= 0x20 || (c & 0x80)) {
+      strPath += c;
+    }
   }
-  if (vt::Input::GetKeyDown("backspace") && !strPath.empty()) {
-    PopCharacter(strPath);
-    changed = true;
-  }
-  if (vt::Input::GetKeyDown("return") || vt::Input::GetKeyDown("keypad enter")) {
-    ButtonAddSong_Click();
-    return;
-  }
-  if (changed) WritePath();
+  WritePath();
 }
 
 void MySongsMenu::WritePath() {

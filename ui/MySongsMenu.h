@@ -54,6 +54,9 @@ class MySongsMenu : public vt::Manager<MySongsMenu> {
   // From a player's card: the first click asks, a second one within timeConfirm removes.
   void ButtonRemove_Click(InfoLevel* card);
 
+  // Bound to the progress card: a tap puts an outcome away (the card covers part of the list).
+  void ButtonProgress_Click();
+
   // True while a song is being analysed.
   bool IsImporting() const;
 

@@ -5,7 +5,12 @@ namespace vt {
 void Input::QueuePointerDown(Vec2 px) { queue_.push_back({Event::Down, px, {}, false}); }
 void Input::QueuePointerMove(Vec2 px) { queue_.push_back({Event::Move, px, {}, false}); }
 void Input::QueuePointerUp() { queue_.push_back({Event::Up, position_, {}, false}); }
-void Input::QueueKey(const std::string& key) { queue_.push_back({Event::Key, {}, key, false}); }
+void Input::QueueKey(const std::string& key) {
+  queue_.push_back({Event::Key, {}, key, false});
+  // Text fields need the edits in the order they were typed, keys and characters mixed.
+  if (key == "backspace") queue_.push_back({Event::Text, {}, "\b", false});
+  if (key == "return" || key == "keypad enter") queue_.push_back({Event::Text, {}, "\n", false});
+}
 void Input::QueueFocus(bool gained) { queue_.push_back({Event::Focus, {}, {}, gained}); }
 void Input::QueueDrop(const std::string& path) { queue_.push_back({Event::Drop, {}, path, false}); }
 void Input::QueueText(const std::string& utf8) { queue_.push_back({Event::Text, {}, utf8, false}); }

@@ -27,7 +27,8 @@ class Input : public EngineSystem {
   static const std::vector<bool>& focusChanges() { return focus_; }
   // Files dropped on the window this frame (paths as given); empty when none.
   static const std::vector<std::string>& droppedFiles() { return dropped_; }
-  // Text typed this frame (UTF-8, after the keyboard layout); empty when none.
+  // Text typed this frame (UTF-8, after the keyboard layout), in typing order, with backspace as
+  // '\b' and return as '\n'; empty when none.
   static const std::string& textTyped() { return typed_; }
 
   // Raw events from a source; applied at the next frame's start, in order.

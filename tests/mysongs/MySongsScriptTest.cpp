@@ -283,6 +283,8 @@ TEST_F(MySongsScriptTest, TheAddSongEntryTakesAPathAndEachRefusalSaysWhyAndChang
       "click MySongsMenu.ButtonAddSong_Click\n" +
       until + "text=no such file: " + (root_ / "nowhere.ogg").string() +
       " timeout 10\n"
+      "click MySongsMenu.ButtonProgress_Click\n"
+      "active MySongsMenu.ProgressCard\n"
       "type " +
       song.string() +
       "\n"
@@ -301,6 +303,7 @@ TEST_F(MySongsScriptTest, TheAddSongEntryTakesAPathAndEachRefusalSaysWhyAndChang
       "quit\n");
   EXPECT_EQ(r.status, 0) << r.Dump();
   EXPECT_EQ(r.Answer("active", 0), true);
+  EXPECT_EQ(r.Answer("active", 1), false) << "a tap puts the outcome away";
   EXPECT_EQ(r.Answer("text", 0).get<std::string>().rfind("short.ogg is too short to chart: 1", 0),
             0u)
       << r.Dump();
