@@ -16,8 +16,8 @@
 // with a log line. Songs added in the game append at the end; a removed song keeps its level id
 // (marked removed) until the next start, so no other id moves while the game runs.
 //
-// Needs: KeyValueStore, DataFolder (vt::Services), widgets (Label), tween (counters), JSON, Log,
-// SfxManager (not-enough-gold sound), ShowPopup (the rating popup). Main thread only.
+// Needs: KeyValueStore, DataFolder (vt::Services), widgets (Label), tween (counters), catalog
+// format, Log, SfxManager (not-enough-gold sound), ShowPopup (the rating popup). Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -3,13 +3,13 @@
 // an ADD button; MySongsMenu shows it with the MY SONGS tab) and the progress card that floats
 // above the menu's footer while a song is analysed and shows the outcome afterwards.
 // Runs after the menu builder, whose list it adds to.
+#include "art/NeonPalette.h"
+#include "art/SpriteFactory.h"
 #include "platform/automation/Registry.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/NeonPalette.h"
 #include "platform/widgets/RectLayout.h"
-#include "platform/widgets/SpriteFactory.h"
 #include "scene/Builders.h"
 #include "scene/SceneKit.h"
 #include "scene/SongCard.h"

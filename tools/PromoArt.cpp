@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/format/FileUtil.h"
+#include "tools/FileUtil.h"
 
 namespace vt::tools {
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "art/NeonPalette.h"
 #include "audio/SfxManager.h"
 #include "content/DataManager.h"
 #include "platform/device/Log.h"
@@ -13,7 +14,6 @@
 #include "platform/songs/SongImportJob.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/NeonPalette.h"
 #include "ui/GameMenuManager.h"
 #include "ui/InfoLevel.h"
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/bundle/LevelBundle.h"
-#include "platform/format/AudioIO.h"
+#include "platform/format/AudioFile.h"
 #include "platform/songs/SongImporter.h"
 #include "platform/songs/SongLibrary.h"
 
@@ -59,9 +59,9 @@ const fs::path& Mp3() {
     fs::path demo = Scratch() / "demo.wav";
     std::string cmd = "'" + (BuildDir() / "tools" / "velotunnel-tools").string() +
                       "' synth --quiet --demo 3 -o '" + demo.string() + "'";
-    vt::tools::AudioData one, four;
+    vt::format::AudioData one, four;
     std::string err;
-    if (std::system(cmd.c_str()) != 0 || !vt::tools::AudioIO::Read(demo.string(), one, err))
+    if (std::system(cmd.c_str()) != 0 || !vt::format::AudioFile::Read(demo.string(), one, err))
       return fs::path();
     four.sampleRate = one.sampleRate;
     four.channels = one.channels;
@@ -74,7 +74,7 @@ const fs::path& Mp3() {
           one.samples.begin() +
               std::ptrdiff_t(std::min(one.samples.size(), want - four.samples.size())));
     fs::path out = Scratch() / "four minutes.mp3";
-    if (!vt::tools::AudioIO::Write(out.string(), four, 0.5, 1, err)) return fs::path();
+    if (!vt::format::AudioFile::Write(out.string(), four, 0.5, 1, err)) return fs::path();
     return out;
   }();
   return song;

@@ -14,6 +14,9 @@
 
 namespace vt::tools {
 
+using format::Chart;
+using format::ChartEntry;
+
 enum class Difficulty { Easy, Normal, Hard };
 
 struct ChartOptions {

@@ -5,46 +5,33 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-namespace vt::tools {
+#include "platform/json/JsonReader.h"
 
-namespace {
-double NumberOr(const nlohmann::json& obj, const char* key, double fallback) {
-  auto it = obj.find(key);
-  if (it == obj.end() || !it->is_number()) return fallback;
-  return it->get<double>();
-}
-std::string TextOr(const nlohmann::json& obj, const char* key) {
-  auto it = obj.find(key);
-  if (it == obj.end() || !it->is_string()) return std::string();
-  return it->get<std::string>();
-}
-}  // namespace
+namespace vt::format {
 
-bool Catalog::Parse(const std::string& text, std::string& err) {
+bool Catalog::Parse(std::string_view text, std::string& error) {
   entries.clear();
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    err = "not a JSON object";
+  JsonParseResult parsed = JsonReader::Parse(text);
+  if (!parsed.ok) {
+    error = "not valid JSON: " + parsed.error;
     return false;
   }
-  auto it = j.find("Level");
-  if (it == j.end() || !it->is_array()) {
-    err = "no \"Level\" array";
+  JsonValue levels = parsed.root.Member("Level");
+  if (!levels.IsArray()) {
+    error = "no \"Level\" array";
     return false;
   }
-  for (const nlohmann::json& e : *it) {
-    if (!e.is_object()) {
-      err = "a \"Level\" element is not an object";
-      return false;
-    }
+  entries.reserve(levels.Size());
+  for (std::size_t i = 0; i < levels.Size(); ++i) {
+    JsonValue e = levels.Element(i);
     CatalogEntry c;
-    c.id = int(NumberOr(e, "id", 0));
-    c.name = TextOr(e, "name");
-    c.singer = TextOr(e, "singer");
-    c.timesong = NumberOr(e, "timesong", 0);
-    c.status = int(NumberOr(e, "status", 0));
-    c.sizeball = int(std::trunc(NumberOr(e, "sizeball", 0)));
-    entries.push_back(c);
+    c.id = e.Member("id").AsInt();
+    c.name = e.Member("name").AsText();
+    c.singer = e.Member("singer").AsText();
+    c.timesong = e.Member("timesong").AsDouble();
+    c.status = e.Member("status").AsInt();
+    c.sizeball = e.Member("sizeball").AsInt();
+    entries.push_back(std::move(c));
   }
   return true;
 }
@@ -73,4 +60,4 @@ int Catalog::NextId() const {
   return next;
 }
 
-}  // namespace vt::tools
+}  // namespace vt::format

@@ -1,15 +1,20 @@
-// Catalog: the song catalog text ("Level" array of six-field entries) as the tools write and
-// extend it. Field order on output is id, name, singer, timesong, status, sizeball; sizeball is
-// always written as a whole number because the game drops any fraction when reading it.
+// Catalog: the song catalog, one reader and writer for the game, the tools and the tests. The
+// text is a JSON object whose "Level" array holds one entry per song, in level order (a song's
+// level id is its position): {"id", "name", "singer", "timesong", "status", "sizeball"}.
+// Reading is the game's: missing or mistyped values read as 0 / empty text, integers are
+// truncated from fractions (the game drops any fraction of sizeball). Only text that is not
+// JSON or has no "Level" array is refused. Field order on output is the one above; sizeball is
+// always written as a whole number. Needs: platform/json.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace vt::tools {
+namespace vt::format {
 
 struct CatalogEntry {
-  int id = 0;
+  int id = 0;  // the catalog's own number; the level id is the position
   std::string name;
   std::string singer;
   double timesong = 0;  // seconds
@@ -21,12 +26,10 @@ class Catalog {
  public:
   std::vector<CatalogEntry> entries;
 
-  // Lenient: keys the game would read as 0 / empty read the same way here. The linter does the
-  // strict checks; this only fails on text that is not a catalog at all.
-  bool Parse(const std::string& text, std::string& err);
+  bool Parse(std::string_view text, std::string& error);
   std::string ToJson() const;
   // The next free catalog id (largest id + 1, 0 for an empty catalog).
   int NextId() const;
 };
 
-}  // namespace vt::tools
+}  // namespace vt::format

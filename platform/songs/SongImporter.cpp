@@ -1,5 +1,6 @@
 #include "platform/songs/SongImporter.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,19 +9,37 @@
 #include <vector>
 
 #include "platform/analysis/AudioAnalysis.h"
-#include "platform/format/AudioIO.h"
-#include "platform/format/FileUtil.h"
-#include "platform/format/LevelPack.h"
+#include "platform/format/AudioFile.h"
+#include "platform/format/LevelFile.h"
 #include "platform/songs/Sha256.h"
 
 namespace vt {
 
 namespace fs = std::filesystem;
-using tools::AudioData;
-using tools::AudioIO;
-using tools::FileUtil;
+using format::AudioData;
+using format::AudioFile;
+using format::LevelFile;
 
 namespace {
+
+// Paths as the messages and the defaults name them.
+std::string FileName(const std::string& path) { return fs::path(path).filename().string(); }
+std::string Stem(const std::string& path) { return fs::path(path).stem().string(); }
+std::string Extension(const std::string& path) {
+  std::string ext = fs::path(path).extension().string();
+  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+bool MakeDirs(const fs::path& dir, std::string& err) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec && !fs::is_directory(dir)) {
+    err = dir.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
 
 // Shares of the whole import, by how long each step takes on a typical song.
 constexpr double kReadShare = 0.05;     // reading and hashing the file
@@ -44,7 +63,7 @@ bool ReadFile(const std::string& path, const std::string& name, std::vector<std:
   std::size_t n;
   bool tooLarge = false;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    if (out.size() + n > tools::LevelPack::kMaxEntryBytes) {
+    if (out.size() + n > LevelFile::kMaxEntryBytes) {
       tooLarge = true;
       break;
     }
@@ -55,7 +74,7 @@ bool ReadFile(const std::string& path, const std::string& name, std::vector<std:
   std::fclose(f);
   if (tooLarge) {
     err = name + " is too large for a song (over " +
-          std::to_string(tools::LevelPack::kMaxEntryBytes >> 20) + " MB)";
+          std::to_string(LevelFile::kMaxEntryBytes >> 20) + " MB)";
     return false;
   }
   if (bad) {
@@ -73,7 +92,7 @@ std::string SongImporter::AlreadyImported(const std::string& name, const MySongE
 
 bool SongImporter::ReadSongFile(const std::string& path, std::vector<std::uint8_t>& bytes,
                                 std::string& hash, std::string& err) {
-  const std::string name = FileUtil::FileName(path);
+  const std::string name = FileName(path);
   std::error_code ec;
   fs::file_status st = fs::status(path, ec);
   if (path.empty() || st.type() == fs::file_type::not_found) {
@@ -100,9 +119,9 @@ bool SongImporter::ReadSongFile(const std::string& path, std::vector<std::uint8_
 
 bool SongImporter::DecodeSong(const std::string& path, const std::vector<std::uint8_t>& bytes,
                               tools::AudioData& audio, std::string& err) {
-  const std::string name = FileUtil::FileName(path);
+  const std::string name = FileName(path);
   std::string why;
-  if (bytes.empty() || !AudioIO::ReadMemory(bytes, audio, why)) {
+  if (bytes.empty() || !AudioFile::ReadMemory(bytes, audio, why)) {
     err = name + " is not an audio file (Ogg, MP3, FLAC or WAV)";
     return false;
   }
@@ -124,7 +143,7 @@ bool SongImporter::DecodeSong(const std::string& path, const std::vector<std::ui
 bool SongImporter::Prepare(const SongLibrary& library, const std::string& path,
                            const SongImportOptions& options, const Progress& progress,
                            MySongEntry& out, std::string& err) {
-  const std::string name = FileUtil::FileName(path);
+  const std::string name = FileName(path);
   std::vector<std::uint8_t> bytes;
   std::string hash;
   if (!ReadSongFile(path, bytes, hash, err)) return false;
@@ -169,7 +188,7 @@ bool SongImporter::Prepare(const SongLibrary& library, const std::string& path,
   out.id = SongLibrary::NextId(existing);
   out.name = !audio.title.empty()     ? audio.title
              : !options.title.empty() ? options.title
-                                      : FileUtil::Stem(path);
+                                      : Stem(path);
   out.singer = !audio.artist.empty()     ? audio.artist
                : !options.artist.empty() ? options.artist
                                          : std::string("Unknown artist");
@@ -179,13 +198,13 @@ bool SongImporter::Prepare(const SongLibrary& library, const std::string& path,
 
   // Ogg Vorbis and MP3 go into the level file as they are; anything else (FLAC, WAV) would be
   // large, so it is encoded to Ogg Vorbis.
-  const std::string ext = FileUtil::Extension(path);
+  const std::string ext = Extension(path);
   std::vector<std::uint8_t> song;
   if (ext == "ogg" || ext == "oga" || ext == "mp3") {
     song = std::move(bytes);
   } else {
     std::string folderErr;
-    if (!FileUtil::MakeDirs(library.Folder().string(), folderErr)) {
+    if (!MakeDirs(library.Folder(), folderErr)) {
       err = "cannot create the song library: " + folderErr;
       return false;
     }
@@ -193,8 +212,8 @@ bool SongImporter::Prepare(const SongLibrary& library, const std::string& path,
     AudioData tagged = audio;
     tagged.title = out.name;
     tagged.artist = out.singer;
-    bool ok = AudioIO::Write(tmp, tagged, 0.5, 0x56544900u, why) &&
-              FileUtil::ReadBytes(tmp, song, why, tools::LevelPack::kMaxEntryBytes);
+    bool ok = AudioFile::Write(tmp, tagged, 0.5, 0x56544900u, why) &&
+              ReadFile(tmp, FileName(tmp), song, why);
     std::error_code ec;
     fs::remove(tmp, ec);
     if (!ok) {
@@ -210,12 +229,11 @@ bool SongImporter::Prepare(const SongLibrary& library, const std::string& path,
   Report(progress, kPackShare);
 
   std::string folderErr;
-  if (!FileUtil::MakeDirs(library.Folder().string(), folderErr)) {
+  if (!MakeDirs(library.Folder(), folderErr)) {
     err = "cannot create the song library: " + folderErr;
     return false;
   }
-  if (!tools::LevelPack::Write(library.LevelPath(out).string(), out.id, song, chart.ToJson(),
-                               why)) {
+  if (!LevelFile::Write(library.LevelPath(out).string(), out.id, song, chart.ToJson(), why)) {
     err = "cannot write the level file of " + name + ": " + why;
     return false;
   }
@@ -238,7 +256,7 @@ bool SongImporter::Import(const SongLibrary& library, const std::string& path,
                           MySongEntry& out, std::string& err) {
   if (!Prepare(library, path, options, progress, out, err)) return false;
   if (!Commit(library, out, err)) {
-    err = FileUtil::FileName(path) + " was not added: " + err;
+    err = FileName(path) + " was not added: " + err;
     return false;
   }
   return true;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/analysis/ChartMaker.h"
-#include "platform/format/AudioIO.h"
+#include "platform/format/AudioFile.h"
 #include "platform/songs/SongLibrary.h"
 
 namespace vt {
@@ -63,7 +63,7 @@ class SongImporter {
   static bool ReadSongFile(const std::string& path, std::vector<std::uint8_t>& bytes,
                            std::string& hash, std::string& err);
   static bool DecodeSong(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                         tools::AudioData& audio, std::string& err);
+                         format::AudioData& audio, std::string& err);
 
   // The refusal for a song already listed: names the song it already is.
   static std::string AlreadyImported(const std::string& name, const MySongEntry& existing);

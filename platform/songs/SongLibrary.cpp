@@ -6,11 +6,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "platform/format/FileUtil.h"
 #include "platform/storage/DataFolder.h"
 
 namespace vt {
@@ -61,8 +62,12 @@ bool ReadCatalog(const fs::path& path, json& out, bool& exists, std::string& err
     out = json{{"Level", json::array()}};
     return true;
   }
-  std::string text;
-  if (!tools::FileUtil::ReadText(path.string(), text, err)) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    err = "cannot read " + path.string();
+    return false;
+  }
   out = json::parse(text, nullptr, false);
   if (out.is_discarded()) {
     err = path.string() + " is not valid JSON";

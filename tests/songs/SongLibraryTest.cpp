@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "platform/bundle/LevelBundle.h"
-#include "platform/format/AudioIO.h"
+#include "platform/format/AudioFile.h"
 #include "platform/songs/Sha256.h"
 #include "platform/songs/SongImportJob.h"
 #include "platform/songs/SongImporter.h"
@@ -44,12 +44,12 @@ void Spit(const fs::path& p, const std::string& text) {
 
 // A click track of `seconds` with title and artist tags, as Ogg Vorbis.
 void WriteSong(const fs::path& p, double seconds, double bpm = 120, const std::string& title = "") {
-  vt::tools::AudioData audio;
+  vt::format::AudioData audio;
   vt::tools::SongSynth::RenderClick(bpm, seconds, 0.5, audio);
   audio.title = title;
   audio.artist = title.empty() ? "" : "The Testers";
   std::string err;
-  ASSERT_TRUE(vt::tools::AudioIO::Write(p.string(), audio, 0.3, 7, err)) << err;
+  ASSERT_TRUE(vt::format::AudioFile::Write(p.string(), audio, 0.3, 7, err)) << err;
 }
 
 // Every file name in the folder with its bytes, to compare a library before and after.

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "platform/format/AudioIO.h"
+#include "platform/format/AudioFile.h"
 #include "platform/format/Catalog.h"
 #include "platform/format/Chart.h"
-#include "platform/format/LevelPack.h"
+#include "platform/format/LevelFile.h"
 #include "tools/Linter.h"
 #include "tools/SongRecipe.h"
 #include "tools/SongSynth.h"
@@ -49,7 +49,7 @@ class ImportTest : public ::testing::Test {
     SongSynth::Render(r, 24, audio, nullptr);
     std::string err;
     ext_ = Mp3Writable() ? "mp3" : "ogg";
-    ASSERT_TRUE(AudioIO::Write(dir_ / ("mine." + ext_), audio, 0.5, 3, err)) << err;
+    ASSERT_TRUE(format::AudioFile::Write(dir_ / ("mine." + ext_), audio, 0.5, 3, err)) << err;
     test::WriteFile(
         dir_ / "catalog.json",
         R"({"Level": [{"id": 4, "name": "Built In", "singer": "Us", "timesong": 90, "status": 1, "sizeball": 4}]})");
@@ -63,11 +63,11 @@ TEST_F(ImportTest, MakesALevelFileAndACatalogEntry) {
                             "--catalog", dir_ / "catalog.json", "--status", "2", "--title",
                             "Ignored", "--quiet"});
   ASSERT_EQ(r.status, 0) << r.err;
-  Catalog cat;
+  format::Catalog cat;
   std::string err;
   ASSERT_TRUE(cat.Parse(test::ReadFile(dir_ / "catalog.json"), err)) << err;
   ASSERT_EQ(cat.entries.size(), 2u);
-  const CatalogEntry& e = cat.entries[1];
+  const format::CatalogEntry& e = cat.entries[1];
   EXPECT_EQ(e.name, "My Own Song");  // the file's own tag wins over the option
   EXPECT_EQ(e.singer, "Someone Else");
   EXPECT_EQ(e.status, 2);
@@ -75,9 +75,9 @@ TEST_F(ImportTest, MakesALevelFileAndACatalogEntry) {
   // Level id 1 (its place in the catalog): datalevel_1 with song_1 and level_1.
   std::string level = dir_ / "content/datalevel_1";
   std::map<std::string, std::vector<uint8_t>> entries;
-  ASSERT_TRUE(LevelPack::ReadAll(level, entries, err)) << err;
+  ASSERT_TRUE(format::LevelFile::ReadAll(level, entries, err)) << err;
   ASSERT_TRUE(entries.count("song_1") && entries.count("level_1"));
-  Chart chart;
+  format::Chart chart;
   ASSERT_TRUE(chart.Parse(std::string(entries["level_1"].begin(), entries["level_1"].end()), err))
       << err;
   EXPECT_NEAR(e.timesong, chart.RunTime(), 0.001);
@@ -90,7 +90,7 @@ TEST_F(ImportTest, MakesALevelFileAndACatalogEntry) {
   SongSynth::RenderClick(110, 22, 0.5, plain);
   plain.title.clear();
   plain.artist.clear();
-  ASSERT_TRUE(AudioIO::Write(dir_ / "plain.wav", plain, 0, 1, err)) << err;
+  ASSERT_TRUE(format::AudioFile::Write(dir_ / "plain.wav", plain, 0, 1, err)) << err;
   auto r2 = ToolRunner::Run({"import", dir_ / "plain.wav", "--content", dir_ / "content",
                              "--catalog", dir_ / "catalog.json", "--title", "Click Study",
                              "--artist", "Metronome", "--quiet"});
@@ -148,7 +148,7 @@ TEST_F(ImportTest, ThePlayersLibraryIsTheDefaultAndTheSameSongIsRefusedByName) {
   AudioData other;
   SongSynth::RenderClick(100, 22, 0.5, other);
   std::string err;
-  ASSERT_TRUE(AudioIO::Write(dir_ / "click.ogg", other, 0.3, 9, err)) << err;
+  ASSERT_TRUE(format::AudioFile::Write(dir_ / "click.ogg", other, 0.3, 9, err)) << err;
   const char* old = std::getenv("XDG_DATA_HOME");
   std::string saved = old ? old : "";
   ::setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
@@ -167,7 +167,7 @@ TEST_F(ImportTest, RefusalsAreOneLineAndLeaveTheLibraryAlone) {
   AudioData shortSong;
   SongSynth::RenderClick(120, 8, 0.5, shortSong);
   std::string err;
-  ASSERT_TRUE(AudioIO::Write(dir_ / "short.wav", shortSong, 0, 1, err)) << err;
+  ASSERT_TRUE(format::AudioFile::Write(dir_ / "short.wav", shortSong, 0, 1, err)) << err;
   struct Case {
     std::string file, message;
   };

@@ -1,5 +1,5 @@
 // FileUtil: see FileUtil.h.
-#include "platform/format/FileUtil.h"
+#include "tools/FileUtil.h"
 
 #include <unistd.h>
 
