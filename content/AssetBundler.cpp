@@ -128,6 +128,22 @@ void AssetBundler::DownLoadLevel(int idLevel) {
 
 vt::Routine AssetBundler::LoadLevel(int idLevel) {
   perDownload = 0.f;
+  if (const vt::MySongEntry* mine = DataManager::GetMySong(idLevel)) {
+    // The player's own song plays from its level file in the song library; no server has it.
+    // (First: with an unreadable shipped catalog a player's song may be level 0.)
+    std::string error;
+    if (auto assets = OpenMySong(*mine, &error)) {
+      UseAssets(*assets, Source::Library);
+      if (Loader::instance) Loader::instance->LoadBarLocalPer();
+      isLoadDone = true;
+      co_return;
+    }
+    Log::Error("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
+    // Nothing was downloaded: say what is wrong instead of the connection error.
+    StartCoroutine("DownloadFailed", DownloadFailed("YOUR SONG'S FILE IS DAMAGED"));
+    co_return;
+  }
+
   if (idLevel == 0) {
     std::string error;
     if (!Song_1) {
@@ -143,21 +159,6 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
       co_return;
     }
     StartCoroutine("DownloadFailed", DownloadFailed());
-    co_return;
-  }
-
-  if (const vt::MySongEntry* mine = DataManager::GetMySong(idLevel)) {
-    // The player's own song plays from its level file in the song library; no server has it.
-    std::string error;
-    if (auto assets = OpenMySong(*mine, &error)) {
-      UseAssets(*assets, Source::Library);
-      if (Loader::instance) Loader::instance->LoadBarLocalPer();
-      isLoadDone = true;
-      co_return;
-    }
-    Log::Error("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
-    // Nothing was downloaded: say what is wrong instead of the connection error.
-    StartCoroutine("DownloadFailed", DownloadFailed("YOUR SONG'S FILE IS DAMAGED"));
     co_return;
   }
 
