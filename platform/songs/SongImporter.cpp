@@ -147,6 +147,7 @@ bool SongImporter::Prepare(const SongLibrary& library, const std::string& path,
   std::vector<std::uint8_t> bytes;
   std::string hash;
   if (!ReadSongFile(path, bytes, hash, err)) return false;
+  library.SweepLeftovers();
   std::vector<MySongEntry> existing;
   std::vector<std::string> problems;
   if (!library.Load(existing, &problems)) {

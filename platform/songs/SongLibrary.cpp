@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -228,6 +229,17 @@ bool SongLibrary::Remove(const std::string& hash, std::string& err) const {
     fs::remove(folder_ / file, ec);
   }
   return true;
+}
+
+void SongLibrary::SweepLeftovers() const {
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (const fs::directory_entry& e : fs::directory_iterator(folder_, ec)) {
+    const std::string name = e.path().filename().string();
+    const bool temporary = name.find(".tmp") != std::string::npos || name.rfind(".encode-", 0) == 0;
+    if (!temporary || !e.is_regular_file(ec)) continue;
+    if (now - e.last_write_time(ec) > std::chrono::minutes(10)) fs::remove(e.path(), ec);
+  }
 }
 
 const MySongEntry* SongLibrary::FindByHash(const std::vector<MySongEntry>& entries,

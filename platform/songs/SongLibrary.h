@@ -63,6 +63,10 @@ class SongLibrary {
   // gone afterwards.
   bool Remove(const std::string& hash, std::string& err) const;
 
+  // Deletes what imports killed half-way left behind: temporary files older than ten minutes
+  // (younger ones may belong to an import running now, in this process or another).
+  void SweepLeftovers() const;
+
   static const MySongEntry* FindByHash(const std::vector<MySongEntry>& entries,
                                        const std::string& hash);
   // Next free entry id: largest listed id + 1, at least 1.

@@ -259,8 +259,15 @@ TEST_F(SongLibraryTest, RemoveTakesOutTheEntryAndItsLevelFile) {
   EXPECT_EQ(listed[0].name, "B");
   EXPECT_FALSE(fs::exists(Library().LevelPath(ea)));
   EXPECT_TRUE(fs::exists(Library().LevelPath(eb)));
-  // Removed songs can come back.
+  // Removed songs can come back; an import also sweeps away what a killed one left, once it is
+  // old enough not to belong to an import running now.
+  Spit(Songs() / "mysong_0123456789abcdef.tmp4242", "half a zip");
+  Spit(Songs() / ".catalog.json.7.tmp", "half a catalog");
+  fs::last_write_time(Songs() / "mysong_0123456789abcdef.tmp4242",
+                      fs::file_time_type::clock::now() - std::chrono::hours(1));
   ASSERT_TRUE(SongImporter::Import(Library(), a.string(), {}, nullptr, ea, err)) << err;
+  EXPECT_FALSE(fs::exists(Songs() / "mysong_0123456789abcdef.tmp4242"));
+  EXPECT_TRUE(fs::exists(Songs() / ".catalog.json.7.tmp"));
 }
 
 TEST_F(SongLibraryTest, AnImportKilledAtAnyMomentLeavesAUsableLibrary) {
