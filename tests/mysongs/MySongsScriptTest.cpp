@@ -260,8 +260,9 @@ TEST_F(MySongsScriptTest, TheAddSongEntryTakesAPathAndEachRefusalSaysWhyAndChang
       "click GameMenuManager.ButtonMenuTop(4)\n"
       "active MySongsMenu.AddPanel\n"
       "type " +
-      (root_ / "a folder").string() +
+      (root_ / "a folderx").string() +
       "\n"
+      "key backspace\n"
       "click MySongsMenu.ButtonAddSong_Click\n" +
       until +
       "text=a folder is a folder, not an audio file timeout 10\n"
