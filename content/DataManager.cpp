@@ -109,13 +109,6 @@ bool DataManager::IsRemoved(int idLevel) {
   return IsMySong(idLevel) && listMySongs[static_cast<std::size_t>(k)].removed;
 }
 
-int DataManager::FindMySong(const std::string& hash) {
-  for (std::size_t k = 0; k < listMySongs.size(); ++k)
-    if (!listMySongs[k].removed && listMySongs[k].entry.hash == hash)
-      return countShipped + static_cast<int>(k);
-  return -1;
-}
-
 std::optional<vt::SongLibrary> DataManager::Library() {
   if (!vt::Services::dataFolder) return std::nullopt;
   return vt::SongLibrary::InDataFolder(vt::Services::dataFolder->Root());

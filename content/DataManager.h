@@ -116,8 +116,6 @@ class DataManager : public vt::Manager<DataManager> {
   static const vt::MySongEntry* GetMySong(int idLevel);  // nullptr for a shipped song
   static bool IsMySong(int idLevel) { return GetMySong(idLevel) != nullptr; }
   static bool IsRemoved(int idLevel);
-  // The level id a song of this hash has, or -1.
-  static int FindMySong(const std::string& hash);
   // The library of this data folder (nullopt without a data folder).
   static std::optional<vt::SongLibrary> Library();
   // Reads the library and appends its songs after the shipped ones (the catalog stage).
