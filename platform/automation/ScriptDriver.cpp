@@ -101,6 +101,8 @@ const std::vector<ScriptDriver::Command>& ScriptDriver::Commands() {
       {"pointer", "down|move X Y | up", "queue a pointer event (pixels from the top-left)", 1,
        &ScriptDriver::DoPointer},
       {"key", "K", "queue a key press", 1, &ScriptDriver::DoKey},
+      {"drop", "PATH", "queue a file dropped on the window", 1, &ScriptDriver::DoDropOrType},
+      {"type", "TEXT", "queue typed text", 1, &ScriptDriver::DoDropOrType},
       {"focus", "gained|lost", "queue a focus change", 1, &ScriptDriver::DoFocus},
       {"text", "REF", "print a label's text", 1, &ScriptDriver::DoText},
       {"active", "REF", "print whether the object is active in the hierarchy", 1,
@@ -250,6 +252,18 @@ bool ScriptDriver::DoPointer(const Line& l) {
 
 bool ScriptDriver::DoKey(const Line& l) {
   Input::QueueKey(l.a[1]);
+  return true;
+}
+
+bool ScriptDriver::DoDropOrType(const Line& l) {
+  // The rest of the line, so a path or a text may hold spaces. `drop` posts what a file dropped
+  // on the window posts; `type` what the keyboard's text input posts.
+  const std::string& cmd = l.a[0];
+  std::string rest = Trim(l.text.substr(l.text.find(cmd) + cmd.size()));
+  if (cmd == "drop")
+    Input::QueueDrop(rest);
+  else
+    Input::QueueText(rest);
   return true;
 }
 

@@ -3,7 +3,8 @@
 // ScriptDriver::Commands(), which `help` prints):
 //   frames N | seconds S | until REF COND [timeout S] | click REF | pointer down|move X Y |
 //   pointer up | key K | focus gained|lost | text REF | active REF | get REF PROPERTY |
-//   pref KEY | setpref KEY V | log | screenshot FILE | ads ... | help | quit
+//   pref KEY | setpref KEY V | log | screenshot FILE | ads ... | drop PATH | type TEXT | help |
+//   quit
 // Pointer coordinates in scripts are screen pixels from the top-left corner, as in screenshots.
 // An unknown command, an unresolved REF or a timed-out `until` prints {"error": ...}; the script
 // goes on and the program exits with status 1 at its end.
@@ -79,6 +80,7 @@ class ScriptDriver {
   bool DoClick(const Line& l);
   bool DoPointer(const Line& l);
   bool DoKey(const Line& l);
+  bool DoDropOrType(const Line& l);
   bool DoFocus(const Line& l);
   bool DoText(const Line& l);
   bool DoActive(const Line& l);
