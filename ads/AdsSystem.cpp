@@ -59,7 +59,8 @@ bool AdsSystem::IsValidPackageId(std::string_view id) {
 }
 
 bool AdsSystem::CheckLogo(const std::uint8_t* data, std::size_t size, std::string* error) {
-  return ImageDecoder::CheckPng(data, size, kMaxLogoBytes, kMaxLogoSide, nullptr, nullptr, error);
+  return vt::ImageDecoder::CheckPng(data, size, kMaxLogoBytes, kMaxLogoSide, nullptr, nullptr,
+                                    error);
 }
 
 void AdsSystem::CheckADS() {
@@ -80,16 +81,16 @@ void AdsSystem::WaitStep() {
 }
 
 vt::Routine AdsSystem::DownloadAds() {
-  HttpClient* client = http ? http : vt::Services::http;
+  vt::HttpClient* client = http ? http : vt::Services::http;
   if (urlAds.empty() && !vt::Services::promoUrl.empty())
     urlAds = vt::Services::promoUrl + "android/";
   if (!client || urlAds.empty()) {
-    Log::Info("AdsSystem: no promotion server; no promotion shown");
+    vt::Log::Info("AdsSystem: no promotion server; no promotion shown");
     isLoadDone = true;
     co_return;
   }
 
-  std::unique_ptr<HttpRequest> logo = client->Get(urlAds + nameLogo, kMaxLogoBytes);
+  std::unique_ptr<vt::HttpRequest> logo = client->Get(urlAds + nameLogo, kMaxLogoBytes);
   for (;;) {
     logo->Poll();
     if (logo->IsFinished()) break;
@@ -97,12 +98,12 @@ vt::Routine AdsSystem::DownloadAds() {
     co_await vt::NextFrame{};
   }
   if (!logo->IsSuccess()) {
-    Log::Info("AdsSystem: promotion logo not fetched: " + logo->Error());
+    vt::Log::Info("AdsSystem: promotion logo not fetched: " + logo->Error());
     isLoadDone = true;
     co_return;
   }
 
-  std::unique_ptr<HttpRequest> content = client->Get(urlAds + nameContent);
+  std::unique_ptr<vt::HttpRequest> content = client->Get(urlAds + nameContent);
   for (;;) {
     content->Poll();
     if (content->IsFinished()) break;
@@ -110,7 +111,7 @@ vt::Routine AdsSystem::DownloadAds() {
     co_await vt::NextFrame{};
   }
   if (!content->IsSuccess()) {
-    Log::Info("AdsSystem: promotion text not fetched: " + content->Error());
+    vt::Log::Info("AdsSystem: promotion text not fetched: " + content->Error());
     isLoadDone = true;
     co_return;
   }
@@ -118,20 +119,20 @@ vt::Routine AdsSystem::DownloadAds() {
   // Everything the server sent is checked before anything is shown.
   std::string error;
   if (!CheckLogo(logo->Bytes().data(), logo->Bytes().size(), &error)) {
-    Log::Warn("AdsSystem: the promotion logo is refused (" + error + "); no promotion shown");
+    vt::Log::Warn("AdsSystem: the promotion logo is refused (" + error + "); no promotion shown");
     isLoadDone = true;
     co_return;
   }
   // Decoded on a worker; the frames go on meanwhile. The worker owns its copy of the bytes.
   struct Decoded {
-    RgbaImage picture;
+    vt::RgbaImage picture;
     std::string error;
     bool ok = false;
   };
   std::future<Decoded> job = std::async(std::launch::async, [bytes = logo->Bytes()] {
     Decoded d;
-    d.ok = ImageDecoder::DecodePng(bytes.data(), bytes.size(), kMaxLogoBytes, kMaxLogoSide,
-                                   d.picture, &d.error);
+    d.ok = vt::ImageDecoder::DecodePng(bytes.data(), bytes.size(), kMaxLogoBytes, kMaxLogoSide,
+                                       d.picture, &d.error);
     return d;
   });
   while (job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
@@ -140,12 +141,12 @@ vt::Routine AdsSystem::DownloadAds() {
   }
   Decoded decoded = job.get();
   if (!decoded.ok) {
-    Log::Warn("AdsSystem: the promotion logo is not a picture (" + decoded.error +
-              "); no promotion shown");
+    vt::Log::Warn("AdsSystem: the promotion logo is not a picture (" + decoded.error +
+                  "); no promotion shown");
     isLoadDone = true;
     co_return;
   }
-  RgbaImage& picture = decoded.picture;
+  vt::RgbaImage& picture = decoded.picture;
   std::vector<std::string> pieces = SplitUnderscore(content->Text());
   std::string caption = pieces[0];
   std::string packageId = pieces.size() > 1 ? pieces[1] : std::string();
@@ -153,7 +154,7 @@ vt::Routine AdsSystem::DownloadAds() {
   while (!packageId.empty() && (packageId.back() == '\n' || packageId.back() == '\r'))
     packageId.pop_back();
   if (!IsValidPackageId(packageId)) {
-    Log::Warn(
+    vt::Log::Warn(
         "AdsSystem: ad_content.txt holds no valid store id after the caption; no promotion "
         "shown");
     isLoadDone = true;
@@ -180,11 +181,11 @@ vt::Routine AdsSystem::DownloadAds() {
 void AdsSystem::ButtonInstall() {
   if (SfxManager::instance) SfxManager::instance->SFX_Click();
   if (!isAdsDone) return;  // no store id yet: the address would lead nowhere
-  AddressOpener::Open(urlPackAge);
+  vt::AddressOpener::Open(urlPackAge);
 }
 
 void AdsSystem::ButtonX() {
-  Log::Info(gameObject->name);
+  vt::Log::Info(gameObject->name);
   if (SfxManager::instance) SfxManager::instance->SFX_Click();
   if (PanelActive) PanelActive->SetActive(false);
 }

@@ -20,8 +20,8 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 
-class HttpClient;
 namespace vt {
+class HttpClient;
 class Image;
 class Label;
 }  // namespace vt
@@ -41,7 +41,7 @@ class AdsSystem : public vt::Manager<AdsSystem> {
   std::int32_t counter = 0;    // frames spent waiting, over both files and all attempts
 
   // The HTTP client; CheckADS takes vt::Services::http unless a test set one first.
-  HttpClient* http = nullptr;
+  vt::HttpClient* http = nullptr;
 
   static constexpr std::size_t kMaxCaptionBytes = 256;
   // The logo: a PNG of at most this many bytes and pixels per side, judged before decoding.

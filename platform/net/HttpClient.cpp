@@ -10,6 +10,8 @@
 #include "platform/net/ImageDecoder.h"
 #include "platform/net/NetLog.h"
 
+namespace vt {
+
 using SteadyClock = std::chrono::steady_clock;
 
 struct HttpClient::Multi {
@@ -332,3 +334,5 @@ std::unique_ptr<HttpRequest> HttpClient::Get(const std::string& url, std::size_t
 void HttpClient::Poll() { multi->Perform(); }
 
 int HttpClient::RunningCount() const { return static_cast<int>(multi->attached.size()); }
+
+}  // namespace vt

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace vt {
+
 namespace {
 
 bool Fail(std::string* error, const std::string& why) {
@@ -98,3 +100,5 @@ bool ImageDecoder::DecodeRgbaFile(const std::string& path, RgbaImage& out, std::
   std::fclose(f);
   return DecodeRgba(bytes.data(), bytes.size(), out, error);
 }
+
+}  // namespace vt

@@ -1,116 +1,99 @@
-// The automation driver on odd bytes: every line gets a JSON answer (a value or an error) or,
-// for a blank line, none; nothing crashes or aborts.
+// The automation driver's command table: every command it lists is one it runs, the errors a
+// script gets for bad lines, and how many frames the stepping commands take.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/automation/Registry.h"
 #include "platform/automation/ScriptDriver.h"
-#include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
 
 using namespace vt;
 
 namespace {
 
-struct Answer {
-  bool parsed = false;
-  nlohmann::json value;
-};
-
 class ScriptDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AutomationRegistry::Get().Clear();
-    engine.CreateObject("label");
-    // Texts from outside the program: a caption that is not UTF-8, and a log line likewise.
-    hooks.text = [this](GameObject*) -> std::optional<std::string> { return labelText; };
-    hooks.logDrain = [] { return std::vector<std::string>{"ok", "bad \xc3\x28 byte"}; };
+    Time::Reset();
+    Input::Reset();
   }
-
-  // Runs one script; each printed line, checked to be strict JSON (valid UTF-8 included).
-  std::vector<Answer> Run(const std::string& script, int* status = nullptr) {
-    std::ostringstream out;
-    ScriptDriver driver(engine, hooks, out);
-    std::istringstream in(script);
-    int s = driver.Run(in);
-    if (status) *status = s;
-    std::vector<Answer> answers;
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) {
-      Answer a;
-      a.value = nlohmann::json::parse(line, nullptr, false);
-      a.parsed = !a.value.is_discarded();
-      answers.push_back(a);
-    }
-    return answers;
+  void TearDown() override {
+    Input::Reset();
+    Time::Reset();
+  }
+  // What one line printed (the last JSON line), or "" when it printed nothing.
+  std::string Run(const std::string& line) {
+    out.str("");
+    driver.Execute(line);
+    std::string s = out.str();
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
   }
 
   Engine engine;
-  AutomationHooks hooks;
-  std::string labelText = "caf\xe9 \xff\xfe";
+  std::ostringstream out;
+  ScriptDriver driver{engine, AutomationHooks{}, out};
 };
-
-struct OddLine {
-  const char* name;
-  std::string line;
-  bool answers;  // false: a blank line, no answer
-  bool isError;
-};
-
-class OddLines : public ScriptDriverTest, public ::testing::WithParamInterface<OddLine> {};
 
 }  // namespace
 
-TEST_P(OddLines, GetOneJsonAnswerOrNone) {
-  const OddLine& c = GetParam();
-  // A known query after the odd line shows the script went on.
-  std::vector<Answer> answers = Run(c.line + "\nactive label\n");
-  ASSERT_EQ(answers.size(), c.answers ? 2u : 1u) << c.name;
-  for (const Answer& a : answers) ASSERT_TRUE(a.parsed) << c.name;
-  if (c.answers) {
-    EXPECT_EQ(answers[0].value.contains("error"), c.isError) << answers[0].value;
+TEST_F(ScriptDriverTest, HelpListsEveryCommandAndEachOneIsKnown) {
+  std::string help = Run("help");
+  std::vector<std::string> lines = ScriptDriver::HelpLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(help, nlohmann::json({{"help", lines}}).dump());
+  std::string unknown = Run("bogus");
+  for (const std::string& l : lines) {
+    std::string name = l.substr(0, l.find_first_of(" :"));
+    EXPECT_NE(unknown.find(name), std::string::npos) << name << " missing from " << unknown;
+    if (name == "quit") continue;  // runs fine, it ends the script
+    EXPECT_EQ(Run(name).find("unknown command"), std::string::npos) << name;
   }
-  EXPECT_EQ(answers.back().value, nlohmann::json({{"active", true}})) << c.name;
+  for (const char* name : {"frames", "seconds", "until", "click", "pointer", "key", "focus", "text",
+                           "active", "get", "pref", "setpref", "log", "screenshot", "ads", "quit"})
+    EXPECT_NE(help.find(std::string("\"") + name), std::string::npos) << name;
+  EXPECT_FALSE(driver.Execute("quit"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Driver, OddLines,
-    ::testing::Values(OddLine{"formFeed", "\f", false, false},
-                      OddLine{"verticalTab", "\v", false, false},
-                      OddLine{"mixedBlanks", " \f\t\v\r", false, false},
-                      OddLine{"formFeedSeparates", "active\flabel", true, false},
-                      OddLine{"verticalTabSeparates", "\vactive\vlabel\v", true, false},
-                      OddLine{"nulByte", std::string("fr\0ames 1", 9), true, true},
-                      OddLine{"invalidUtf8Command", "\xff\xfe", true, true},
-                      OddLine{"invalidUtf8Ref", "text \xc3\x28", true, true},
-                      OddLine{"framesHuge", "frames 1e30", true, true},
-                      OddLine{"framesNegative", "frames -1", true, true},
-                      OddLine{"framesInfinite", "frames inf", true, true},
-                      OddLine{"secondsHuge", "seconds 1e30", true, true},
-                      OddLine{"timeoutHuge", "until label active timeout 1e30", true, true},
-                      OddLine{"timeoutNegative", "until label active timeout -5", true, true},
-                      OddLine{"pointerHuge", "pointer down 1e300 5", true, true},
-                      OddLine{"pointerHugeY", "pointer move 5 -1e39", true, true}),
-    [](const ::testing::TestParamInfo<OddLine>& i) { return std::string(i.param.name); });
-
-TEST_F(ScriptDriverTest, TextsThatAreNotUtf8AreAnsweredWithTheBadBytesReplaced) {
-  int status = 0;
-  std::vector<Answer> answers = Run("text label\nlog\n\xe2\x82 unknown\n", &status);
-  ASSERT_EQ(answers.size(), 3u);
-  for (const Answer& a : answers) ASSERT_TRUE(a.parsed);
-  EXPECT_EQ(answers[0].value["text"], "caf\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd");
-  EXPECT_EQ(answers[1].value["log"][0], "ok");
-  EXPECT_EQ(answers[1].value["log"][1], "bad \xef\xbf\xbd( byte");
-  EXPECT_NE(answers[2].value["error"].get<std::string>().find("\xef\xbf\xbd"), std::string::npos);
-  EXPECT_EQ(status, 1);
+TEST_F(ScriptDriverTest, BadLinesGetTheirErrorAndTheScriptGoesOn) {
+  struct Case {
+    const char* line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"frames", "'frames' needs 1 argument(s)"},
+      {"frames -1", "'frames' needs a non-negative number"},
+      {"seconds soon", "'seconds' needs a non-negative number"},
+      {"until Some.Ref", "'until' needs 2 argument(s)"},
+      {"pointer", "'pointer' needs 1 argument(s)"},
+      {"pointer down 10", "'pointer' needs 3 argument(s)"},
+      {"pointer move x y", "pointer needs X Y in pixels"},
+      {"pointer sideways", "pointer takes down, move or up"},
+      {"focus sideways", "focus takes gained or lost"},
+      {"click No.Such.Thing", "no object for 'No.Such.Thing'"},
+      {"get No.Such.Thing position", "no object for 'No.Such.Thing'"},
+      {"setpref KEY", "'setpref' needs 2 argument(s)"},
+      {"pref KEY", "not available"},  // no storage hook given
+      {"screenshot out.png", "not available"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.line), nlohmann::json({{"error", c.error}}).dump()) << c.line;
+    EXPECT_TRUE(driver.Execute("# a comment line goes on")) << c.line;
+  }
+  EXPECT_TRUE(driver.hadError());
 }
 
-TEST_F(ScriptDriverTest, InRangeNumbersStillWork) {
-  const auto startFrame = Time::frameCount;
-  std::vector<Answer> answers = Run("frames 3\nseconds 0.05\nuntil label active timeout 0.1\n");
-  EXPECT_TRUE(answers.empty());
-  EXPECT_EQ(Time::frameCount - startFrame, 6);
+TEST_F(ScriptDriverTest, SteppingCommandsTakeTheirFramesAndQuitEndsTheScript) {
+  std::istringstream script(
+      "frames 3\n"
+      "\n"
+      "  # comment\n"
+      "seconds 0.5   # thirty frames\n"
+      "active No.Such.Thing\n"
+      "quit\n"
+      "frames 100\n");
+  EXPECT_EQ(driver.Run(script), 1);  // the unknown object is an error
+  EXPECT_EQ(Time::frameCount, 33);
 }

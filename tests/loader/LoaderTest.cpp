@@ -180,7 +180,7 @@ TEST_F(LoaderTest, HomeReturnsToTheMenuAndCountsOneReturnForTheRatingPopup) {
   Frames(20);
   ExpectMenuShown();
   EXPECT_EQ(RateCount(), 2);
-  EXPECT_LT(music->aSource->GetTime(), 0.5);  // the preview from the clip's start
+  EXPECT_LT(music->aSource->time(), 0.5);  // the preview from the clip's start
 }
 
 TEST_F(LoaderTest, BackAfterAFailedDownloadCountsOneReturnAndTheNextLoadIsPreparedOnce) {
@@ -212,9 +212,11 @@ TEST_F(LoaderTest, ACrawlingDownloadEndsOnTheBackButton) {
   HttpOptions options;
   options.minBytesPerSecond = 2048;
   options.minSpeedWindowMs = 300;
+  // The scene's pump keeps polling the first client, which stays alive; the download polls its
+  // own.
+  std::unique_ptr<HttpClient> first = std::move(http);
   http = std::make_unique<HttpClient>(options);
   Services::http = http.get();
-  pump.http = http.get();
   TestResponse crawl;
   crawl.body = LevelFile(1);
   crawl.trickleBytes = 1;

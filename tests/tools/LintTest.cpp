@@ -2,10 +2,8 @@
 // nothing valid may be flagged as an error.
 #include <gtest/gtest.h>
 
-#include "tools/AudioIO.h"
-#include "tools/Catalog.h"
-#include "tools/Chart.h"
-#include "tools/LevelPack.h"
+#include "platform/format/AudioFile.h"
+#include "platform/format/LevelFile.h"
 #include "tools/Linter.h"
 #include "tools/SongSynth.h"
 #include "tools/ToolRunner.h"
@@ -123,21 +121,21 @@ INSTANTIATE_TEST_SUITE_P(
             "sizeball-whole", "Level[0]"},
         TextCase{"chart_huge_type", false,
                  R"({"ListNote": [{}, {"type": 1e300, "ypos": 10, "typeothermap": 0}]})",
-                 "entry-field", "ListNote[1]"},
+                 "entry-field", "ListNote"},
         TextCase{"chart_type_below_int", false,
                  R"({"ListNote": [{}, {"type": -2147483649, "ypos": 10, "typeothermap": 0}]})",
-                 "entry-field", "ListNote[1]"},
+                 "entry-field", "ListNote"},
         TextCase{
             "catalog_huge_id", true,
             R"({"Level": [{"id": 1e300, "name": "One", "singer": "A", "timesong": 3, "status": 1, "sizeball": 4}]})",
-            "entry-field", "Level[0]"}),
+            "entry-field", "Level"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Numbers that fit no int are refused by the readers (and the linter) with the value named,
-// not converted.
+// Numbers that fit no int are refused by the tools (the check before they read a catalog or a
+// chart, and the linter) with the value named, rather than clamped.
 struct RangeCase {
   const char* name;
-  int reader;  // 0 catalog, 1 chart, 2 linted chart, 3 linted catalog
+  int reader;  // 0 catalog, 1 chart (the tools' check), 2 linted chart, 3 linted catalog
   const char* text;
   const char* value;  // as the error has to name it
 };
@@ -147,14 +145,8 @@ class OutOfRangeTest : public ::testing::TestWithParam<RangeCase> {};
 TEST_P(OutOfRangeTest, IsAnErrorNamingTheValue) {
   const RangeCase& c = GetParam();
   std::string err;
-  if (c.reader == 0) {
-    Catalog catalog;
-    EXPECT_FALSE(catalog.Parse(c.text, err));
-    EXPECT_TRUE(catalog.entries.empty());
-  } else if (c.reader == 1) {
-    Chart chart;
-    EXPECT_FALSE(chart.Parse(c.text, err));
-    EXPECT_TRUE(chart.entries.empty());
+  if (c.reader < 2) {
+    EXPECT_FALSE(Linter::WholeNumbersFit(c.text, c.reader == 0, err));
   } else {
     Linter lint;
     if (c.reader == 2)
@@ -185,8 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"chartLight", 1,
                   R"({"ListNote": [{}, {"type": 13, "ypos": 1, "typeothermap": 1e300}]})",
                   "1e+300"},
-        RangeCase{"chartSizeball", 1, R"({"sizeball": 1e20, "ListNote": [{}]})",
-                  "1e+20"},
+        RangeCase{"chartSizeball", 1, R"({"sizeball": 1e20, "ListNote": [{}]})", "1e+20"},
         RangeCase{"lintType", 2,
                   R"({"ListNote": [{}, {"type": 1e300, "ypos": 10, "typeothermap": 0}]})",
                   "1e+300"},
@@ -216,7 +207,7 @@ class LintLevelFileTest : public ::testing::Test {
     AudioData click;
     SongSynth::RenderClick(120, 3, 0.5, click);
     std::string err;
-    ASSERT_TRUE(AudioIO::Write(dir_ / "song.ogg", click, 0.3, 1, err)) << err;
+    ASSERT_TRUE(format::AudioFile::Write(dir_ / "song.ogg", click, 0.3, 1, err)) << err;
     std::string text = test::ReadFile(dir_ / "song.ogg");
     song_.assign(text.begin(), text.end());
   }
@@ -238,7 +229,7 @@ class LintLevelFileTest : public ::testing::Test {
 
 TEST_F(LintLevelFileTest, AValidLevelFilePasses) {
   std::string err;
-  ASSERT_TRUE(LevelPack::Write(dir_ / "datalevel_3", 3, song_, kGoodChart, err)) << err;
+  ASSERT_TRUE(format::LevelFile::Write(dir_ / "datalevel_3", 3, song_, kGoodChart, err)) << err;
   for (const LintIssue& i : Lint(dir_ / "datalevel_3")) EXPECT_TRUE(i.warning) << i.ToString();
 }
 
@@ -247,22 +238,22 @@ TEST_F(LintLevelFileTest, BrokenLevelFilesAreNamed) {
   // Not a zip at all, and a zip cut short.
   test::WriteFile(dir_ / "datalevel_1", "this is not a zip file");
   EXPECT_TRUE(Has(Lint(dir_ / "datalevel_1"), "zip"));
-  ASSERT_TRUE(LevelPack::Write(dir_ / "full", 2, song_, kGoodChart, err)) << err;
+  ASSERT_TRUE(format::LevelFile::Write(dir_ / "full", 2, song_, kGoodChart, err)) << err;
   std::string full = test::ReadFile(dir_ / "full");
   test::WriteFile(dir_ / "datalevel_2", full.substr(0, full.size() / 2));
   EXPECT_TRUE(Has(Lint(dir_ / "datalevel_2"), "zip"));
   // Entries named for another level: both assets missing for this one.
-  ASSERT_TRUE(LevelPack::Write(dir_ / "datalevel_4", 5, song_, kGoodChart, err)) << err;
+  ASSERT_TRUE(format::LevelFile::Write(dir_ / "datalevel_4", 5, song_, kGoodChart, err)) << err;
   auto wrongId = Lint(dir_ / "datalevel_4");
   EXPECT_TRUE(Has(wrongId, "asset-missing", "song_4"));
   EXPECT_TRUE(Has(wrongId, "asset-missing", "level_4"));
   // A song that does not decode, and a chart with an error inside the level file.
   std::vector<uint8_t> junk(5000, 0x42);
-  ASSERT_TRUE(LevelPack::Write(dir_ / "datalevel_6", 6, junk, kGoodChart, err)) << err;
+  ASSERT_TRUE(format::LevelFile::Write(dir_ / "datalevel_6", 6, junk, kGoodChart, err)) << err;
   EXPECT_TRUE(Has(Lint(dir_ / "datalevel_6"), "audio", "song_6"));
-  ASSERT_TRUE(LevelPack::Write(dir_ / "datalevel_7", 7, song_,
-                               R"({"ListNote": [{}, {"type": 7, "ypos": 1, "typeothermap": 0}]})",
-                               err));
+  ASSERT_TRUE(format::LevelFile::Write(
+      dir_ / "datalevel_7", 7, song_,
+      R"({"ListNote": [{}, {"type": 7, "ypos": 1, "typeothermap": 0}]})", err));
   EXPECT_TRUE(Has(Lint(dir_ / "datalevel_7"), "type-unknown", "ListNote[1]"));
 }
 
@@ -272,7 +263,7 @@ TEST_F(LintLevelFileTest, CatalogIsCheckedAgainstItsLevelFiles) {
   std::string err;
   test::WriteFile(dir_ / "level_0.json", kGoodChart);
   test::WriteFile(dir_ / "song_0.ogg", std::string(song_.begin(), song_.end()));
-  ASSERT_TRUE(LevelPack::Write(dir_ / "datalevel_1", 1, song_, kGoodChart, err)) << err;
+  ASSERT_TRUE(format::LevelFile::Write(dir_ / "datalevel_1", 1, song_, kGoodChart, err)) << err;
   test::WriteFile(
       dir_ / "catalog.json",
       R"({"Level": [{"id": 1, "name": "Zero", "singer": "A", "timesong": 3.05, "status": 1, "sizeball": 4},

@@ -25,7 +25,7 @@ class TubeFixture : public ::testing::Test {
     vt::Input::Reset();
     vt::AutomationRegistry::Get().Clear();
     TubeController::isLoadDone = false;
-    engine.AddSystem(&input);
+    engine.Add(std::make_unique<vt::Input>(), vt::Slot::Input);
     ctx.engine = &engine;
     ctx.root = engine.CreateObject("GamePlay");
     ctx.GAMEPLAY = engine.CreateObject("GAMEPLAY", ctx.root);
@@ -60,7 +60,6 @@ class TubeFixture : public ::testing::Test {
   }
   float Light(std::size_t i) const { return tube->lstMatLight[i]->alpha(); }
 
-  vt::Input input;  // outlives the engine, whose teardown still calls it
   vt::Engine engine;
   SceneContext ctx;
   TubeController* tube = nullptr;
