@@ -427,7 +427,7 @@ struct Placed {
 };
 
 Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& attacks,
-                      bool steadyTempo) {
+                      bool steadyTempo, double first, double last) {
   Placed out;
   const size_t n = dp.size();
   if (n < 2) {
@@ -476,18 +476,20 @@ Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& 
       measured += w[i] >= 0.5;
       kept += wk[i] >= 0.5;
     }
-    bool straight = fit.slope > 0 && std::sqrt(fit.residual) < 0.004 && kept >= 8 &&
-                    kept >= measured * 0.8 && (steadyTempo || kept >= measured * 0.9);
+    bool straight = fit.slope > 0 && std::sqrt(fit.residual) < 0.006 && kept >= 8 &&
+                    kept >= measured * (steadyTempo ? 0.6 : 0.8);
     if (straight) {
       out.steady = true;
       out.period = fit.slope;
-      for (size_t i = 0; i < n; ++i) {
-        // The grid is more precise than any single onset near it; an onset only replaces the
-        // grid time when it is within a few milliseconds (then it is the same attack, measured).
-        double g = fit.origin + fit.slope * k[i], found = 0;
-        bool on = bestNear(g, 0.008, found);
-        out.times.push_back(on ? found : g);
-        out.onAttack.push_back(on);
+      // The grid is more precise than any single onset near it, and the same however the
+      // song was encoded: the beats stay on it.
+      // It spans the music, wherever the tracked beats happened to start and end.
+      long from = long(std::ceil((first - 0.05 - fit.origin) / fit.slope)),
+           to = long(std::floor((last - fit.origin) / fit.slope));
+      for (long i = from; i <= to; ++i) {
+        double g = fit.origin + fit.slope * double(i), found = 0;
+        out.times.push_back(g);
+        out.onAttack.push_back(bestNear(g, 0.008, found));
       }
       return out;
     }
@@ -517,9 +519,8 @@ Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& 
     }
     double g = best.residual < 1e299 ? best.origin + best.slope * k[i] : t[i];
     double found = 0;
-    bool on = bestNear(g, 0.008, found);
-    out.times.push_back(on ? found : g);
-    out.onAttack.push_back(on);
+    out.times.push_back(g);
+    out.onAttack.push_back(bestNear(g, 0.008, found));
   }
   return out;
 }
@@ -728,15 +729,30 @@ BeatGrid BeatTracker::Track(const std::vector<float>& mono, int sr,
     }
   }
 
-  // Beats only where there is music: from the first attack to the last.
-  double first = attacks.empty() ? 0.0 : attacks.front().time;
-  double last = attacks.empty() ? mono.size() / double(sr) : attacks.back().time;
+  // Beats only where there is music: from the first 10 ms that come within 40 dB of the
+  // loudest to the last (relative, so gain, dither and encoding leave the span alone).
+  double first = 0, last = double(mono.size()) / sr;
+  {
+    const size_t frame = size_t(sr / 100);
+    std::vector<double> db;
+    for (size_t pos = 0; pos + frame <= mono.size(); pos += frame) {
+      double e = 0;
+      for (size_t k = pos; k < pos + frame; ++k) e += double(mono[k]) * mono[k];
+      db.push_back(10 * std::log10(e / double(frame) + 1e-20));
+    }
+    double top = db.empty() ? 0 : *std::max_element(db.begin(), db.end());
+    auto loud = [&](double v) { return v >= top - 40; };
+    auto f = std::find_if(db.begin(), db.end(), loud);
+    auto l = std::find_if(db.rbegin(), db.rend(), loud);
+    if (f != db.end()) first = double(f - db.begin()) * 0.01;
+    if (l != db.rend()) last = double(db.rend() - l) * 0.01;
+  }
   std::vector<double> dp;
   for (size_t fr : frames) {
     double t = flux.Seconds(double(fr));
-    if (t >= first - 0.1 && t <= last + 0.1) dp.push_back(t);
+    if (t >= first - 0.05 && t <= last) dp.push_back(t);
   }
-  Placed placed = PlaceOnAttacks(dp, attacks, steadyTempo);
+  Placed placed = PlaceOnAttacks(dp, attacks, steadyTempo, first, last);
   for (size_t i = 0; i < placed.times.size(); ++i) {
     double t = placed.times[i] - kLatency;
     if (t < 0 || (!g.beats.empty() && t <= g.beats.back() + 0.1)) continue;

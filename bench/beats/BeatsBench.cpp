@@ -172,6 +172,16 @@ struct Row {
 };
 
 bool SameGrid(const AnalysisResult& a, const AnalysisResult& b, double& maxShift) {
+  if (std::getenv("VT_BEATS_DIFF")) {
+    std::fprintf(stderr, "beats %zu vs %zu, downbeats %zu vs %zu, steady %d vs %d\n",
+                 a.beats.size(), b.beats.size(), a.downbeats.size(), b.downbeats.size(), a.steady,
+                 b.steady);
+    for (size_t i = 0; i < std::min(a.beats.size(), b.beats.size()); ++i)
+      if (std::fabs(a.beats[i] - b.beats[i]) > 0.005) {
+        std::fprintf(stderr, "  beat %zu: %.4f vs %.4f\n", i, a.beats[i], b.beats[i]);
+        break;
+      }
+  }
   if (a.beats.size() != b.beats.size() || a.downbeats != b.downbeats) {
     maxShift = 1e9;
     return false;
@@ -231,6 +241,13 @@ int main() {
         for (size_t d : a.downbeats)
           if (d < a.beats.size()) down.push_back(a.beats[d]);
         row.ours.push_back(Evaluate(a.beats, down, truth, song.octaveAmbiguous));
+        if (v == 0 && std::getenv("VT_BEATS_LIST")) {
+          std::lock_guard<std::mutex> l(printLock);
+          std::fprintf(stderr, "%s: truth %.3f..%.3f (%zu), ours %.3f..%.3f (%zu)\n",
+                       song.name.c_str(), truth.beats.front(), truth.beats.back(),
+                       truth.beats.size(), a.beats.empty() ? 0 : a.beats.front(),
+                       a.beats.empty() ? 0 : a.beats.back(), a.beats.size());
+        }
         std::vector<double> ab = AubioBeats(audio);
         row.aubio.push_back(Evaluate(ab, {}, truth, song.octaveAmbiguous));
         if (v == 0) {
