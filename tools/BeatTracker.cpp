@@ -484,8 +484,8 @@ Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& 
       // The grid is more precise than any single onset near it, and the same however the
       // song was encoded: the beats stay on it.
       // It spans the music, wherever the tracked beats happened to start and end.
-      long from = long(std::ceil((first - 0.05 - fit.origin) / fit.slope)),
-           to = long(std::floor((last - fit.origin) / fit.slope));
+      long from = long(std::ceil((first - 0.75 * fit.slope - fit.origin) / fit.slope)),
+           to = long(std::floor((last + 0.25 * fit.slope - fit.origin) / fit.slope));
       for (long i = from; i <= to; ++i) {
         double g = fit.origin + fit.slope * double(i), found = 0;
         out.times.push_back(g);
@@ -509,15 +509,20 @@ Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& 
     }
   }
   for (size_t i = 0; i < n; ++i) {
-    Fit best;
+    // Each fit counts by how well it explains its beats (not only the best one, so the choice
+    // does not flip between two near-equal fits from one encoding to the next).
+    double sum = 0, weight = 0;
     for (int side = 0; side < 3; ++side) {
       size_t a = side == 0 ? (i >= W ? i - W : 0) : side == 1 ? (i >= W / 2 ? i - W / 2 : 0) : i;
       size_t b = std::min(n, side == 0 ? i + 1 : side == 1 ? i + W / 2 + 1 : i + W + 1);
       if (b - a < 3) continue;
       Fit f = LineFit(k, t, w, a, b);
-      if (f.points >= 3 && f.residual < best.residual) best = f;
+      if (f.points < 3 || f.residual > 1e299) continue;
+      double trust = 1.0 / (f.residual + 1e-6);
+      sum += trust * (f.origin + f.slope * k[i]);
+      weight += trust;
     }
-    double g = best.residual < 1e299 ? best.origin + best.slope * k[i] : t[i];
+    double g = weight > 0 ? sum / weight : t[i];
     double found = 0;
     out.times.push_back(g);
     out.onAttack.push_back(bestNear(g, 0.008, found));
@@ -719,7 +724,7 @@ BeatGrid BeatTracker::Track(const std::vector<float>& mono, int sr,
     double bpm = 60.0 * flux.fps / Percentile(period, 0.5) / m;
     if (bpm < kMinBpm * 0.97 || bpm > kMaxBpm * 1.03) continue;
     for (double& p : period) p *= m;
-    std::vector<size_t> beats = TrackBeats(flux.onset, period, steadyTempo ? 400.0 : 100.0);
+    std::vector<size_t> beats = TrackBeats(flux.onset, period, steadyTempo ? 400.0 : 300.0);
     double s = LevelScore(beats, kicks, snares, flux.fps);
     if (std::getenv("VT_BEATS_DEBUG"))
       std::fprintf(stderr, "level x%.3f bpm %.1f score %.3f\n", 1 / m, bpm, s);
@@ -729,8 +734,9 @@ BeatGrid BeatTracker::Track(const std::vector<float>& mono, int sr,
     }
   }
 
-  // Beats only where there is music: from the first 10 ms that come within 40 dB of the
-  // loudest to the last (relative, so gain, dither and encoding leave the span alone).
+  // Beats only where there is music: from the first 10 ms that come within 50 dB of the
+  // loudest to the last within 45 dB (relative, so gain, dither and encoding leave the span
+  // alone).
   double first = 0, last = double(mono.size()) / sr;
   {
     const size_t frame = size_t(sr / 100);
@@ -741,16 +747,18 @@ BeatGrid BeatTracker::Track(const std::vector<float>& mono, int sr,
       db.push_back(10 * std::log10(e / double(frame) + 1e-20));
     }
     double top = db.empty() ? 0 : *std::max_element(db.begin(), db.end());
-    auto loud = [&](double v) { return v >= top - 40; };
-    auto f = std::find_if(db.begin(), db.end(), loud);
-    auto l = std::find_if(db.rbegin(), db.rend(), loud);
+    auto f = std::find_if(db.begin(), db.end(), [&](double v) { return v >= top - 50; });
+    auto l = std::find_if(db.rbegin(), db.rend(), [&](double v) { return v >= top - 45; });
     if (f != db.end()) first = double(f - db.begin()) * 0.01;
     if (l != db.rend()) last = double(db.rend() - l) * 0.01;
   }
   std::vector<double> dp;
-  for (size_t fr : frames) {
-    double t = flux.Seconds(double(fr));
-    if (t >= first - 0.05 && t <= last) dp.push_back(t);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    double t = flux.Seconds(double(frames[i]));
+    double p = i + 1 < frames.size() ? flux.Seconds(double(frames[i + 1] - frames[i]))
+               : i > 0               ? flux.Seconds(double(frames[i] - frames[i - 1]))
+                                     : 0.5;
+    if (t >= first - 0.75 * p && t <= last + 0.25 * p) dp.push_back(t);
   }
   Placed placed = PlaceOnAttacks(dp, attacks, steadyTempo, first, last);
   for (size_t i = 0; i < placed.times.size(); ++i) {
