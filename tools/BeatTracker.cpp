@@ -202,8 +202,10 @@ std::vector<double> TempoPath(const Flux& f, bool& steady) {
     if (best > 0)
       for (double& v : score[w]) v /= best;
   }
-  // Viterbi: a tempo change costs in proportion to its size.
-  const double cost = 0.06;
+  // Viterbi: a tempo change costs in proportion to its size, and no more than 8 % a second
+  // (a jump to another metrical level is not a tempo change).
+  const double cost = 0.1;
+  const int reach = 8;
   std::vector<double> acc(score[0]);
   std::vector<std::vector<int>> from(starts.size(), std::vector<int>(size_t(states), 0));
   for (size_t w = 1; w < starts.size(); ++w) {
@@ -211,7 +213,7 @@ std::vector<double> TempoPath(const Flux& f, bool& steady) {
     for (int s = 0; s < states; ++s) {
       double best = -1e300;
       int arg = s;
-      for (int p = std::max(0, s - 25); p <= std::min(states - 1, s + 25); ++p) {
+      for (int p = std::max(0, s - reach); p <= std::min(states - 1, s + reach); ++p) {
         double v = acc[size_t(p)] - cost * std::abs(p - s);
         if (v > best) {
           best = v;
@@ -226,9 +228,18 @@ std::vector<double> TempoPath(const Flux& f, bool& steady) {
   std::vector<int> path(starts.size());
   path.back() = int(std::max_element(acc.begin(), acc.end()) - acc.begin());
   for (size_t w = starts.size() - 1; w > 0; --w) path[w - 1] = from[w][size_t(path[w])];
-  int lo = *std::min_element(path.begin(), path.end()),
-      hi = *std::max_element(path.begin(), path.end());
-  steady = hi - lo <= 2;
+  // Steady: nearly every window within 2 % of the middle tempo (a break with no drums may
+  // wander off on its own).
+  std::vector<double> sorted(path.begin(), path.end());
+  const int middle = int(Percentile(sorted, 0.5));
+  size_t near = 0;
+  for (int s : path) near += std::abs(s - middle) <= 2;
+  steady = double(near) >= 0.85 * double(path.size());
+  if (std::getenv("VT_BEATS_DEBUG")) {
+    std::fprintf(stderr, "path:");
+    for (int s : path) std::fprintf(stderr, " %.0f", StateBpm(s));
+    std::fprintf(stderr, "\n");
+  }
   // Per 5 ms frame, interpolated between window centres.
   std::vector<double> period(f.size());
   for (size_t n = 0; n < f.size(); ++n) {
@@ -240,10 +251,7 @@ std::vector<double> TempoPath(const Flux& f, bool& steady) {
     if (i + 1 < path.size()) bpm = bpm * (1 - fr) + StateBpm(path[i + 1]) * fr;
     period[n] = 60.0 / bpm * f.fps;
   }
-  if (steady) {
-    double mean = std::accumulate(period.begin(), period.end(), 0.0) / double(period.size());
-    std::fill(period.begin(), period.end(), mean);
-  }
+  if (steady) std::fill(period.begin(), period.end(), 60.0 / StateBpm(middle) * f.fps);
   return period;
 }
 
@@ -751,6 +759,10 @@ BeatGrid BeatTracker::Track(const std::vector<float>& mono, int sr,
     auto l = std::find_if(db.rbegin(), db.rend(), [&](double v) { return v >= top - 45; });
     if (f != db.end()) first = double(f - db.begin()) * 0.01;
     if (l != db.rend()) last = double(db.rend() - l) * 0.01;
+    if (std::getenv("VT_BEATS_DEBUG"))
+      std::fprintf(stderr, "span %.3f..%.3f top %.1f dB, first frames %.1f %.1f %.1f\n", first,
+                   last, top, db.size() > 2 ? db[0] : 0, db.size() > 2 ? db[1] : 0,
+                   db.size() > 2 ? db[2] : 0);
   }
   std::vector<double> dp;
   for (size_t i = 0; i < frames.size(); ++i) {
@@ -761,8 +773,28 @@ BeatGrid BeatTracker::Track(const std::vector<float>& mono, int sr,
     if (t >= first - 0.75 * p && t <= last + 0.25 * p) dp.push_back(t);
   }
   Placed placed = PlaceOnAttacks(dp, attacks, steadyTempo, first, last);
+  // A moving tempo keeps its first and last interval into the music's edges, so the span of the
+  // beats does not depend on where the tracked ones happened to start.
+  if (!placed.steady && placed.times.size() >= 2) {
+    std::vector<double>& t = placed.times;
+    double p0 = t[1] - t[0], p1 = t[t.size() - 1] - t[t.size() - 2];
+    while (p0 > 0.1 && t.front() - p0 >= first - 0.75 * p0) {
+      t.insert(t.begin(), t.front() - p0);
+      placed.onAttack.insert(placed.onAttack.begin(), false);
+    }
+    while (p1 > 0.1 && t.back() + p1 <= last + 0.25 * p1) {
+      t.push_back(t.back() + p1);
+      placed.onAttack.push_back(false);
+    }
+    while (!t.empty() && t.front() < first - 0.75 * p0) {
+      t.erase(t.begin());
+      placed.onAttack.erase(placed.onAttack.begin());
+    }
+  }
   for (size_t i = 0; i < placed.times.size(); ++i) {
     double t = placed.times[i] - kLatency;
+    // A beat on the very first sample may come out a hair before it.
+    if (t < 0 && t > -0.02) t = 0;
     if (t < 0 || (!g.beats.empty() && t <= g.beats.back() + 0.1)) continue;
     g.beats.push_back(t);
     g.onAttack.push_back(placed.onAttack[i]);
