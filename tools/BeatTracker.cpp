@@ -370,11 +370,14 @@ double LevelScore(const std::vector<size_t>& beats, const std::vector<Event>& ki
   // of one parity carry them and the others do not. A grid twice as fast has them on every
   // fourth point, one half as fast between its points, a dotted one on every fourth.
   // Counted over two bars at a time, so a beat lost in a break does not cancel the rest.
+  // Kicks and snares take turns at the beat level: snare minus kick alternates in sign there,
+  // and averages out on a grid twice as fast (its off-beats have neither) or half as fast (it
+  // only meets the kicks).
   double parity[2] = {0, 0}, snareMean = 0, contrast = 0;
   for (size_t i = 0; i < beats.size(); ++i) {
-    double s = nearest(snares, beats[i]);
-    precision += std::max(nearest(kicks, beats[i]), s);
-    parity[i % 2] += s;
+    double s = nearest(snares, beats[i]), k = nearest(kicks, beats[i]);
+    precision += std::max(k, s);
+    parity[i % 2] += s - k;
     if (i % 8 == 7 || i + 1 == beats.size()) {
       contrast += std::fabs(parity[0] - parity[1]);
       parity[0] = parity[1] = 0;
@@ -382,6 +385,9 @@ double LevelScore(const std::vector<size_t>& beats, const std::vector<Event>& ki
   }
   for (const Event& e : snares) snareMean += e.weight;
   snareMean /= double(std::max<size_t>(1, snares.size()));
+  double kickMean = 0;
+  for (const Event& e : kicks) kickMean += e.weight;
+  snareMean += kickMean / double(std::max<size_t>(1, kicks.size()));
   double half = double(beats.size()) / 2;
   double backbeat = snareMean > 0 ? contrast / half / snareMean : 0.0;
   precision /= double(beats.size());
