@@ -475,7 +475,8 @@ Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& 
     w[i] = on ? 1.0 : 0.05;
   }
   // Steady: one straight grid through the attacks, outliers (off-beat hits that happened to be
-  // nearest) dropped twice.
+  // nearest) dropped; then each beat measured again on the attack nearest the line, and the
+  // line fitted once more on those.
   {
     std::vector<double> wk = w;
     Fit fit;
@@ -485,12 +486,29 @@ Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& 
         if (std::fabs(t[i] - (fit.origin + fit.slope * k[i])) > keep) wk[i] = 0;
     }
     fit = LineFit(k, t, wk, 0, n);
+    std::vector<double> tn(n), wn(n, 0.0);
     int measured = 0, kept = 0;
     for (size_t i = 0; i < n; ++i) {
+      double g = fit.origin + fit.slope * k[i];
+      tn[i] = g;
+      auto it = std::lower_bound(attacks.begin(), attacks.end(), g - 0.012,
+                                 [](const Attack& a, double v) { return a.time < v; });
+      double best = 1;
+      for (; it != attacks.end() && it->time <= g + 0.012; ++it)
+        if (std::fabs(it->time - g) < best) {
+          best = std::fabs(it->time - g);
+          tn[i] = it->time;
+          wn[i] = 1;
+        }
       measured += w[i] >= 0.5;
-      kept += wk[i] >= 0.5;
+      kept += wn[i] >= 0.5;
     }
-    bool straight = fit.slope > 0 && std::sqrt(fit.residual) < 0.006 && kept >= 8 &&
+    fit = LineFit(k, tn, wn, 0, n);
+    if (std::getenv("VT_BEATS_DEBUG"))
+      std::fprintf(stderr, "line: rms %.2f ms kept %d of %d measured, path steady %d\n",
+                   1000 * std::sqrt(fit.residual), kept, measured, steadyTempo);
+    bool straight = std::fabs(fit.slope / period - 1) < 0.1 && std::sqrt(fit.residual) < 0.006 &&
+                    kept >= 8 &&
                     kept >= measured * (steadyTempo ? 0.6 : 0.8);
     if (straight) {
       out.steady = true;
@@ -800,7 +818,7 @@ BeatGrid BeatTracker::Track(const std::vector<float>& mono, int sr,
   for (size_t i = 0; i < placed.times.size(); ++i) {
     double t = placed.times[i] - kLatency;
     // A beat on the very first sample may come out a hair before it.
-    if (t < 0 && t > -0.02) t = 0;
+    if (t < 0 && t > -0.05) t = 0;
     if (t < 0 || (!g.beats.empty() && t <= g.beats.back() + 0.1)) continue;
     g.beats.push_back(t);
     g.onAttack.push_back(placed.onAttack[i]);
