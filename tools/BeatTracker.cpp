@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <numeric>
 
@@ -235,11 +233,6 @@ std::vector<double> TempoPath(const Flux& f, bool& steady) {
   size_t near = 0;
   for (int s : path) near += std::abs(s - middle) <= 2;
   steady = double(near) >= 0.85 * double(path.size());
-  if (std::getenv("VT_BEATS_DEBUG")) {
-    std::fprintf(stderr, "path:");
-    for (int s : path) std::fprintf(stderr, " %.0f", StateBpm(s));
-    std::fprintf(stderr, "\n");
-  }
   // Per 5 ms frame, interpolated between window centres.
   std::vector<double> period(f.size());
   for (size_t n = 0; n < f.size(); ++n) {
@@ -395,9 +388,6 @@ double LevelScore(const std::vector<size_t>& beats, const std::vector<Event>& ki
   if (precision + r <= 0) return 0;
   double f = 2 * precision * r / (precision + r);
   double bpm = 60.0 * fps * double(beats.size() - 1) / double(beats.back() - beats.front());
-  if (std::getenv("VT_BEATS_DEBUG"))
-    std::fprintf(stderr, "  P %.3f R %.3f backbeat %.3f prior %.3f\n", precision, r, backbeat,
-                 Prior(bpm));
   return f * (0.3 + 0.7 * Prior(bpm)) + 0.3 * std::min(1.0, backbeat);
 }
 
@@ -504,12 +494,8 @@ Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& 
       kept += wn[i] >= 0.5;
     }
     fit = LineFit(k, tn, wn, 0, n);
-    if (std::getenv("VT_BEATS_DEBUG"))
-      std::fprintf(stderr, "line: rms %.2f ms kept %d of %d measured, path steady %d\n",
-                   1000 * std::sqrt(fit.residual), kept, measured, steadyTempo);
     bool straight = std::fabs(fit.slope / period - 1) < 0.1 && std::sqrt(fit.residual) < 0.006 &&
-                    kept >= 8 &&
-                    kept >= measured * (steadyTempo ? 0.6 : 0.8);
+                    kept >= 8 && kept >= measured * (steadyTempo ? 0.6 : 0.8);
     if (straight) {
       out.steady = true;
       out.period = fit.slope;
@@ -549,8 +535,11 @@ Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& 
       size_t b = std::min(n, side == 0 ? i + 1 : side == 1 ? i + W / 2 + 1 : i + W + 1);
       if (b - a < 3) continue;
       Fit f = LineFit(k, t, w, a, b);
-      if (f.points < 3 || f.residual > 1e299) continue;
-      double trust = 1.0 / (f.residual + 1e-6);
+      if (f.points < 4 || f.residual > 1e299) continue;
+      // The residual of a line through few points says little: a fit counts by its points
+      // over its residual per degree of freedom, floored at (2 ms)^2.
+      double trust =
+          double(f.points) / (f.residual * double(f.points) / double(f.points - 2) + 4e-6);
       sum += trust * (f.origin + f.slope * k[i]);
       weight += trust;
     }
@@ -737,13 +726,6 @@ BeatGrid BeatTracker::Track(const std::vector<float>& mono, int sr,
   BeatGrid g;
   if (sr <= 0 || mono.size() < size_t(sr)) return g;
   const Flux flux = BandFlux(mono, sr);
-  if (const char* dump = std::getenv("VT_BEATS_DUMP")) {
-    FILE* fp = std::fopen(dump, "w");
-    for (size_t i = 0; fp && i < flux.size(); ++i)
-      std::fprintf(fp, "%.4f %.3f %.3f %.3f %.3f %.3f\n", flux.Seconds(double(i)), flux.low[i],
-                   flux.lowMid[i], flux.highMid[i], flux.high[i], flux.onset[i]);
-    if (fp) std::fclose(fp);
-  }
   bool steadyTempo = false;
   const std::vector<double> path = TempoPath(flux, steadyTempo);
 
@@ -758,8 +740,6 @@ BeatGrid BeatTracker::Track(const std::vector<float>& mono, int sr,
     for (double& p : period) p *= m;
     std::vector<size_t> beats = TrackBeats(flux.onset, period, steadyTempo ? 400.0 : 300.0);
     double s = LevelScore(beats, kicks, snares, flux.fps);
-    if (std::getenv("VT_BEATS_DEBUG"))
-      std::fprintf(stderr, "level x%.3f bpm %.1f score %.3f\n", 1 / m, bpm, s);
     if (s > bestScore * 1.02 || frames.empty()) {
       bestScore = s;
       frames = beats;
@@ -783,10 +763,6 @@ BeatGrid BeatTracker::Track(const std::vector<float>& mono, int sr,
     auto l = std::find_if(db.rbegin(), db.rend(), [&](double v) { return v >= top - 45; });
     if (f != db.end()) first = double(f - db.begin()) * 0.01;
     if (l != db.rend()) last = double(db.rend() - l) * 0.01;
-    if (std::getenv("VT_BEATS_DEBUG"))
-      std::fprintf(stderr, "span %.3f..%.3f top %.1f dB, first frames %.1f %.1f %.1f\n", first,
-                   last, top, db.size() > 2 ? db[0] : 0, db.size() > 2 ? db[1] : 0,
-                   db.size() > 2 ? db[2] : 0);
   }
   std::vector<double> dp;
   for (size_t i = 0; i < frames.size(); ++i) {

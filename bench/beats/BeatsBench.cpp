@@ -14,7 +14,8 @@
 // Then the time to chart a 4-minute song (analysis and chart, one thread).
 //
 // Environment: VT_BEATS_THREADS (default 4) songs analysed at once; VT_BEATS_ONLY=substring to
-// run only the songs whose name contains it.
+// run only the songs whose name contains it; VT_BEATS_DIFF=1 lists the beats on which a
+// re-encoding moved the grid; VT_BEATS_LIST=1 the span of the truth and of the found beats.
 #include <aubio/aubio.h>
 
 #include <algorithm>
@@ -177,10 +178,8 @@ bool SameGrid(const AnalysisResult& a, const AnalysisResult& b, double& maxShift
                  a.beats.size(), b.beats.size(), a.downbeats.size(), b.downbeats.size(), a.steady,
                  b.steady);
     for (size_t i = 0; i < std::min(a.beats.size(), b.beats.size()); ++i)
-      if (std::fabs(a.beats[i] - b.beats[i]) > 0.005) {
+      if (std::fabs(a.beats[i] - b.beats[i]) > 0.005)
         std::fprintf(stderr, "  beat %zu: %.4f vs %.4f\n", i, a.beats[i], b.beats[i]);
-        break;
-      }
   }
   if (a.beats.size() != b.beats.size() || a.downbeats != b.downbeats) {
     maxShift = 1e9;
@@ -340,10 +339,18 @@ int main() {
   summary("aubio, all", {&base[0], &base[1]});
   std::printf("grids identical across re-encodings: %d of %zu songs\n", stable, rows.size());
 
-  // Charting time of a 4-minute song, one thread.
+  // Charting time of a 4-minute song, one thread: the longest demo arrangement, played on
+  // until four minutes are full.
   if (!only) {
-    AudioData song;
-    SongSynth::Render(DemoSongs::All()[0], 240, song, nullptr);
+    AudioData one, song;
+    SongSynth::Render(DemoSongs::All()[0], 240, one, nullptr);
+    song = one;
+    song.samples.clear();
+    const size_t want = size_t(240 * one.sampleRate * one.channels);
+    while (song.samples.size() < want)
+      song.samples.insert(
+          song.samples.end(), one.samples.begin(),
+          one.samples.begin() + long(std::min(one.samples.size(), want - song.samples.size())));
     auto t0 = std::chrono::steady_clock::now();
     AnalysisResult a;
     std::string err;
