@@ -1,4 +1,6 @@
-// ChartMaker: see ChartMaker.h.
+// ChartMaker: see ChartMaker.h. Make runs named stages in order: loudness per beat, bars from the
+// downbeats, sections cut, labelled, crescendos handed back and builds found, rows placed,
+// patterns, section markers, fairness, star-line guard.
 #include "tools/ChartMaker.h"
 
 #include <algorithm>
