@@ -166,8 +166,8 @@ bool BeatCorpus::Reencode(const AudioData& in, const std::string& version,
   out = in;
   if (version == "original") return true;
   if (version == "ogg") {
-    if (!AudioIO::Write(scratchPath, in, 0.5, 0x56540001u, err)) return false;
-    return AudioIO::Read(scratchPath, out, err);
+    if (!format::AudioFile::Write(scratchPath, in, 0.5, 0x56540001u, err)) return false;
+    return format::AudioFile::Read(scratchPath, out, err);
   }
   if (version == "dither") {
     // Triangular dither of one 16-bit step, then quantised to 16 bits.

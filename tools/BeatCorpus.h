@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/AudioIO.h"
+#include "platform/format/AudioFile.h"
 #include "tools/SongRecipe.h"
 
 namespace vt::tools {
+
+using format::AudioData;
 
 struct CorpusSong {
   std::string name;

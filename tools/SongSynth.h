@@ -7,11 +7,13 @@
 
 #include <functional>
 
+#include "platform/format/AudioFile.h"
 #include "tools/Arrangement.h"
-#include "tools/AudioIO.h"
 #include "tools/SongRecipe.h"
 
 namespace vt::tools {
+
+using format::AudioData;
 
 class SongSynth {
  public:
