@@ -512,6 +512,29 @@ Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& 
       return out;
     }
   }
+  // A moving tempo is measured on clear attacks only: the faint ones of a quiet intro or a
+  // break come and go with the encoding, and the fits bridge those stretches instead.
+  {
+    std::vector<double> weights;
+    for (const Attack& a : attacks) weights.push_back(a.weight);
+    const double clear = 0.2 * Percentile(weights, 0.9);
+    for (size_t i = 0; i < n; ++i) {
+      double best = -1;
+      t[i] = dp[i];
+      w[i] = 0.05;
+      auto it = std::lower_bound(attacks.begin(), attacks.end(), dp[i] - reach,
+                                 [](const Attack& a, double v) { return a.time < v; });
+      for (; it != attacks.end() && it->time <= dp[i] + reach; ++it) {
+        if (it->weight < clear) continue;
+        double sc = it->weight * (1.0 - 0.6 * std::fabs(it->time - dp[i]) / reach);
+        if (sc > best) {
+          best = sc;
+          t[i] = it->time;
+          w[i] = 1.0;
+        }
+      }
+    }
+  }
   // Tempo moves: each beat from the straight fit over the beats before it, after it or around
   // it, whichever fits its neighbourhood best, so a tempo step keeps its corner. Outliers first
   // lose their weight against a wide local fit.
