@@ -200,32 +200,45 @@ std::vector<double> TempoPath(const Flux& f, bool& steady) {
     if (best > 0)
       for (double& v : score[w]) v /= best;
   }
-  // Viterbi: a tempo change costs in proportion to its size, and no more than 8 % a second
-  // (a jump to another metrical level is not a tempo change).
+  // Viterbi: a tempo change costs in proportion to its size, and no more than 8 % a second.
+  // A second pass keeps within 20 % of the first one's middle tempo: a long song must not
+  // wander off to another metrical level through a busy stretch (that is not a tempo change).
   const double cost = 0.1;
   const int reach = 8;
-  std::vector<double> acc(score[0]);
-  std::vector<std::vector<int>> from(starts.size(), std::vector<int>(size_t(states), 0));
-  for (size_t w = 1; w < starts.size(); ++w) {
-    std::vector<double> next(static_cast<size_t>(states));
-    for (int s = 0; s < states; ++s) {
-      double best = -1e300;
-      int arg = s;
-      for (int p = std::max(0, s - reach); p <= std::min(states - 1, s + reach); ++p) {
-        double v = acc[size_t(p)] - cost * std::abs(p - s);
-        if (v > best) {
-          best = v;
-          arg = p;
+  auto viterbi = [&](int lo, int hi) {
+    std::vector<double> acc(score[0]);
+    std::vector<std::vector<int>> from(starts.size(), std::vector<int>(size_t(states), 0));
+    for (int s = 0; s < states; ++s)
+      if (s < lo || s > hi) acc[size_t(s)] = -1e300;
+    for (size_t w = 1; w < starts.size(); ++w) {
+      std::vector<double> next(static_cast<size_t>(states), -1e300);
+      for (int s = std::max(0, lo); s <= std::min(states - 1, hi); ++s) {
+        double best = -1e300;
+        int arg = s;
+        for (int p = std::max(lo, s - reach); p <= std::min(hi, s + reach); ++p) {
+          double v = acc[size_t(p)] - cost * std::abs(p - s);
+          if (v > best) {
+            best = v;
+            arg = p;
+          }
         }
+        next[size_t(s)] = best + score[w][size_t(s)];
+        from[w][size_t(s)] = arg;
       }
-      next[size_t(s)] = best + score[w][size_t(s)];
-      from[w][size_t(s)] = arg;
+      acc.swap(next);
     }
-    acc.swap(next);
+    std::vector<int> path(starts.size());
+    path.back() = int(std::max_element(acc.begin(), acc.end()) - acc.begin());
+    for (size_t w = starts.size() - 1; w > 0; --w) path[w - 1] = from[w][size_t(path[w])];
+    return path;
+  };
+  std::vector<int> path = viterbi(0, states - 1);
+  {
+    std::vector<double> sorted(path.begin(), path.end());
+    const int centre = int(Percentile(sorted, 0.5));
+    const int span = int(std::ceil(std::log(1.2) / std::log(kStateStep)));
+    path = viterbi(centre - span, centre + span);
   }
-  std::vector<int> path(starts.size());
-  path.back() = int(std::max_element(acc.begin(), acc.end()) - acc.begin());
-  for (size_t w = starts.size() - 1; w > 0; --w) path[w - 1] = from[w][size_t(path[w])];
   // Steady: nearly every window within 2 % of the middle tempo (a break with no drums may
   // wander off on its own).
   std::vector<double> sorted(path.begin(), path.end());
