@@ -477,38 +477,59 @@ Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& 
     t[i] = on ? found : dp[i];
     w[i] = on ? 1.0 : 0.05;
   }
-  // Steady: one straight grid through the attacks, outliers (off-beat hits that happened to be
-  // nearest) dropped; then each beat measured again on the attack nearest the line, and the
-  // line fitted once more on those.
+  // Steady: one straight grid through the attacks. Each attack near a grid point counts for
+  // that point, so the fit does not depend on the tracked beats' numbering (which slips where
+  // the tracker lost the beat for a while); it starts from the tracked beats in the middle and
+  // widens, so a small error of the first period never adds up into a drift.
   {
-    std::vector<double> wk = w;
-    Fit fit;
-    for (double keep : {0.025, 0.012}) {
-      fit = LineFit(k, t, wk, 0, n);
-      for (size_t i = 0; i < n; ++i)
-        if (std::fabs(t[i] - (fit.origin + fit.slope * k[i])) > keep) wk[i] = 0;
-    }
-    fit = LineFit(k, t, wk, 0, n);
-    std::vector<double> tn(n), wn(n, 0.0);
-    int measured = 0, kept = 0;
-    for (size_t i = 0; i < n; ++i) {
-      double g = fit.origin + fit.slope * k[i];
-      tn[i] = g;
-      auto it = std::lower_bound(attacks.begin(), attacks.end(), g - 0.012,
-                                 [](const Attack& a, double v) { return a.time < v; });
-      double best = 1;
-      for (; it != attacks.end() && it->time <= g + 0.012; ++it)
-        if (std::fabs(it->time - g) < best) {
-          best = std::fabs(it->time - g);
-          tn[i] = it->time;
-          wn[i] = 1;
+    auto collect = [&](double origin, double slope, long span, double keep, std::vector<double>& kk,
+                       std::vector<double>& tt) {
+      kk.clear();
+      tt.clear();
+      for (const Attack& a : attacks) {
+        long idx = std::lround((a.time - origin) / slope);
+        if (idx < -span || idx > span) continue;
+        double d = std::fabs(a.time - (origin + double(idx) * slope));
+        if (d > keep) continue;
+        if (!kk.empty() && kk.back() == double(idx)) {
+          // Two attacks for one beat: the nearer one.
+          if (d < std::fabs(tt.back() - (origin + double(idx) * slope))) tt.back() = a.time;
+          continue;
         }
-      measured += w[i] >= 0.5;
-      kept += wn[i] >= 0.5;
+        kk.push_back(double(idx));
+        tt.push_back(a.time);
+      }
+    };
+    Fit fit = LineFit(k, dp, std::vector<double>(n, 1.0), 0, n);
+    fit.origin += fit.slope * double(n / 2);
+    std::vector<double> kk, tt;
+    for (long span : {8L, 16L, 32L, 64L, 128L, 256L, 512L, 1L << 20}) {
+      collect(fit.origin, fit.slope, span, span <= 16 ? 0.025 : 0.015, kk, tt);
+      Fit next = LineFit(kk, tt, std::vector<double>(kk.size(), 1.0), 0, kk.size());
+      if (next.points >= 8 && std::fabs(next.slope / period - 1) < 0.1) fit = next;
     }
-    fit = LineFit(k, tn, wn, 0, n);
-    bool straight = std::fabs(fit.slope / period - 1) < 0.1 && std::sqrt(fit.residual) < 0.006 &&
-                    kept >= 8 && kept >= measured * (steadyTempo ? 0.6 : 0.8);
+    // The phase the tracked beats agree with (the attacks may favour the off-beats).
+    int on = 0;
+    for (double d : dp) {
+      double x = (d - fit.origin) / fit.slope;
+      on += std::fabs(x - std::round(x)) < 0.25;
+    }
+    if (on * 2 < int(n)) fit.origin += fit.slope / 2;
+    collect(fit.origin, fit.slope, 1L << 20, 0.012, kk, tt);
+    Fit again = LineFit(kk, tt, std::vector<double>(kk.size(), 1.0), 0, kk.size());
+    if (again.points >= 8) fit = again;
+    int measured = 0, kept = int(kk.size());
+    for (size_t i = 0; i < n; ++i) measured += w[i] >= 0.5;
+    // Where the tempo path held still, the tracked beats vouch for the line when nearly all of
+    // them lie near it (the attacks of a soft mix scatter too much to say so themselves).
+    int near = 0;
+    for (double d : dp) {
+      double x = (d - fit.origin) / fit.slope;
+      near += std::fabs(x - std::round(x)) < 0.1;
+    }
+    bool tight = std::sqrt(fit.residual) < 0.006 && kept >= measured * (steadyTempo ? 0.6 : 0.8);
+    bool vouched = steadyTempo && double(near) >= 0.9 * double(n);
+    bool straight = std::fabs(fit.slope / period - 1) < 0.1 && kept >= 8 && (tight || vouched);
     if (straight) {
       out.steady = true;
       out.period = fit.slope;
