@@ -482,10 +482,12 @@ Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& 
   // the tracker lost the beat for a while); it starts from the tracked beats in the middle and
   // widens, so a small error of the first period never adds up into a drift.
   {
+    std::vector<double> ww;  // weight of each point: kick- and snare-like attacks count most
     auto collect = [&](double origin, double slope, long span, double keep, std::vector<double>& kk,
                        std::vector<double>& tt) {
       kk.clear();
       tt.clear();
+      ww.clear();
       for (const Attack& a : attacks) {
         long idx = std::lround((a.time - origin) / slope);
         if (idx < -span || idx > span) continue;
@@ -493,11 +495,15 @@ Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& 
         if (d > keep) continue;
         if (!kk.empty() && kk.back() == double(idx)) {
           // Two attacks for one beat: the nearer one.
-          if (d < std::fabs(tt.back() - (origin + double(idx) * slope))) tt.back() = a.time;
+          if (d < std::fabs(tt.back() - (origin + double(idx) * slope))) {
+            tt.back() = a.time;
+            ww.back() = 0.5 + a.weight;
+          }
           continue;
         }
         kk.push_back(double(idx));
         tt.push_back(a.time);
+        ww.push_back(0.5 + a.weight);
       }
     };
     Fit fit = LineFit(k, dp, std::vector<double>(n, 1.0), 0, n);
@@ -516,7 +522,7 @@ Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& 
     }
     if (on * 2 < int(n)) fit.origin += fit.slope / 2;
     collect(fit.origin, fit.slope, 1L << 20, 0.012, kk, tt);
-    Fit again = LineFit(kk, tt, std::vector<double>(kk.size(), 1.0), 0, kk.size());
+    Fit again = LineFit(kk, tt, ww, 0, kk.size());
     if (again.points >= 8) fit = again;
     int measured = 0, kept = int(kk.size());
     for (size_t i = 0; i < n; ++i) measured += w[i] >= 0.5;
