@@ -30,9 +30,9 @@
 #include <thread>
 #include <vector>
 
-#include "tools/AudioAnalysis.h"
+#include "platform/analysis/AudioAnalysis.h"
+#include "platform/analysis/ChartMaker.h"
 #include "tools/BeatCorpus.h"
-#include "tools/ChartMaker.h"
 #include "tools/DemoSongs.h"
 #include "tools/SongSynth.h"
 

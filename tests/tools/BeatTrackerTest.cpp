@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/analysis/AudioAnalysis.h"
 #include "tools/Arrangement.h"
-#include "tools/AudioAnalysis.h"
 #include "tools/BeatCorpus.h"
 #include "tools/ToolRunner.h"
 

@@ -1,13 +1,13 @@
 // AudioAnalysis: see AudioAnalysis.h. Uses aubio's "hfc" onset detector; the beats come from
 // BeatTracker.
-#include "tools/AudioAnalysis.h"
+#include "platform/analysis/AudioAnalysis.h"
 
 #include <aubio/aubio.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "tools/BeatTracker.h"
+#include "platform/analysis/BeatTracker.h"
 
 namespace vt::tools {
 

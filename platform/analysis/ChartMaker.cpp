@@ -1,12 +1,12 @@
 // ChartMaker: see ChartMaker.h. Make runs named stages in order: loudness per beat, bars from the
 // downbeats, sections cut, labelled, crescendos handed back and builds found, rows placed,
 // patterns, section markers, fairness, star-line guard.
-#include "tools/ChartMaker.h"
+#include "platform/analysis/ChartMaker.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tools/LaneModel.h"
+#include "platform/analysis/LaneModel.h"
 #include "tools/SynthDsp.h"
 
 namespace vt::tools {

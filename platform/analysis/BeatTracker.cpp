@@ -1,7 +1,7 @@
 // BeatTracker: see BeatTracker.h for the stages. Frames are 5 ms long; the tempo path works on
 // 10 ms frames. Everything is deterministic arithmetic on the samples: the same audio gives the
 // same grid on every run and machine.
-#include "tools/BeatTracker.h"
+#include "platform/analysis/BeatTracker.h"
 
 #include <algorithm>
 #include <cmath>
