@@ -404,6 +404,47 @@ double LevelScore(const std::vector<size_t>& beats, const std::vector<Event>& ki
   return f * (0.3 + 0.7 * Prior(bpm)) + 0.3 * std::min(1.0, backbeat);
 }
 
+// Stage 3: the metrical level: the tempo path times each ratio, tracked, and the beats of the
+// best-scoring one.
+std::vector<size_t> ChooseLevel(const Flux& flux, const std::vector<double>& path,
+                                bool steadyTempo) {
+  const std::vector<Event> kicks = Peaks(flux.low), snares = Peaks(flux.snare);
+  std::vector<size_t> frames;
+  double bestScore = -1;
+  for (double m : {1.0, 0.5, 2.0, 2.0 / 3.0, 1.5, 0.75, 4.0 / 3.0}) {
+    std::vector<double> period(path);
+    double bpm = 60.0 * flux.fps / Percentile(period, 0.5) / m;
+    if (bpm < kMinBpm * 0.97 || bpm > kMaxBpm * 1.03) continue;
+    for (double& p : period) p *= m;
+    std::vector<size_t> beats = TrackBeats(flux.onset, period, steadyTempo ? 400.0 : 300.0);
+    double s = LevelScore(beats, kicks, snares, flux.fps);
+    if (s > bestScore * 1.02 || frames.empty()) {
+      bestScore = s;
+      frames = beats;
+    }
+  }
+  return frames;
+}
+
+// Where there is music: from the first 10 ms that come within 50 dB of the loudest to the last
+// within 45 dB (relative, so gain, dither and encoding leave the span alone).
+void MusicSpan(const std::vector<float>& mono, int sr, double& first, double& last) {
+  first = 0;
+  last = double(mono.size()) / sr;
+  const size_t frame = size_t(sr / 100);
+  std::vector<double> db;
+  for (size_t pos = 0; pos + frame <= mono.size(); pos += frame) {
+    double e = 0;
+    for (size_t k = pos; k < pos + frame; ++k) e += double(mono[k]) * mono[k];
+    db.push_back(10 * std::log10(e / double(frame) + 1e-20));
+  }
+  double top = db.empty() ? 0 : *std::max_element(db.begin(), db.end());
+  auto f = std::find_if(db.begin(), db.end(), [&](double v) { return v >= top - 50; });
+  auto l = std::find_if(db.rbegin(), db.rend(), [&](double v) { return v >= top - 45; });
+  if (f != db.end()) first = double(f - db.begin()) * 0.01;
+  if (l != db.rend()) last = double(db.rend() - l) * 0.01;
+}
+
 // ---- Stage 5: onto the attacks ------------------------------------------------------------
 
 struct Fit {
@@ -792,41 +833,9 @@ BeatGrid BeatTracker::Track(const std::vector<float>& mono, int sr,
   bool steadyTempo = false;
   const std::vector<double> path = TempoPath(flux, steadyTempo);
 
-  // Stage 3: the metrical level, each candidate tracked and scored.
-  const std::vector<Event> kicks = Peaks(flux.low), snares = Peaks(flux.snare);
-  std::vector<size_t> frames;
-  double bestScore = -1;
-  for (double m : {1.0, 0.5, 2.0, 2.0 / 3.0, 1.5, 0.75, 4.0 / 3.0}) {
-    std::vector<double> period(path);
-    double bpm = 60.0 * flux.fps / Percentile(period, 0.5) / m;
-    if (bpm < kMinBpm * 0.97 || bpm > kMaxBpm * 1.03) continue;
-    for (double& p : period) p *= m;
-    std::vector<size_t> beats = TrackBeats(flux.onset, period, steadyTempo ? 400.0 : 300.0);
-    double s = LevelScore(beats, kicks, snares, flux.fps);
-    if (s > bestScore * 1.02 || frames.empty()) {
-      bestScore = s;
-      frames = beats;
-    }
-  }
-
-  // Beats only where there is music: from the first 10 ms that come within 50 dB of the
-  // loudest to the last within 45 dB (relative, so gain, dither and encoding leave the span
-  // alone).
-  double first = 0, last = double(mono.size()) / sr;
-  {
-    const size_t frame = size_t(sr / 100);
-    std::vector<double> db;
-    for (size_t pos = 0; pos + frame <= mono.size(); pos += frame) {
-      double e = 0;
-      for (size_t k = pos; k < pos + frame; ++k) e += double(mono[k]) * mono[k];
-      db.push_back(10 * std::log10(e / double(frame) + 1e-20));
-    }
-    double top = db.empty() ? 0 : *std::max_element(db.begin(), db.end());
-    auto f = std::find_if(db.begin(), db.end(), [&](double v) { return v >= top - 50; });
-    auto l = std::find_if(db.rbegin(), db.rend(), [&](double v) { return v >= top - 45; });
-    if (f != db.end()) first = double(f - db.begin()) * 0.01;
-    if (l != db.rend()) last = double(db.rend() - l) * 0.01;
-  }
+  const std::vector<size_t> frames = ChooseLevel(flux, path, steadyTempo);
+  double first = 0, last = 0;
+  MusicSpan(mono, sr, first, last);
   std::vector<double> dp;
   for (size_t i = 0; i < frames.size(); ++i) {
     double t = flux.Seconds(double(frames[i]));
