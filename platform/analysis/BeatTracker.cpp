@@ -206,13 +206,15 @@ std::vector<double> TempoPath(const Flux& f, bool& steady) {
   const double cost = 0.1;
   const int reach = 8;
   auto viterbi = [&](int lo, int hi) {
+    lo = std::max(0, lo);
+    hi = std::min(states - 1, hi);
     std::vector<double> acc(score[0]);
     std::vector<std::vector<int>> from(starts.size(), std::vector<int>(size_t(states), 0));
     for (int s = 0; s < states; ++s)
       if (s < lo || s > hi) acc[size_t(s)] = -1e300;
     for (size_t w = 1; w < starts.size(); ++w) {
       std::vector<double> next(static_cast<size_t>(states), -1e300);
-      for (int s = std::max(0, lo); s <= std::min(states - 1, hi); ++s) {
+      for (int s = lo; s <= hi; ++s) {
         double best = -1e300;
         int arg = s;
         for (int p = std::max(lo, s - reach); p <= std::min(hi, s + reach); ++p) {
