@@ -155,15 +155,16 @@ void InfoLevel::AdsDone_Unlock_EG() {
 }
 
 void InfoLevel::Button_Gold_Click() {
-  // isLevelGold charges the price, or plays the not-enough-gold sound and changes nothing.
-  if (!DataManager::instance || !DataManager::instance->isLevelGold()) return;
+  // BuyLevel charges the price and unlocks the song in one saved change, or plays the
+  // not-enough-gold sound and changes nothing.
+  if (!DataManager::instance || !DataManager::instance->BuyLevel(idLevel)) return;
   UnlockLevel();
   if (Sfx()) Sfx()->SFX_GoldDown();
   StartRun(idLevel, false);
 }
 
 void InfoLevel::Button_Gold_EG_Click() {
-  if (!DataManager::instance || !DataManager::instance->isLevelGold()) return;
+  if (!DataManager::instance || !DataManager::instance->BuyLevel(idLevel)) return;
   UnlockLevel();
   if (Sfx()) Sfx()->SFX_GoldDown();
   StartRun(idLevel, true);
