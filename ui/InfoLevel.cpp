@@ -176,6 +176,9 @@ void InfoLevel::UnlockLevel() {
   Activate(ButtonGold, false);
   Activate(ButtonAds, false);
   Activate(LockMark, false);
+  // The star label of a locked card still holds the locked picture; an unlocked card must show
+  // its stars at once, not only after the next refresh (which a failed download never brings).
+  WriteBestStar();
 }
 
 void InfoLevel::ButtonFAV_Click() {
