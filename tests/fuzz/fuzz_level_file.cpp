@@ -1,17 +1,13 @@
-// libFuzzer entry for the level-file reader: any bytes as a level file, every entry loaded as
+// libFuzzer target: the level-file reader: any bytes as a level file, every entry loaded as
 // text and as audio under small caps. It must never crash, leak or read out of bounds.
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/FuzzSupport.h"
 #include "platform/bundle/LevelBundle.h"
-#include "platform/device/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = [] {
-    Log::SetEcho(false);
-    return true;
-  }();
-  (void)quiet;
+  fuzz::Quiet();
   LevelBundleLimits limits;
   limits.maxAudioBytes = 1 << 20;
   limits.maxTextBytes = 1 << 20;
