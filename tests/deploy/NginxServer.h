@@ -149,8 +149,7 @@ class NginxServer {
       ADD_FAILURE() << "nginx is not installed (scripts/setup installs it)";
       return;
     }
-    const char* source = std::getenv("VT_SOURCE_DIR");
-    fs::path conf = fs::path(source ? source : ".") / "deploy" / "nginx.conf";
+    fs::path conf = fs::path(VT_DEPLOY_SOURCE_DIR) / "deploy" / "nginx.conf";
     std::string site = ReadText(conf);
     if (site.empty()) {
       ADD_FAILURE() << "cannot read " << conf;
