@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Quiet();
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (float sizeball : {1.f, 7.f}) {
+  // The catalog's scale factors run from 1 to 8; which one comes from the input's length.
+  for (float sizeball : {static_cast<float>(1 + size % 8)}) {
     std::vector<InfoDataNode> scanned, parsed, read;
     std::string error;
     bool scanOk = SpawnNode::ScanChart(text, sizeball, scanned);
