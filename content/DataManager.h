@@ -11,8 +11,8 @@
 // launch: the reset is not run and nothing is deleted; the player is told progress is not saved.
 // The catalog (DataLevel, the text of catalog.json) is read once at boot into listLevels.
 //
-// Needs: KeyValueStore, DataFolder (vt::Services), widgets (Label), tween (counters), JSON, Log,
-// SfxManager (not-enough-gold sound), ShowPopup (the rating popup). Main thread only.
+// Needs: KeyValueStore, DataFolder (vt::Services), widgets (Label), tween (counters), catalog
+// format, Log, SfxManager (not-enough-gold sound), ShowPopup (the rating popup). Main thread only.
 #pragma once
 
 #include <cstdint>
