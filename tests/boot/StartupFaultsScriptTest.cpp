@@ -111,4 +111,53 @@ TEST_F(StartupFaults, SavedDataThatCannotBeOpenedDeletesNothingAndTellsThePlayer
   }
 }
 
+// Saved data the game may read but not write (a read-only folder): the same notice, and the file
+// keeps the progress it had. As root the game is started as "nobody", for whom the folder is
+// read-only; otherwise the folder's write permission is taken away.
+TEST_F(StartupFaults, ReadOnlySavedDataIsNotOverwrittenAndThePlayerIsTold) {
+  contentkit::Install install{3};
+  install.prefs->SetInt("KEY_OPENGAME", 7);  // another version: a reset would wipe the gold
+  install.prefs->SetInt("KEY_MONEY_GOLD", 900);
+  install.prefs.reset();
+  vt::Services::Reset();
+  install.WriteData("datalevel_2", {1, 2, 3});
+  const fs::path prefsDir = install.dataDir / "prefs";
+  const std::string script = install.root.File("readonly_script.txt");
+  std::ofstream(script) << kAfterBoot << "active DataManager.PanelNotSaved\n"
+                        << "text DataManager.txtNotSaved\n"
+                        << "pref KEY_MONEY_GOLD\n"
+                        << "quit\n";
+  const bool root = ::geteuid() == 0;
+  std::string prefix;
+  if (root) {
+    // Everything readable (and the folders passable) for nobody; nothing writable.
+    for (const fs::path& p : {install.root.path(), install.dataDir, prefsDir, install.assetsDir})
+      fs::permissions(p, fs::perms(0755));
+    prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  } else {
+    fs::permissions(prefsDir, fs::perms(0555));
+    fs::permissions(install.dataDir, fs::perms(0555));
+  }
+  gamerunner::CommandRun out = gamerunner::RunCommand(
+      prefix + "'" + gamerunner::GameBinary().string() + "' --headless --ads offline --data-dir '" +
+      install.dataDir.string() + "' --assets '" + install.assetsDir.string() + "' --script '" +
+      script + "' 2>/dev/null");
+  if (!root) {
+    fs::permissions(install.dataDir, fs::perms(0755));
+    fs::permissions(prefsDir, fs::perms(0755));
+  }
+  ASSERT_TRUE(out.started);
+  EXPECT_EQ(gamerunner::ExitStatus(out.raw), 0) << out.out;
+  std::vector<nlohmann::json> lines = gamerunner::JsonLines(out.out);
+  ASSERT_EQ(lines.size(), 3u) << out.out;
+  EXPECT_EQ(lines[0]["active"], true);
+  std::string text = lines[1]["text"];
+  EXPECT_NE(text.find((prefsDir / "prefs.db").string()), std::string::npos) << text;
+  EXPECT_NE(text.find("readonly"), std::string::npos) << text;
+  EXPECT_TRUE(fs::exists(install.dataDir / "datalevel_2"));
+  install.Open();
+  EXPECT_EQ(install.prefs->GetInt("KEY_MONEY_GOLD"), 900);
+  EXPECT_EQ(install.prefs->GetInt("KEY_OPENGAME"), 7);
+}
+
 }  // namespace
