@@ -15,19 +15,19 @@ namespace {
 
 // Runs without a store only when something built the scene without filling vt::Services; the game
 // still works, it just forgets everything at exit.
-MemoryKeyValueStore& FallbackStore() {
-  static MemoryKeyValueStore store;
+vt::MemoryKeyValueStore& FallbackStore() {
+  static vt::MemoryKeyValueStore store;
   return store;
 }
 
 }  // namespace
 
-KeyValueStore& DataManager::Store() {
+vt::KeyValueStore& DataManager::Store() {
   if (vt::Services::prefs) return *vt::Services::prefs;
   static bool warned = false;
   if (!warned) {
     warned = true;
-    Log::Warn("DataManager: no key-value store set; progress is kept in memory only");
+    vt::Log::Warn("DataManager: no key-value store set; progress is kept in memory only");
   }
   return FallbackStore();
 }
@@ -42,7 +42,7 @@ void DataManager::Awake() {
     // delete the cached level files for nothing, so the session only starts from the first-open
     // state in memory and the player learns that nothing will be kept.
     notSavedMessage = "Progress cannot be saved in this session.\n" + notSaved;
-    Log::Error("DataManager: " + notSavedMessage);
+    vt::Log::Error("DataManager: " + notSavedMessage);
     if (Get(KEY_OPENGAME) != Version) {
       SetLevel(0);
       Set(KEY_LEVEL_SELECTED, 0);
@@ -83,10 +83,10 @@ void DataManager::ResetSaveData() {
 }
 
 void DataManager::DeleteDataLevel() {
-  DataFolder* folder = vt::Services::dataFolder;
+  vt::DataFolder* folder = vt::Services::dataFolder;
   if (!folder) return;
   int n = folder->DeleteAllFiles();
-  if (n > 0) Log::Info("DataManager: deleted " + std::to_string(n) + " cached file(s)");
+  if (n > 0) vt::Log::Info("DataManager: deleted " + std::to_string(n) + " cached file(s)");
 }
 
 // ---- catalog ----
@@ -109,8 +109,8 @@ bool DataManager::ParseCatalog(const std::string& text, std::vector<InfoDataLeve
 vt::Routine DataManager::StartLoadData() {
   std::string error;
   if (!ParseCatalog(DataLevel, listLevels, &error))
-    Log::Error("DataManager: the song catalog (catalog.json) is unusable, " + error +
-               "; the menu stays empty");
+    vt::Log::Error("DataManager: the song catalog (catalog.json) is unusable, " + error +
+                   "; the menu stays empty");
   LoadMySongs();
   isLoadDone = true;
   co_return;
@@ -147,11 +147,11 @@ void DataManager::LoadMySongs() {
   std::vector<vt::MySongEntry> entries;
   std::vector<std::string> problems;
   library->Load(entries, &problems);
-  for (const std::string& p : problems) Log::Warn("DataManager: " + p);
+  for (const std::string& p : problems) vt::Log::Warn("DataManager: " + p);
   for (const vt::MySongEntry& e : entries) AddMySong(e);
   if (!entries.empty())
-    Log::Info("DataManager: " + std::to_string(entries.size()) +
-              " song(s) of your own, from level " + std::to_string(countShipped));
+    vt::Log::Info("DataManager: " + std::to_string(entries.size()) +
+                  " song(s) of your own, from level " + std::to_string(countShipped));
 }
 
 int DataManager::AddMySong(const vt::MySongEntry& e) {
@@ -177,7 +177,7 @@ bool DataManager::RemoveMySong(int idLevel, std::string& error) {
   }
   if (!library->Remove(song->hash, error)) return false;
   listMySongs[static_cast<std::size_t>(idLevel - countShipped)].removed = true;
-  Log::Info("DataManager: removed your song \"" + song->name + "\"");
+  vt::Log::Info("DataManager: removed your song \"" + song->name + "\"");
   return true;
 }
 
@@ -245,8 +245,8 @@ bool DataManager::BuyLevel(int idLevel) {
   });
   if (charged && !saved) {
     // The label already counts down; the store kept the old balance, so show that instead.
-    Log::Error("DataManager: the purchase of level " + std::to_string(idLevel) +
-               " could not be saved; nothing was charged");
+    vt::Log::Error("DataManager: the purchase of level " + std::to_string(idLevel) +
+                   " could not be saved; nothing was charged");
     if (tmpMoneyGold) vt::Tweens::Kill(tmpMoneyGold);
     LoadDataMoney();
   }

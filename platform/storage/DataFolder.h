@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vt {
+
 class DataFolder {
  public:
   // Name of the folder under the user's data home.
@@ -81,3 +83,5 @@ class DataFolder {
  private:
   std::filesystem::path root;
 };
+
+}  // namespace vt

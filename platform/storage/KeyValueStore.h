@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+namespace vt {
+
 class KeyValueStore {
  public:
   virtual ~KeyValueStore() = default;
@@ -42,3 +44,5 @@ class KeyValueStore {
   // game then plays on without saving and must not take the empty store for a first launch.
   virtual std::string NotSavedReason() const { return {}; }
 };
+
+}  // namespace vt

@@ -1,5 +1,7 @@
 #include "platform/storage/MemoryKeyValueStore.h"
 
+namespace vt {
+
 std::int32_t MemoryKeyValueStore::GetInt(const std::string& key, std::int32_t defaultValue) {
   auto it = values.find(key);
   return it == values.end() ? defaultValue : it->second;
@@ -39,3 +41,5 @@ bool MemoryKeyValueStore::Transaction(const std::function<bool()>& change) {
   if (!ok) values = std::move(before);
   return ok;
 }
+
+}  // namespace vt

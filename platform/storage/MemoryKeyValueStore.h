@@ -7,6 +7,8 @@
 
 #include "platform/storage/KeyValueStore.h"
 
+namespace vt {
+
 class MemoryKeyValueStore : public KeyValueStore {
  public:
   std::int32_t GetInt(const std::string& key, std::int32_t defaultValue = 0) override;
@@ -27,3 +29,5 @@ class MemoryKeyValueStore : public KeyValueStore {
   int depth_ = 0;           // Transaction calls running
   bool undoOuter_ = false;  // an inner Transaction said no: the outer one undoes everything
 };
+
+}  // namespace vt

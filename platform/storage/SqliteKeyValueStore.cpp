@@ -9,6 +9,8 @@
 #include "platform/storage/MemoryKeyValueStore.h"
 #include "platform/storage/StorageLog.h"
 
+namespace vt {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -281,3 +283,5 @@ bool SqliteKeyValueStore::Transaction(const std::function<bool()>& change) {
   undoOuter_ = false;
   return ok;
 }
+
+}  // namespace vt

@@ -18,9 +18,12 @@
 
 #include "platform/storage/KeyValueStore.h"
 
-class DataFolder;
 struct sqlite3;
 struct sqlite3_stmt;
+
+namespace vt {
+
+class DataFolder;
 
 class SqliteKeyValueStore : public KeyValueStore {
  public:
@@ -73,3 +76,5 @@ class SqliteKeyValueStore : public KeyValueStore {
   int depth_ = 0;           // Transaction calls running
   bool undoOuter_ = false;  // a write failed or an inner Transaction said no: roll back at the end
 };
+
+}  // namespace vt

@@ -18,6 +18,9 @@
 #include "ui/InfoLevel.h"
 
 using contentkit::Install;
+using vt::DataFolder;
+using vt::KeyValueStore;
+using vt::SqliteKeyValueStore;
 
 namespace {
 

@@ -11,11 +11,11 @@ namespace fuzz {
 
 inline void Quiet() {
   static bool done = [] {
-    Log::SetEcho(false);
+    vt::Log::SetEcho(false);
     return true;
   }();
   (void)done;
-  Log::Drain();  // what the readers logged for the last input; keeps the buffer small
+  vt::Log::Drain();  // what the readers logged for the last input; keeps the buffer small
 }
 
 #define FUZZ_CHECK(cond)                                                            \

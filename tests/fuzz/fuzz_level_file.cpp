@@ -8,13 +8,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Quiet();
-  LevelBundleLimits limits;
+  vt::LevelBundleLimits limits;
   limits.maxAudioBytes = 1 << 20;
   limits.maxTextBytes = 1 << 20;
   limits.decode.maxSamples = 1 << 22;
   std::string error;
   auto bundle =
-      LevelBundle::OpenMemory(std::vector<uint8_t>(data, data + size), "fuzz", &error, limits);
+      vt::LevelBundle::OpenMemory(std::vector<uint8_t>(data, data + size), "fuzz", &error, limits);
   if (!bundle) return 0;
   for (const std::string& name : bundle->GetAllAssetNames()) {
     bundle->LoadText(name, &error);
