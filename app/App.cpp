@@ -116,6 +116,8 @@ void App::InitServices() {
 
   dataFolder_ = std::make_unique<DataFolder>(DataFolder::ResolvePath(options_.dataDir));
   dataFolder_->Create();
+  // A write cut short by a kill in an earlier session left its temporary behind.
+  dataFolder_->RemoveStaleTemporaries();
   prefs_ = SqliteKeyValueStore::OpenForDataFolder(*dataFolder_);
   http_ = std::make_unique<HttpClient>();
 
