@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/AutomationProbes.h"
+#include "audio/MusicManager.h"
 #include "platform/adsdk/AdsCommand.h"
 #include "platform/adsdk/SimulatedAdNetwork.h"
 #include "platform/automation/ScriptDriver.h"
@@ -25,6 +26,7 @@
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/widgets/UiScreen.h"
 #include "platform/widgets/UiSystem.h"
+#include "run/SpawnNode.h"
 #include "scene/Scenes.h"
 
 namespace vt {
@@ -71,6 +73,23 @@ App::~App() {
   window_.reset();
   Services::Reset();
   Audio::Shutdown();
+  if (frameLog_) std::fclose(frameLog_);
+}
+
+void App::WriteFrameLog() {
+  // Stamped once the frame is drawn and shown: the moment its picture leaves for the screen.
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+  double elapsed = -1.0, song = -1.0, latency = 0.0;
+  if (SpawnNode::instance && SpawnNode::instance->sqNode.IsActive())
+    elapsed = SpawnNode::instance->sqNode.Elapsed();
+  if (MusicManager::instance && MusicManager::instance->aSource) {
+    AudioSource* src = MusicManager::instance->aSource;
+    if (src->IsPlaying()) song = src->GetTime();
+    latency = src->backend().OutputLatency();
+  }
+  std::fprintf(frameLog_, "%lld %.6f %.6f %.6f %.6f\n", ns, Time::unscaledTime, elapsed, song,
+               latency);
 }
 
 std::string App::DefaultAssetsDir() const {
@@ -113,7 +132,15 @@ void App::InitServices() {
   http_ = std::make_unique<HttpClient>();
 
   AddressOpener::SetHeadless(options_.headless);
-  Audio::Init(!options_.headless);
+  Audio::Init(!options_.headless || options_.realtime);
+  SpawnNode::audioLock = options_.audioLock;
+  if (!options_.frameLog.empty()) {
+    frameLog_ = std::fopen(options_.frameLog.c_str(), "w");
+    if (!frameLog_)
+      Log::Error("cannot write the frame log " + options_.frameLog);
+    else
+      std::fputs("# steady_ns unscaled_s run_elapsed_s song_s latency_s\n", frameLog_);
+  }
 
   ads_ = std::make_unique<SimulatedAdNetwork>(options_.seed);
   if (!ads_->ApplyMode(options_.ads, &err)) Log::Error(err);
@@ -170,7 +197,12 @@ bool App::InitDisplay() {
 }
 
 void App::StepFrame() {
-  if (options_.headless) {
+  StepClock();
+  if (frameLog_) WriteFrameLog();
+}
+
+void App::StepClock() {
+  if (options_.headless && !options_.realtime) {
     engine_->Step(Engine::kHeadlessStep);
     return;
   }

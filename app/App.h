@@ -3,6 +3,7 @@
 // 1/60 s steps headless, or driven by an automation script.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 
 #include "app/Options.h"
@@ -51,6 +52,9 @@ class App {
   std::unique_ptr<Window> window_;        // windowed mode
   std::unique_ptr<GlSurface> offscreen_;  // headless --render
   std::unique_ptr<Renderer> renderer_;    // null when nothing is drawn (plain headless)
+  std::FILE* frameLog_ = nullptr;         // --frame-log
+  void WriteFrameLog();
+  void StepClock();
 };
 
 }  // namespace vt

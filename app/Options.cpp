@@ -21,6 +21,9 @@ const char* UsageText() {
          "  --seed N              random seed\n"
          "  --play-level N        start a run of level N straight after the boot\n"
          "  --autoplay            a bot steers the car through the pointer\n"
+         "  --realtime            headless, but real-time frames and a real audio output\n"
+         "  --frame-log FILE      write one line per frame (for timing measurements)\n"
+         "  --audio-lock on|off   the run follows the playing song (default on)\n"
          "  --help                this text\n";
 }
 
@@ -53,6 +56,18 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       o.render = true;
     } else if (arg == "--autoplay") {
       o.autoplay = true;
+    } else if (arg == "--realtime") {
+      o.headless = true;
+      o.realtime = true;
+    } else if (arg == "--frame-log") {
+      if (!value(o.frameLog)) return false;
+    } else if (arg == "--audio-lock") {
+      if (!value(v)) return false;
+      if (v != "on" && v != "off") {
+        error = "--audio-lock takes on or off";
+        return false;
+      }
+      o.audioLock = v == "on";
     } else if (arg == "--help" || arg == "-h") {
       o.help = true;
     } else if (arg == "--script") {

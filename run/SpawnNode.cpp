@@ -7,11 +7,13 @@
 #include <limits>
 #include <string>
 
+#include "audio/AudioOffset.h"
 #include "audio/MusicManager.h"
 #include "boot/Loader.h"
 #include "content/AssetBundler.h"
 #include "content/DataManager.h"
 #include "platform/device/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/json/JsonReader.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "run/GamePlayManager.h"
@@ -446,6 +448,26 @@ void SpawnNode::StartNodeRun() {
   sqNode.OnComplete([] {
     if (PlayerController::instance) PlayerController::instance->CarWin();
   });
+  songClock.Reset();
+  runDelay = AudioOffset::RunDelaySeconds();
+}
+
+void SpawnNode::LateUpdate() {
+  AudioSource* src = MusicManager::instance ? MusicManager::instance->aSource : nullptr;
+  if (!audioLock || !src || src->backend().IsSilent() || !sqNode.IsPlaying() || !src->IsPlaying() ||
+      src->GetClip() != MusicManager::instance->SongPlay) {
+    // Paused, crashed, ended or silent: the next readings start a new fit.
+    if (songClock.Count() > 0) songClock.Reset();
+    return;
+  }
+  const double rate = src->GetPitch() > 0.f ? src->GetPitch() : 1.0;
+  if (songClock.Count() == 0) songClock.Reset(rate);
+  songClock.Feed(Time::unscaledTime, SongClock::Heard(*src));
+  // Before the first beat is heard the track waits at its start rather than running ahead.
+  const double target = std::max(0.0, songClock.Estimate(Time::unscaledTime) - runDelay * rate);
+  // The end stays with the movement's own step, so the finish comes exactly as it always has.
+  const double end = sqNode.Duration();
+  if (target < end - 1e-3) sqNode.Goto(target);
 }
 
 void SpawnNode::StopNodeMove() {
