@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -217,6 +218,10 @@ void App::StepClock() {
   double dt = std::chrono::duration<double>(now - last).count();
   last = now;
   engine_->Step(dt);
+  // How long a frame takes from its clock reading to its picture leaving: what the run looks
+  // ahead by, so a row is drawn where the song will be when the picture is shown.
+  const double shown = std::chrono::duration<double>(Clock::now() - now).count();
+  Time::presentDelay += 0.1 * (std::min(shown, 0.1) - Time::presentDelay);
 }
 
 int App::Run() {

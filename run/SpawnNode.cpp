@@ -464,7 +464,10 @@ void SpawnNode::LateUpdate() {
   if (songClock.Count() == 0) songClock.Reset(rate);
   songClock.Feed(Time::unscaledTime, SongClock::Heard(*src));
   // Before the first beat is heard the track waits at its start rather than running ahead.
-  const double target = std::max(0.0, songClock.Estimate(Time::unscaledTime) - runDelay * rate);
+  // The picture of this frame is shown a little later than the frame's clock says: the track is
+  // placed where the song will be by then.
+  const double shown = Time::unscaledTime + Time::presentDelay;
+  const double target = std::max(0.0, songClock.Estimate(shown) - runDelay * rate);
   // The end stays with the movement's own step, so the finish comes exactly as it always has.
   const double end = sqNode.Duration();
   if (target < end - 1e-3) sqNode.Goto(target);

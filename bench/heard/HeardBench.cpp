@@ -17,6 +17,7 @@
 // arrives after its beat is heard) and the drift over the song (the fitted slope × the song's
 // length). Needs OpenAL Soft (its wave backend) and, with --window, a display.
 #include <fcntl.h>
+#include <signal.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -208,6 +209,18 @@ int main(int argc, char** argv) {
     args.push_back("--realtime");
   }
 
+  // The rows.
+  std::ifstream chartIn(fs::path(assets) / ("level_" + std::to_string(level) + ".json"));
+  nlohmann::json chart = nlohmann::json::parse(chartIn, nullptr, false);
+  if (!chart.is_object() || !chart["ListNote"].is_array()) {
+    std::cerr << "heard_bench: no chart for level " << level << " in " << assets << "\n";
+    return 1;
+  }
+  std::vector<double> rowTimes;
+  const auto& notes = chart["ListNote"];
+  for (std::size_t k = 1; k < notes.size(); ++k)
+    rowTimes.push_back(notes[k]["ypos"].get<double>() / 10.0);
+
   std::vector<Poll> polls;
   pid_t pid = fork();
   if (pid == 0) {
@@ -224,16 +237,24 @@ int main(int argc, char** argv) {
     execv(game.c_str(), av.data());
     _exit(127);
   }
+  // In a window the bot leaves the game running after the finish: the bench ends it once the
+  // whole song has surely been played (boot, the run, the finish).
+  const double deadline = SteadyNow() + 20.0 + (rowTimes.empty() ? 0.0 : rowTimes.back()) + 8.0;
+  bool ended = false;
   int status = 0;
   for (;;) {
     pid_t r = waitpid(pid, &status, WNOHANG);
     if (r == pid) break;
+    if (!ended && window && SteadyNow() > deadline) {
+      kill(pid, SIGTERM);
+      ended = true;
+    }
     struct stat st {};
     if (stat(wav.c_str(), &st) == 0)
       polls.push_back({SteadyNow(), static_cast<long long>(st.st_size)});
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!ended && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
     std::cerr << "heard_bench: the game failed (status " << status << ")\n";
     return 1;
   }
@@ -311,19 +332,10 @@ int main(int argc, char** argv) {
   const long long reach = static_cast<long long>(0.15 * waveRate);
   long long lag = BestLag(wave, song, from, waveRate, coarse - reach, coarse + reach, 4);
   lag = BestLag(wave, song, from, 3 * waveRate, lag - 16, lag + 16, 1);
-  if (std::getenv("HB_DEBUG")) {
-    long long wide = BestLag(wave, song, from, waveRate, coarse - 3 * waveRate, coarse + 3 * waveRate, 16);
-    std::fprintf(stderr, "coarse %lld lag %lld wide %lld (ms: %.1f %.1f)\n", coarse, lag, wide,
-                 (lag - coarse) * 1e3 / waveRate, (wide - coarse) * 1e3 / waveRate);
-    for (long long m = coarse - waveRate; m < coarse + waveRate; m += waveRate / 20) {
-      double e = 0;
-      for (long long i = m; i < m + waveRate / 20; ++i) e += wave[i] * wave[i];
-      std::fprintf(stderr, "%+.0f ms rms %.4f\n", (m - coarse) * 1e3 / waveRate, std::sqrt(e / (waveRate / 20)));
-    }
-  }
   const double songStart = t0 + static_cast<double>(lag) / waveRate;
 
-  if (std::getenv("HB_DEBUG")) {
+  {
+    // How far behind the written audio the song's reported position runs (what the lock corrects).
     double sum = 0, lo = 1e9, hi = -1e9;
     int n = 0;
     for (std::size_t j = 0; j < log.size(); ++j) {
@@ -334,21 +346,11 @@ int main(int argc, char** argv) {
       hi = std::max(hi, d);
       ++n;
     }
-    std::fprintf(stderr, "reported position minus the written audio's clock at the frame's stamp: "
-                 "mean %.2f ms, %.2f..%.2f ms over %d frames\n", sum / n * 1e3, lo * 1e3, hi * 1e3, n);
+    std::printf(
+        "reported song position minus the written audio at each frame: "
+        "mean %.2f ms, %.2f..%.2f ms over %d frames\n",
+        sum / n * 1e3, lo * 1e3, hi * 1e3, n);
   }
-
-  // The rows.
-  std::ifstream chartIn(fs::path(assets) / ("level_" + std::to_string(level) + ".json"));
-  nlohmann::json chart = nlohmann::json::parse(chartIn, nullptr, false);
-  if (!chart.is_object() || !chart["ListNote"].is_array()) {
-    std::cerr << "heard_bench: no chart for level " << level << " in " << assets << "\n";
-    return 1;
-  }
-  std::vector<double> rowTimes;
-  const auto& notes = chart["ListNote"];
-  for (std::size_t k = 1; k < notes.size(); ++k)
-    rowTimes.push_back(notes[k]["ypos"].get<double>() / 10.0);
 
   std::vector<double> at, offInterp, offFrame;
   for (double s : rowTimes) {
