@@ -1,13 +1,13 @@
 #include "app/App.h"
 
-#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <thread>
 
 #include "app/AutomationProbes.h"
+#include "art/SpriteFactory.h"
 #include "audio/MusicManager.h"
 #include "platform/adsdk/AdsCommand.h"
 #include "platform/adsdk/SimulatedAdNetwork.h"
@@ -17,6 +17,7 @@
 #include "platform/device/Screen.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Random.h"
+#include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/OffscreenSurface.h"
 #include "platform/render/Renderer.h"
@@ -32,17 +33,50 @@
 
 namespace vt {
 
-class App::ServicePump : public EngineSystem {
+// --frame-log: one line per frame, written once the frame has been drawn and shown — the moment
+// its picture leaves for the screen — with the run's time and the song's position at that frame.
+class App::FrameLog : public EngineSystem {
  public:
-  explicit ServicePump(HttpClient* http) : http_(http) {}
-  void PollPlatform() override {
+  explicit FrameLog(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
+    if (file_) std::fputs("# steady_ns unscaled_s run_elapsed_s song_s latency_s\n", file_);
+  }
+  ~FrameLog() override {
+    if (file_) std::fclose(file_);
+  }
+  bool ok() const { return file_ != nullptr; }
+  void Step() override {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    double elapsed = -1.0, song = -1.0, latency = 0.0;
+    if (SpawnNode::instance && SpawnNode::instance->sqNode.IsActive())
+      elapsed = SpawnNode::instance->sqNode.Elapsed();
+    if (MusicManager::instance && MusicManager::instance->aSource) {
+      AudioSource* src = MusicManager::instance->aSource;
+      if (src->IsPlaying()) song = src->time();
+      latency = src->backend().OutputLatency();
+    }
+    std::fprintf(file_, "%lld %.6f %.6f %.6f %.6f\n", ns, Time::unscaledTime, elapsed, song,
+                 latency);
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+class App::NetworkPump : public EngineSystem {
+ public:
+  explicit NetworkPump(HttpClient* http) : http_(http) {}
+  void Step() override {
     if (http_) http_->Poll();
   }
-  // The audio clock moves with the frame that was just played.
-  void Render() override { Audio::Update(Time::unscaledDeltaTime); }
 
  private:
   HttpClient* http_;
+};
+
+class App::AudioClock : public EngineSystem {
+ public:
+  void Step() override { Audio::Update(Time::unscaledDeltaTime); }
 };
 
 App::App(const AppOptions& options) : options_(options) {
@@ -52,45 +86,39 @@ App::App(const AppOptions& options) : options_(options) {
   Input::Reset();
   UiSystem::Reset();
   bool display = InitDisplay();
-  // Frame step 1 order: the window queues its events before Input applies them, the interface
-  // reads the applied pointer after Input.
-  if (window_) engine_->AddSystem(window_.get());
-  engine_->AddSystem(&input_);
-  ui_ = std::make_unique<UiSystem>();
-  engine_->AddSystem(ui_.get());
-  pump_ = std::make_unique<ServicePump>(http_.get());
-  engine_->AddSystem(pump_.get());
+  // Each system's place in the frame is its slot (FramePhases.h), whatever the order here.
+  if (newWindow_) window_ = &engine_->Add(std::move(newWindow_), Slot::Window);
+  engine_->Add(std::make_unique<Input>(), Slot::Input);
+  engine_->Add(std::make_unique<UiSystem>(), Slot::Interface);
+  engine_->Add(std::make_unique<NetworkPump>(http_.get()), Slot::Network);
   ads_->Attach(*engine_);
-  if (display && renderer_) engine_->AddSystem(renderer_.get());
+  engine_->Add(std::make_unique<AudioClock>(), Slot::Audio);
+  if (display && newRenderer_) renderer_ = &engine_->Add(std::move(newRenderer_), Slot::Renderer);
+  newRenderer_.reset();
+  if (!options_.frameLog.empty()) {
+    auto log = std::make_unique<FrameLog>(options_.frameLog);
+    if (log->ok())
+      engine_->Add(std::move(log), Slot::FrameLog);
+    else
+      Log::Error("cannot write the frame log " + options_.frameLog);
+  }
+  if (options_.headless && !options_.realtime)
+    clock_ = std::make_unique<FixedFrameClock>(Engine::kHeadlessStep);
+  else
+    clock_ = std::make_unique<PacedFrameClock>();
   RegisterScenes(*engine_);
   engine_->LoadScene("Launcher");
 }
 
 App::~App() {
+  // The engine takes its renderer and window with it, the renderer first.
   engine_.reset();
+  renderer_ = nullptr;
+  window_ = nullptr;
   ads_.reset();
-  renderer_.reset();
   offscreen_.reset();
-  window_.reset();
   Services::Reset();
   Audio::Shutdown();
-  if (frameLog_) std::fclose(frameLog_);
-}
-
-void App::WriteFrameLog() {
-  // Stamped once the frame is drawn and shown: the moment its picture leaves for the screen.
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-  double elapsed = -1.0, song = -1.0, latency = 0.0;
-  if (SpawnNode::instance && SpawnNode::instance->sqNode.IsActive())
-    elapsed = SpawnNode::instance->sqNode.Elapsed();
-  if (MusicManager::instance && MusicManager::instance->aSource) {
-    AudioSource* src = MusicManager::instance->aSource;
-    if (src->IsPlaying()) song = src->GetTime();
-    latency = src->backend().OutputLatency();
-  }
-  std::fprintf(frameLog_, "%lld %.6f %.6f %.6f %.6f\n", ns, Time::unscaledTime, elapsed, song,
-               latency);
 }
 
 std::string App::DefaultAssetsDir() const {
@@ -135,15 +163,9 @@ void App::InitServices() {
   AddressOpener::SetHeadless(options_.headless);
   Audio::Init(!options_.headless || options_.realtime);
   SpawnNode::audioLock = options_.audioLock;
-  if (!options_.frameLog.empty()) {
-    frameLog_ = std::fopen(options_.frameLog.c_str(), "w");
-    if (!frameLog_)
-      Log::Error("cannot write the frame log " + options_.frameLog);
-    else
-      std::fputs("# steady_ns unscaled_s run_elapsed_s song_s latency_s\n", frameLog_);
-  }
 
   ads_ = std::make_unique<SimulatedAdNetwork>(options_.seed);
+  ads_->SetCloseButtonSprite(SpriteFactory::ButtonBackground(ButtonStyle::Dark));
   if (!ads_->ApplyMode(options_.ads, &err)) Log::Error(err);
 
   Services::prefs = prefs_.get();
@@ -166,18 +188,18 @@ bool App::InitDisplay() {
     Window::Options wo;
     wo.width = Screen::width();
     wo.height = Screen::height();
-    window_ = Window::Open(wo, &err);
-    if (!window_) {
+    newWindow_ = Window::Open(wo, &err);
+    if (!newWindow_) {
       Log::Error("No window could be opened (" + err + "); running headless.");
       options_.headless = true;
       Services::headless = true;
       AddressOpener::SetHeadless(true);
       return false;
     }
-    window_->onResize = [sized = options_.screenGiven](int w, int h) {
+    newWindow_->onResize = [sized = options_.screenGiven](int w, int h) {
       if (!sized) Screen::SetWindowSize(w, h);
     };
-    surface = window_.get();
+    surface = newWindow_.get();
   } else if (options_.render) {
     offscreen_ = OffscreenSurface::Create(&err);
     if (!offscreen_) {
@@ -188,41 +210,16 @@ bool App::InitDisplay() {
   } else {
     return false;
   }
-  renderer_ = std::make_unique<Renderer>(*surface);
-  if (!renderer_->Init(&err)) {
+  newRenderer_ = std::make_unique<Renderer>(*surface);
+  if (!newRenderer_->Init(&err)) {
     Log::Error("The renderer failed to start: " + err);
-    renderer_.reset();
+    newRenderer_.reset();
     return false;
   }
   return true;
 }
 
-void App::StepFrame() {
-  StepClock();
-  if (frameLog_) WriteFrameLog();
-}
-
-void App::StepClock() {
-  if (options_.headless && !options_.realtime) {
-    engine_->Step(Engine::kHeadlessStep);
-    return;
-  }
-  // Windowed: real time, paced to the target frame rate (vsync usually paces it already).
-  using Clock = std::chrono::steady_clock;
-  static Clock::time_point last = Clock::now();
-  int fps = Time::targetFrameRate > 0 ? Time::targetFrameRate : 60;
-  auto frame = std::chrono::duration<double>(1.0 / fps);
-  auto now = Clock::now();
-  if (now - last < frame) std::this_thread::sleep_for(frame - (now - last));
-  now = Clock::now();
-  double dt = std::chrono::duration<double>(now - last).count();
-  last = now;
-  engine_->Step(dt);
-  // How long a frame takes from its clock reading to its picture leaving: what the run looks
-  // ahead by, so a row is drawn where the song will be when the picture is shown.
-  const double shown = std::chrono::duration<double>(Clock::now() - now).count();
-  Time::presentDelay += 0.1 * (std::min(shown, 0.1) - Time::presentDelay);
-}
+void App::StepFrame() { engine_->Step(clock_->NextStep()); }
 
 int App::Run() {
   if (!options_.script.empty()) {

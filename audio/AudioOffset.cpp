@@ -7,6 +7,8 @@
 #include "platform/sound/Audio.h"
 #include "platform/storage/KeyValueStore.h"
 
+using namespace vt;
+
 namespace {
 
 int Clamped(int ms) { return std::clamp(ms, -AudioOffset::kMaxMs, AudioOffset::kMaxMs); }

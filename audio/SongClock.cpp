@@ -5,8 +5,8 @@
 
 #include "platform/sound/AudioSource.h"
 
-double SongClock::Heard(const AudioSource& source) {
-  return source.GetTime() - source.backend().OutputLatency();
+double SongClock::Heard(const vt::AudioSource& source) {
+  return source.time() - source.backend().OutputLatency();
 }
 
 void SongClock::Reset(double rate) {

@@ -14,7 +14,9 @@
 #include <array>
 #include <cstddef>
 
+namespace vt {
 class AudioSource;
+}  // namespace vt
 
 class SongClock {
  public:
@@ -35,7 +37,7 @@ class SongClock {
 
   // What the player hears of `source` now, as well as the output can tell: its reported position
   // less the output's reported latency.
-  static double Heard(const AudioSource& source);
+  static double Heard(const vt::AudioSource& source);
 
  private:
   struct Reading {

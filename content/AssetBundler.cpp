@@ -3,13 +3,15 @@
 #include "audio/MusicManager.h"
 #include "audio/SfxManager.h"
 #include "boot/Loader.h"
+#include "content/DataManager.h"
 #include "platform/bundle/LevelBundle.h"
 #include "platform/device/Log.h"
-#include "platform/json/JsonReader.h"
+#include "platform/format/Chart.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/Services.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/KeyValueStore.h"
+#include "platform/widgets/Label.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ const char* kKeyLevelSelected = "KEY_LEVEL_SELECTED";
 
 }  // namespace
 
-void AssetBundler::GiveMusic(const std::shared_ptr<AudioClip>& clip) {
+void AssetBundler::GiveMusic(const std::shared_ptr<vt::AudioClip>& clip) {
   clipMusic = clip;
   if (MusicManager::instance) MusicManager::instance->LoadMusic(clip);
 }
@@ -29,31 +31,21 @@ std::string AssetBundler::UrlLevel(int idLevel) const {
 std::string AssetBundler::FileLevel(int idLevel) const { return nameAB + std::to_string(idLevel); }
 
 bool AssetBundler::IsChartUsable(const std::string& text, std::string* error) {
-  JsonParseResult parsed = JsonReader::Parse(text);
-  if (!parsed.ok) {
-    if (error) *error = "chart is not valid JSON: " + parsed.error;
-    return false;
-  }
-  JsonValue list = parsed.root.Member("ListNote");
-  if (!list.IsArray()) {
-    if (error) *error = "chart has no \"ListNote\" array";
-    return false;
-  }
-  // Element 0 is a placeholder the spawner never reads; a run needs at least one real row.
-  if (list.Size() < 2) {
-    if (error) *error = "chart has no entries after element 0";
-    return false;
-  }
-  return true;
+  // The spawner's own reader, so a chart accepted here is one the run can use.
+  vt::format::Chart chart;
+  std::string why;
+  if (chart.Parse(text, why)) return true;
+  if (error) *error = why;
+  return false;
 }
 
 std::optional<AssetBundler::LevelAssets> AssetBundler::OpenLevel(int idLevel,
                                                                  const std::string& path,
                                                                  std::vector<std::uint8_t>* bytes,
                                                                  std::string* error) {
-  std::unique_ptr<LevelBundle> bundle =
-      bytes ? LevelBundle::OpenMemory(std::move(*bytes), path, error)
-            : LevelBundle::OpenFile(path, error);
+  std::unique_ptr<vt::LevelBundle> bundle =
+      bytes ? vt::LevelBundle::OpenMemory(std::move(*bytes), path, error)
+            : vt::LevelBundle::OpenFile(path, error);
   if (!bundle) return std::nullopt;
   LevelAssets assets;
   assets.song = bundle->LoadAudioClip(nameSong + std::to_string(idLevel), error);
@@ -65,6 +57,17 @@ std::optional<AssetBundler::LevelAssets> AssetBundler::OpenLevel(int idLevel,
   // The clip and the text stay valid after the archive is closed.
   bundle->Close();
   return assets;
+}
+
+std::optional<AssetBundler::LevelAssets> AssetBundler::OpenMySong(const vt::MySongEntry& song,
+                                                                  std::string* error) {
+  std::optional<vt::SongLibrary> library = DataManager::Library();
+  if (!library) {
+    if (error) *error = "no data folder";
+    return std::nullopt;
+  }
+  // The assets inside are named by the library's own id of the song.
+  return OpenLevel(song.id, library->LevelPath(song).string(), nullptr, error);
 }
 
 void AssetBundler::UseAssets(LevelAssets& assets, Source source) {
@@ -79,22 +82,29 @@ void AssetBundler::LoadAB() {
   gameObject->SetActive(true);
   isLoadDone = false;
   int s = vt::Services::prefs ? vt::Services::prefs->GetInt(kKeyLevelSelected, 0) : 0;
-  if (s == 0) {
+  if (const vt::MySongEntry* mine = DataManager::GetMySong(s)) {
+    // The player's own song: its level file lives in the song library.
+    std::string error;
+    if (auto assets = OpenMySong(*mine, &error))
+      GiveMusic(assets->song);
+    else
+      vt::Log::Warn("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
+  } else if (s == 0) {
     if (Song_1)
       GiveMusic(Song_1);
     else
-      Log::Error("AssetBundler: the song of level 0 is missing from the app's assets");
-  } else if (DataFolder* folder = vt::Services::dataFolder) {
+      vt::Log::Error("AssetBundler: the song of level 0 is missing from the app's assets");
+  } else if (vt::DataFolder* folder = vt::Services::dataFolder) {
     std::string name = FileLevel(s);
-    Log::Info(folder->PathOf(name).string());
+    vt::Log::Info(folder->PathOf(name).string());
     if (folder->Exists(name)) {
       std::string error;
       if (auto assets = OpenLevel(s, folder->PathOf(name).string(), nullptr, &error)) {
         GiveMusic(assets->song);
       } else {
         // Left in place it would fail again at the level's next play; that load downloads anew.
-        Log::Warn("AssetBundler: cached level file " + name + " is unusable (" + error +
-                  "); deleting it");
+        vt::Log::Warn("AssetBundler: cached level file " + name + " is unusable (" + error +
+                      "); deleting it");
         folder->Delete(name);
       }
     }
@@ -112,18 +122,35 @@ void AssetBundler::DownLoadLevel(int idLevel) {
   request.reset();
   if (!gameObject->activeSelf()) gameObject->SetActive(true);
   if (!StartCoroutine("LoadLevel", LoadLevel(idLevel)))
-    Log::Error("AssetBundler: cannot load level " + std::to_string(idLevel) +
-               ": its object is inactive");
+    vt::Log::Error("AssetBundler: cannot load level " + std::to_string(idLevel) +
+                   ": its object is inactive");
 }
 
 vt::Routine AssetBundler::LoadLevel(int idLevel) {
   perDownload = 0.f;
+  if (const vt::MySongEntry* mine = DataManager::GetMySong(idLevel)) {
+    // The player's own song plays from its level file in the song library; no server has it.
+    // (First: with an unreadable shipped catalog a player's song may be level 0.)
+    std::string error;
+    if (auto assets = OpenMySong(*mine, &error)) {
+      UseAssets(*assets, Source::Library);
+      if (Loader::instance) Loader::instance->LoadBarLocalPer();
+      isLoadDone = true;
+      co_return;
+    }
+    vt::Log::Error("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
+    // Nothing was downloaded: say what is wrong instead of the connection error.
+    StartCoroutine("DownloadFailed", DownloadFailed("YOUR SONG'S FILE IS DAMAGED"));
+    co_return;
+  }
+
   if (idLevel == 0) {
     std::string error;
     if (!Song_1) {
-      Log::Error("AssetBundler: the song of level 0 is missing from the app's assets");
+      vt::Log::Error("AssetBundler: the song of level 0 is missing from the app's assets");
     } else if (!IsChartUsable(Level_1, &error)) {
-      Log::Error("AssetBundler: the chart of level 0 in the app's assets is unusable: " + error);
+      vt::Log::Error("AssetBundler: the chart of level 0 in the app's assets is unusable: " +
+                     error);
     } else {
       GiveMusic(Song_1);
       strData = Level_1;
@@ -136,11 +163,11 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
     co_return;
   }
 
-  DataFolder* folder = vt::Services::dataFolder;
+  vt::DataFolder* folder = vt::Services::dataFolder;
   std::string name = FileLevel(idLevel);
   if (folder) {
     std::string path = folder->PathOf(name).string();
-    Log::Info(path);
+    vt::Log::Info(path);
     if (folder->Exists(name)) {
       std::string error;
       if (auto assets = OpenLevel(idLevel, path, nullptr, &error)) {
@@ -149,17 +176,18 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
         isLoadDone = true;
         co_return;
       }
-      Log::Warn("AssetBundler: cached level file " + name + " is unusable (" + error +
-                "); deleting it and downloading it again");
+      vt::Log::Warn("AssetBundler: cached level file " + name + " is unusable (" + error +
+                    "); deleting it and downloading it again");
       folder->Delete(name);
     }
   } else {
-    Log::Warn("AssetBundler: no data folder; level " + std::to_string(idLevel) +
-              " is downloaded without caching");
+    vt::Log::Warn("AssetBundler: no data folder; level " + std::to_string(idLevel) +
+                  " is downloaded without caching");
   }
 
   if (!vt::Services::http) {
-    Log::Error("AssetBundler: no HTTP client; cannot download level " + std::to_string(idLevel));
+    vt::Log::Error("AssetBundler: no HTTP client; cannot download level " +
+                   std::to_string(idLevel));
     StartCoroutine("DownloadFailed", DownloadFailed());
     co_return;
   }
@@ -176,37 +204,41 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
     std::string why = request->IsHttpError()
                           ? "HTTP status " + std::to_string(request->ResponseCode())
                           : request->Error();
-    Log::Warn("AssetBundler: download of " + request->Url() + " failed: " + why);
+    vt::Log::Warn("AssetBundler: download of " + request->Url() + " failed: " + why);
     request.reset();
     StartCoroutine("DownloadFailed", DownloadFailed());
     co_return;
   }
 
-  Log::Info("Complete");
+  vt::Log::Info("Complete");
   // The body becomes the cache file only once it has been opened and both assets checked;
   // otherwise the cache would hand out a broken file on every later play.
   std::vector<std::uint8_t> body = request->Bytes();
   std::string error;
   std::optional<LevelAssets> assets = OpenLevel(idLevel, request->Url(), &body, &error);
   if (!assets) {
-    Log::Warn("AssetBundler: downloaded level file " + name + " is unusable (" + error +
-              "); not caching it");
+    vt::Log::Warn("AssetBundler: downloaded level file " + name + " is unusable (" + error +
+                  "); not caching it");
     request.reset();
     StartCoroutine("DownloadFailed", DownloadFailed());
     co_return;
   }
   // Written in one piece (temporary file, then rename) so a crash never leaves half a file.
   if (folder && !folder->WriteFile(name, request->Bytes()))
-    Log::Warn("AssetBundler: could not cache " + name + "; it will be downloaded again next time");
+    vt::Log::Warn("AssetBundler: could not cache " + name +
+                  "; it will be downloaded again next time");
   UseAssets(*assets, Source::Download);
   isLoadDone = true;
   request.reset();
 }
 
-vt::Routine AssetBundler::DownloadFailed() {
+vt::Routine AssetBundler::DownloadFailed(std::string tips) {
   co_await vt::Seconds{timeErrorDelay};
   if (ButtonBack) ButtonBack->SetActive(true);
-  if (Loader::instance) Loader::instance->DownloadError();
+  if (Loader::instance) {
+    Loader::instance->DownloadError();
+    if (!tips.empty() && Loader::instance->txtTips) Loader::instance->txtTips->SetText(tips);
+  }
 }
 
 void AssetBundler::ButtonBackMenu() {

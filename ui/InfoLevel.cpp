@@ -12,6 +12,7 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RectLayout.h"
 #include "ui/GameMenuManager.h"
+#include "ui/MySongsMenu.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ void Activate(vt::GameObject* obj, bool on) {
 void StartRun(int idLevel, bool fromEndGame) {
   Loader* loader = Loader::instance;
   if (!loader) {
-    Log::Error("InfoLevel: no Loader in the scene; song " + std::to_string(idLevel) +
-               " cannot start");
+    vt::Log::Error("InfoLevel: no Loader in the scene; song " + std::to_string(idLevel) +
+                   " cannot start");
     return;
   }
   if (fromEndGame)
@@ -57,8 +58,8 @@ void InfoLevel::WriteBestStar() {
 void InfoLevel::WriteSong() {
   const auto& levels = DataManager::listLevels;
   if (idLevel < 0 || static_cast<std::size_t>(idLevel) >= levels.size()) {
-    Log::Error("InfoLevel: level " + std::to_string(idLevel) + " is not in the catalog (" +
-               std::to_string(levels.size()) + " songs); the card keeps its template text");
+    vt::Log::Error("InfoLevel: level " + std::to_string(idLevel) + " is not in the catalog (" +
+                   std::to_string(levels.size()) + " songs); the card keeps its template text");
   } else {
     const InfoDataLevel& song = levels[static_cast<std::size_t>(idLevel)];
     if (NAMESONG) {
@@ -99,6 +100,7 @@ void InfoLevel::GetDataLevel(int id, int status) {
     badge->engine().Destroy(badge);
   }
   SetButtons(unlocked);
+  if (ButtonRemove) ButtonRemove->SetActive(DataManager::IsMySong(idLevel));
 }
 
 void InfoLevel::GetDataLevel_EG(int id) {
@@ -111,6 +113,11 @@ void InfoLevel::GetDataLevel_EG(int id) {
 }
 
 void InfoLevel::ReloadLevel() {
+  // A player's song removed in this run leaves the end-game suggestions too.
+  if (DataManager::IsRemoved(idLevel)) {
+    gameObject->SetActive(false);
+    return;
+  }
   bool unlocked = IsUnlocked();
   SetButtons(unlocked);
   if (unlocked) WriteBestStar();
@@ -131,7 +138,7 @@ void InfoLevel::Button_Ads_Click() {
   if (AdsManager::instance)
     AdsManager::instance->ShowAd_Level(this);
   else
-    Log::Error("InfoLevel.Button_Ads_Click: no AdsManager in the scene");
+    vt::Log::Error("InfoLevel.Button_Ads_Click: no AdsManager in the scene");
 }
 
 void InfoLevel::Button_Ads_EG_Click() {
@@ -139,7 +146,7 @@ void InfoLevel::Button_Ads_EG_Click() {
   if (AdsManager::instance)
     AdsManager::instance->ShowAd_Level_EG(this);
   else
-    Log::Error("InfoLevel.Button_Ads_EG_Click: no AdsManager in the scene");
+    vt::Log::Error("InfoLevel.Button_Ads_EG_Click: no AdsManager in the scene");
 }
 
 void InfoLevel::AdsDone_Unlock() {
@@ -184,4 +191,17 @@ void InfoLevel::ButtonFAV_Click() {
   if (DataManager::instance) DataManager::instance->SetLevel_Fav(idLevel, iFav);
   if (GameMenuManager::instance) GameMenuManager::instance->ChangeFav(idLevel, isFav, gameObject);
   if (FAV) FAV->SetText(SpriteTag(iFav));
+}
+
+void InfoLevel::Button_Remove_Click() {
+  if (MySongsMenu::instance)
+    MySongsMenu::instance->ButtonRemove_Click(this);
+  else
+    vt::Log::Error("InfoLevel: no MySongsMenu in the scene; the song stays");
+}
+
+void InfoLevel::SetRemoveAsked(bool asked) {
+  if (!ButtonRemove) return;
+  if (vt::Label* caption = ButtonRemove->GetComponentInChildren<vt::Label>(true))
+    caption->SetText(asked ? "SURE?" : "REMOVE");
 }

@@ -12,6 +12,8 @@
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
 
+using namespace vt;
+
 namespace {
 
 constexpr int kRate = 44100;

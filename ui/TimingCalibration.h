@@ -20,25 +20,25 @@
 #include "platform/engine/Component.h"
 
 namespace vt {
+class AudioClip;
+class AudioSource;
 class Image;
 class Label;
 }  // namespace vt
-class AudioClip;
-class AudioSource;
 
 class TimingCalibration : public vt::Component {
  public:
   enum class Mode { Idle, Audio, Visual };
 
   // Scene references.
-  AudioSource* aSource = nullptr;   // plays the click track (or the silent one)
-  vt::Label* txtStatus = nullptr;   // what to do now, or the last result
-  vt::Label* txtAudio = nullptr;    // "AUDIO OFFSET +80 ms"
-  vt::Label* txtVisual = nullptr;   // "VISUAL OFFSET +0 ms"
-  vt::Label* txtLatency = nullptr;  // the output's own latency, already applied
-  vt::Image* Mark = nullptr;        // flashes on the beats of the visual test
-  vt::Image* SliderFill = nullptr;  // fill 0..1 over −200..+200 ms
-  vt::Image* BeatLight = nullptr;   // lights on every tap, so a tap is felt to count
+  vt::AudioSource* aSource = nullptr;  // plays the click track (or the silent one)
+  vt::Label* txtStatus = nullptr;      // what to do now, or the last result
+  vt::Label* txtAudio = nullptr;       // "AUDIO OFFSET +80 ms"
+  vt::Label* txtVisual = nullptr;      // "VISUAL OFFSET +0 ms"
+  vt::Label* txtLatency = nullptr;     // the output's own latency, already applied
+  vt::Image* Mark = nullptr;           // flashes on the beats of the visual test
+  vt::Image* SliderFill = nullptr;     // fill 0..1 over −200..+200 ms
+  vt::Image* BeatLight = nullptr;      // lights on every tap, so a tap is felt to count
 
   static constexpr int kCountIn = 4;
   static constexpr int kBeats = 16;
@@ -61,7 +61,7 @@ class TimingCalibration : public vt::Component {
   void Update() override;
 
   // The click track (or, for the visual test, the same length of silence), 44.1 kHz mono.
-  static std::shared_ptr<AudioClip> MakeTrack(bool clicks);
+  static std::shared_ptr<vt::AudioClip> MakeTrack(bool clicks);
   // Seconds into the track of the first beat that counts (after the count-in).
   static double FirstCountedBeat() { return kFirstBeat + kCountIn * kPeriod; }
 

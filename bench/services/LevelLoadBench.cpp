@@ -10,8 +10,9 @@
 
 #include "platform/bundle/LevelBundle.h"
 #include "platform/device/Log.h"
+#include "platform/format/Chart.h"
+#include "platform/format/LevelFile.h"
 #include "platform/sound/AudioWriter.h"
-#include "tests/bundle/TestZip.h"
 #include "tests/sound/TestAudio.h"
 
 namespace {
@@ -25,21 +26,17 @@ struct Fixture {
   Fixture() {
     auto song = testaudio::Song(180.0);
     std::string error;
-    ogg = AudioWriter::WriteMemory(*song, AudioFileFormat::OggVorbis, &error, 0.4);
+    ogg = vt::AudioWriter::WriteMemory(*song, vt::AudioFileFormat::OggVorbis, &error, 0.4);
     if (ogg.empty()) std::fprintf(stderr, "encode failed: %s\n", error.c_str());
     // A chart of a busy song: one node every 0.1 s.
-    chart = "{\"nodes\":[";
-    for (int i = 0; i < 1800; ++i) {
-      if (i) chart += ",";
-      chart += "{\"type\":" + std::to_string(i % 11) + ",\"pos\":" + std::to_string(i * 2.5) +
-               ",\"light\":" + std::to_string(i % 7 == 0) + "}";
-    }
-    chart += "]}";
+    vt::format::Chart rows;
+    for (int i = 0; i < 1800; ++i) rows.entries.push_back({i % 11, 1.0 + i, i % 7 == 0 ? 1 : 0});
+    chart = rows.ToJson();
     levelPath = dir.File("datalevel_12");
-    // Songs are already compressed: the pack step stores them, and deflates the chart.
-    std::string zipError =
-        testzip::Write(levelPath, {{"song_12", ogg, true}, {"level_12", testzip::Bytes(chart)}});
-    if (!zipError.empty()) std::fprintf(stderr, "zip failed: %s\n", zipError.c_str());
+    // Written as the pack step writes it: the song stored, the chart deflated.
+    std::string zipError;
+    if (!vt::format::LevelFile::Write(levelPath, 12, ogg, chart, zipError))
+      std::fprintf(stderr, "zip failed: %s\n", zipError.c_str());
   }
 };
 
@@ -51,12 +48,12 @@ Fixture& Shared() {
 // Argument: decode threads (0: the default, one per core up to 8; 1: straight through).
 void BM_DecodeOggVorbis3Min(benchmark::State& state) {
   Fixture& f = Shared();
-  AudioDecodeLimits limits;
+  vt::AudioDecodeLimits limits;
   limits.maxThreads = static_cast<int>(state.range(0));
   size_t pcmBytes = 0;
   for (auto _ : state) {
     std::string error;
-    auto clip = AudioClip::LoadMemory(f.ogg.data(), f.ogg.size(), "song", &error, limits);
+    auto clip = vt::AudioClip::LoadMemory(f.ogg.data(), f.ogg.size(), "song", &error, limits);
     if (!clip) {
       state.SkipWithError(error.c_str());
       break;
@@ -79,7 +76,7 @@ void BM_OpenCachedLevelToReadyClipAndChart(benchmark::State& state) {
   Fixture& f = Shared();
   for (auto _ : state) {
     std::string error;
-    auto bundle = LevelBundle::OpenFile(f.levelPath, &error);
+    auto bundle = vt::LevelBundle::OpenFile(f.levelPath, &error);
     auto clip = bundle ? bundle->LoadAudioClip("song_12", &error) : nullptr;
     auto chart = clip ? bundle->LoadText("level_12", &error) : std::nullopt;
     if (!chart) {

@@ -9,6 +9,8 @@
 
 #include "platform/sound/AudioVoice.h"
 
+namespace vt {
+
 class AudioSource;
 
 class AudioBackend : public std::enable_shared_from_this<AudioBackend> {
@@ -30,3 +32,5 @@ class AudioBackend : public std::enable_shared_from_this<AudioBackend> {
   // (the output's buffering, as the device reports it); 0 where nothing is buffered or known.
   virtual double OutputLatency() const { return 0.0; }
 };
+
+}  // namespace vt

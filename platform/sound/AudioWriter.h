@@ -1,15 +1,18 @@
-// AudioWriter: encodes a clip with libsndfile, to a file or to bytes in memory. The content
-// pipeline renders songs with it and tests make real audio files with it.
-// Needs: libsndfile (in the .cpp only).
+// AudioWriter: encodes a clip to a file or to bytes in memory, through the content formats' audio
+// encoder. Tests make real audio files with it.
+// Needs: platform/format (AudioEncoder).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/format/AudioFile.h"
 #include "platform/sound/AudioClip.h"
 
-enum class AudioFileFormat { Wav, Flac, OggVorbis, OggOpus, Mp3 };
+namespace vt {
+
+using format::AudioFileFormat;
 
 class AudioWriter {
  public:
@@ -23,3 +26,5 @@ class AudioWriter {
   static std::vector<uint8_t> WriteMemory(const AudioClip& clip, AudioFileFormat format,
                                           std::string* error = nullptr, double quality = 0.5);
 };
+
+}  // namespace vt

@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
+#include "platform/format/Chart.h"
 #include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
@@ -36,13 +37,11 @@ struct ChartRow {
   int typeothermap = 0;
 };
 
-// Chart text with the placeholder element 0 the game never reads.
+// Chart text as the tools write it (the placeholder element 0 included).
 inline std::string ChartText(const std::vector<ChartRow>& rows) {
-  std::string s = "{\"ListNote\": [{\"type\": 5, \"ypos\": 0, \"typeothermap\": 0}";
-  for (const ChartRow& r : rows)
-    s += ", {\"type\": " + std::to_string(r.type) + ", \"ypos\": " + std::to_string(r.ypos) +
-         ", \"typeothermap\": " + std::to_string(r.typeothermap) + "}";
-  return s + "]}";
+  vt::format::Chart chart;
+  for (const ChartRow& r : rows) chart.entries.push_back({r.type, r.ypos, r.typeothermap});
+  return chart.ToJson();
 }
 
 // Counts what the car's trigger meets, by tag; sits on the car root beside PlayerController.
@@ -70,8 +69,8 @@ class CarFixture : public ::testing::Test {
     CameraFollow::isLoadDone = false;
     CameraFollow::isInHard = false;
     SpawnNode::isLoadDone = false;
-    engine.AddSystem(&input);
-    engine.AddSystem(&ui);
+    engine.Add(std::make_unique<vt::Input>(), vt::Slot::Input);
+    engine.Add(std::make_unique<vt::UiSystem>(), vt::Slot::Interface);
 
     ctx.engine = &engine;
     ctx.root = engine.CreateObject("GamePlay");
@@ -156,8 +155,6 @@ class CarFixture : public ::testing::Test {
 
   float CarX() const { return pc->transform().position().x; }
 
-  vt::Input input;
-  vt::UiSystem ui;
   vt::Engine engine;
   SceneContext ctx;
   PlayerController* pc = nullptr;

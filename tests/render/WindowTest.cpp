@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "RenderFixture.h"
-#include "platform/render/DemoScene.h"
 #include "platform/render/Window.h"
+#include "support/RunScene.h"
 
 using namespace vt;
 
@@ -22,12 +22,14 @@ TEST_F(WindowTest, WindowedAndOffscreenFramesMatch) {
   windowed.bloom = renderer_->bloom;
   windowed.msaaSamples = renderer_->msaaSamples;
 
-  DemoScene::Build(*engine_);
+  runscene::RunScene run;
+  ASSERT_TRUE(run.Build(*engine_));
+  run.Start();
   for (int i = 0; i < 20; ++i) {
-    window->PollPlatform();  // lets the window map before it presents
-    Step();                  // the off-screen renderer draws each frame
+    window->Step();  // lets the window map before it presents
+    Step();          // the off-screen renderer draws each frame
   }
-  windowed.Render();
+  windowed.Step();
   std::vector<std::uint8_t> a, b;
   int aw = 0, ah = 0, bw = 0, bh = 0;
   ASSERT_TRUE(renderer_->ReadPixels(a, aw, ah));

@@ -12,6 +12,8 @@
 #include "platform/sound/SilentAudioBackend.h"
 #include "track/TrackFixture.h"
 
+using namespace vt;
+
 namespace {
 
 // A fake output clock: positions advance `rate` times as fast as the frames, and the output
@@ -64,7 +66,7 @@ TEST_F(SongLockTest, TheTrackKeepsToTheHeardSongOnADriftingOutput) {
   while (spawn->sqNode.IsActive() && frames < 60 * 70) {
     engine.Step(vt::Engine::kHeadlessStep);
     // What the lock read in this frame, before the output moves on.
-    const double heard = source->GetTime() - latency;
+    const double heard = source->time() - latency;
     // From the moment the fit takes in the output's rate (two seconds of readings) on.
     if (frames > 180 && spawn->sqNode.IsActive())
       worst = std::max(worst, std::abs(spawn->sqNode.Elapsed() - heard));
@@ -94,7 +96,7 @@ TEST_F(SongLockTest, PauseAndContinueHoldTheTrackWithTheSong) {
     EXPECT_GT(ContainerZ(), last - 2.5f * 10.f / 60.f);  // a frame's travel is 10 units/s / 60
     last = ContainerZ();
   }
-  EXPECT_NEAR(spawn->sqNode.Elapsed(), source->GetTime(), 0.02);
+  EXPECT_NEAR(spawn->sqNode.Elapsed(), source->time(), 0.02);
 }
 
 TEST_F(SongLockTest, SilentOutputAndLockOffMoveByTheFrameClock) {
