@@ -186,11 +186,11 @@ void BuildSettings(SceneContext& ctx) {
   };
   calib->txtStatus = line("Status", -190.f, 40.f, NeonPalette::White);
   calib->Mark =
-      Decor(Element(e, "Mark", timingPanel, Vec2(0.5f, 1.f), Vec2(0.f, -330.f), Vec2(160.f, 160.f)),
+      Decor(Element(e, "Mark", timingPanel, Vec2(0.5f, 1.f), Vec2(0.f, -320.f), Vec2(140.f, 140.f)),
             menuart::Disc(), NeonPalette::Cyan);
   calib->Mark->SetAlpha(0.f);
   calib->BeatLight = Decor(
-      Element(e, "BeatLight", timingPanel, Vec2(0.5f, 1.f), Vec2(300.f, -330.f), Vec2(70.f, 70.f)),
+      Element(e, "BeatLight", timingPanel, Vec2(0.5f, 1.f), Vec2(300.f, -320.f), Vec2(70.f, 70.f)),
       menuart::Disc(), NeonPalette::Magenta);
   calib->BeatLight->SetAlpha(0.f);
   GameObject* testAudio =

@@ -367,10 +367,10 @@ int main(int argc, char** argv) {
     }
   }
   std::printf(
-      "heard_bench: level %d, %s, audio lock %s, output %d Hz, song starts %.1f ms after the "
-      "writer\n",
+      "heard_bench: level %d, %s, audio lock %s, output %d Hz, song heard %.1f ms after the run's "
+      "first frame\n",
       level, window ? "window" : "headless real time", lock.c_str(), waveRate,
-      (songStart - t0) * 1e3);
+      (songStart - runStart) * 1e3);
   Print("arrival (between frames)", Summarise(at, offInterp));
   Print("arrival (frame shown)", Summarise(at, offFrame));
   if (keep.empty()) fs::remove_all(dir);
