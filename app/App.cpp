@@ -23,6 +23,7 @@
 #include "platform/sound/Audio.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/tween/TweenSystem.h"
 #include "platform/widgets/UiScreen.h"
 #include "platform/widgets/UiSystem.h"
 #include "scene/Scenes.h"
@@ -179,12 +180,24 @@ void App::StepFrame() {
   static Clock::time_point last = Clock::now();
   int fps = Time::targetFrameRate > 0 ? Time::targetFrameRate : 60;
   auto frame = std::chrono::duration<double>(1.0 / fps);
+  IdleWait();
   auto now = Clock::now();
   if (now - last < frame) std::this_thread::sleep_for(frame - (now - last));
   now = Clock::now();
   double dt = std::chrono::duration<double>(now - last).count();
   last = now;
   engine_->Step(dt);
+}
+
+void App::IdleWait() {
+  // The last frame changed nothing on screen: rather than waking every frame, sleep until input
+  // arrives or the next timer is due. Work that is polled (downloads, conditions, ad callbacks)
+  // still moves on at the cap's rate; a running tween keeps the full frame rate.
+  constexpr double kMaxIdleWait = 0.1;  // seconds
+  if (!window_ || !renderer_ || !renderer_->lastFrameSkipped()) return;
+  if (TweenSystem* tweens = TweenSystem::Current(); tweens && tweens->activeCount() > 0) return;
+  double wait = std::min(kMaxIdleWait, engine_->SecondsToNextTimer());
+  window_->WaitForEvent(static_cast<int>(wait * 1000.0));
 }
 
 int App::Run() {

@@ -10,6 +10,7 @@
 #include "platform/services/Services.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/KeyValueStore.h"
+#include "run/SpawnNode.h"
 
 namespace {
 
@@ -28,7 +29,16 @@ std::string AssetBundler::UrlLevel(int idLevel) const {
 
 std::string AssetBundler::FileLevel(int idLevel) const { return nameAB + std::to_string(idLevel); }
 
-bool AssetBundler::IsChartUsable(const std::string& text, std::string* error) {
+bool AssetBundler::IsChartUsable(const std::string& text, std::string* error,
+                                 std::vector<InfoDataNode>* rows) {
+  // The scanner reads a chart as the tools write it in one pass and builds no tree; a long
+  // song's chart costs a fraction of what the general reader takes.
+  std::vector<InfoDataNode> scanned;
+  if (SpawnNode::ScanChart(text, 1.f, scanned)) {
+    if (rows) *rows = std::move(scanned);
+    return true;
+  }
+  if (rows) rows->clear();
   JsonParseResult parsed = JsonReader::Parse(text);
   if (!parsed.ok) {
     if (error) *error = "chart is not valid JSON: " + parsed.error;
@@ -47,6 +57,20 @@ bool AssetBundler::IsChartUsable(const std::string& text, std::string* error) {
   return true;
 }
 
+void AssetBundler::KeepRows(std::vector<InfoDataNode> rows) {
+  chartRows_ = std::move(rows);
+  chartRowsKept_ = !chartRows_.empty();
+  chartRowsDigest_ = chartRowsKept_ ? std::hash<std::string_view>{}(strData) : 0;
+}
+
+const std::vector<InfoDataNode>* AssetBundler::RowsFor(std::string_view text) const {
+  if (!chartRowsKept_ || text.size() != strData.size()) return nullptr;
+  // strData is public and tests write it directly: the digest tells whether it still holds the
+  // chart the rows came from.
+  if (std::hash<std::string_view>{}(text) != chartRowsDigest_) return nullptr;
+  return &chartRows_;
+}
+
 std::optional<AssetBundler::LevelAssets> AssetBundler::OpenLevel(int idLevel,
                                                                  const std::string& path,
                                                                  std::vector<std::uint8_t>* bytes,
@@ -60,7 +84,7 @@ std::optional<AssetBundler::LevelAssets> AssetBundler::OpenLevel(int idLevel,
   if (!assets.song) return std::nullopt;
   std::optional<std::string> chart = bundle->LoadText(nameLevel + std::to_string(idLevel), error);
   if (!chart) return std::nullopt;
-  if (!IsChartUsable(*chart, error)) return std::nullopt;
+  if (!IsChartUsable(*chart, error, &assets.rows)) return std::nullopt;
   assets.chart = std::move(*chart);
   // The clip and the text stay valid after the archive is closed.
   bundle->Close();
@@ -70,6 +94,7 @@ std::optional<AssetBundler::LevelAssets> AssetBundler::OpenLevel(int idLevel,
 void AssetBundler::UseAssets(LevelAssets& assets, Source source) {
   GiveMusic(assets.song);
   strData = std::move(assets.chart);
+  KeepRows(std::move(assets.rows));
   lastSource = source;
 }
 
@@ -120,13 +145,15 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
   perDownload = 0.f;
   if (idLevel == 0) {
     std::string error;
+    std::vector<InfoDataNode> rows;
     if (!Song_1) {
       Log::Error("AssetBundler: the song of level 0 is missing from the app's assets");
-    } else if (!IsChartUsable(Level_1, &error)) {
+    } else if (!IsChartUsable(Level_1, &error, &rows)) {
       Log::Error("AssetBundler: the chart of level 0 in the app's assets is unusable: " + error);
     } else {
       GiveMusic(Song_1);
       strData = Level_1;
+      KeepRows(std::move(rows));
       lastSource = Source::BuiltIn;
       if (Loader::instance) Loader::instance->LoadBarLocalPer();
       isLoadDone = true;

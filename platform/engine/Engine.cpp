@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 
 #include "platform/engine/EngineLog.h"
@@ -194,6 +195,34 @@ void Engine::Post(std::function<void()> action) {
   std::lock_guard<std::mutex> lock(postMutex_);
   posted_.push_back(std::move(action));
   hasPosted_.store(true, std::memory_order_release);
+}
+
+double Engine::SecondsToNextTimer() const {
+  if (hasPosted_.load(std::memory_order_acquire)) return 0.0;
+  double next = std::numeric_limits<double>::infinity();
+  auto scaled = [&](double at) {
+    if (Time::timeScale > 0.f) next = std::min(next, (at - Time::time) / Time::timeScale);
+  };
+  for (const auto& r : routines_) {
+    if (r->dead) continue;
+    const auto& p = r->handle.promise();
+    switch (p.wait) {
+      case WaitKind::None:
+      case WaitKind::NextFrame:
+        return 0.0;
+      case WaitKind::Seconds:
+        scaled(r->resumeAt);
+        break;
+      case WaitKind::SecondsRealtime:
+        next = std::min(next, r->resumeAt - Time::unscaledTime);
+        break;
+      case WaitKind::Until:
+        break;
+    }
+  }
+  for (const InvokeState& i : invokes_)
+    if (!i.dead) scaled(i.dueAt);
+  return std::max(0.0, next);
 }
 
 bool Engine::StartRoutine(Component* c, const std::string& name, Routine r) {

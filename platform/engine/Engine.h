@@ -72,6 +72,12 @@ class Engine {
   // Thread-safe: runs `action` on the main thread in step 3 of the next frame, in posting order.
   void Post(std::function<void()> action);
 
+  // Real seconds until the next frame has timed work to do: 0 when a routine waits for the next
+  // frame or an action is posted, else the nearest timed routine or delayed call (infinity when
+  // there is none). Routines waiting on a condition are not counted: they are polled whenever
+  // frames run. A window with an unchanged screen sleeps this long (or until input arrives).
+  double SecondsToNextTimer() const;
+
   // Components in creation order (destroyed ones removed at the end of the frame).
   const std::vector<Component*>& allComponents() const { return components_; }
 

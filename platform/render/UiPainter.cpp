@@ -96,6 +96,7 @@ int UiPainter::Flush(int width, int height) {
 
 int UiPainter::Draw(const UiDrawList& list, int width, int height) {
   if (list.quads.empty()) return 0;
+  atlas_.BeginFrame();
   int calls = 0;
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);

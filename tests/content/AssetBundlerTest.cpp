@@ -5,6 +5,7 @@
 
 #include "content/AssetBundler.h"
 #include "platform/bundle/LevelBundle.h"
+#include "run/SpawnNode.h"
 #include "tests/content/ContentTestKit.h"
 #include "tests/net/LoopbackHttpServer.h"
 
@@ -325,4 +326,58 @@ TEST_F(AssetBundlerStallTest, StalledDownloadEndsOnTheErrorPath) {
   ASSERT_TRUE(Load(6));
   ExpectErrorPath(6);
   server.Release();
+}
+
+TEST_F(AssetBundlerTest, TheCheckReadsTheChartOnceAndHandsItsRowsToTheSpawner) {
+  // A chart as the tools write it is scanned by the check; the rows are kept for exactly that
+  // text (positions at unit ball size, as the scanner reads them) and nothing else.
+  install.WriteData("datalevel_3", Level(3));
+  ab->DownLoadLevel(3);
+  ASSERT_TRUE(ab->isLoadDone);
+  const std::vector<InfoDataNode>* rows = ab->RowsFor(ab->strData);
+  ASSERT_NE(rows, nullptr);
+  std::vector<InfoDataNode> direct;
+  ASSERT_TRUE(SpawnNode::ScanChart(ab->strData, 1.f, direct));
+  ASSERT_EQ(rows->size(), direct.size());
+  for (std::size_t k = 0; k < direct.size(); ++k) {
+    EXPECT_EQ((*rows)[k].type, direct[k].type) << k;
+    EXPECT_EQ((*rows)[k].zpos, direct[k].zpos) << k;
+    EXPECT_EQ((*rows)[k].isTubeLight, direct[k].isTubeLight) << k;
+  }
+  EXPECT_EQ(ab->RowsFor(contentkit::Chart(8)), nullptr);  // another chart
+  std::string edited = ab->strData;
+  edited[edited.size() / 2] = edited[edited.size() / 2] == '1' ? '2' : '1';
+  ab->strData = edited;  // written from outside: the rows no longer belong to it
+  EXPECT_EQ(ab->RowsFor(ab->strData), nullptr);
+  // Level 0 from the app keeps its rows the same way.
+  ab->DownLoadLevel(0);
+  EXPECT_NE(ab->RowsFor(ab->strData), nullptr);
+}
+
+TEST(ChartCheckTest, TheScannerAndTheGeneralReaderAgreeOnWhatIsUsable) {
+  struct Case {
+    std::string text;
+    bool usable;
+    std::string reason;  // part of the refusal's message
+  };
+  const std::string row = "{\"type\": 5, \"ypos\": 3.5, \"typeothermap\": 0}";
+  const Case cases[] = {
+      {"{\"ListNote\": [" + row + ", " + row + "]}", true, ""},
+      // Beyond the scanner (an escape in a string): the general reader decides.
+      {"{\"name\": \"a\\u00e9\", \"ListNote\": [" + row + ", " + row + "]}", true, ""},
+      {"{\"ListNote\": [" + row + "]}", false, "no entries after element 0"},
+      {"{\"ListNote\": {}}", false, "no \"ListNote\" array"},
+      {"{\"Other\": []}", false, "no \"ListNote\" array"},
+      {"{\"ListNote\": [" + row + ", ", false, "not valid JSON"},
+      {"", false, "not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::vector<InfoDataNode> rows;
+    EXPECT_EQ(AssetBundler::IsChartUsable(c.text, &error, &rows), c.usable) << c.text;
+    if (!c.usable) {
+      EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << ": " << error;
+      EXPECT_TRUE(rows.empty()) << c.text;
+    }
+  }
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "RenderFixture.h"
 #include "platform/render/Camera.h"
@@ -268,4 +270,84 @@ TEST_F(RenderTest, DemoSceneDrawsInAFewDozenCalls) {
   Input::QueuePointerUp();
   Step(2);
   EXPECT_EQ(*h.clicks, 1);
+}
+
+TEST_F(RenderTest, AnUnchangedFrameIsSkippedAndEveryKindOfChangeIsDrawn) {
+  // An idle screen costs nothing: a frame identical to the last one draws no pixel. Each change
+  // below alters the picture and must be drawn in the frame it happens, then rest again.
+  Camera* cam = MakeCamera(*engine_, {0.f, 0.f, 0.f}, {0.f, 0.f, 0.f});
+  GameObject* box = MakeBox(*engine_, {0.f, 0.f, 10.f}, Vec3(2.f), Color(1.f, 0.f, 0.f));
+  Canvas* canvas = MakeCanvas(*engine_);
+  RectLayout* el = Element(*engine_, canvas->gameObject, {-300.f, 600.f}, {200.f, 200.f});
+  Image* img = el->gameObject->AddComponent<Image>();
+  img->color = Color(0.f, 1.f, 0.f);
+  Step(2);
+  EXPECT_TRUE(renderer_->lastFrameSkipped());
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  MeshRenderer* mr = box->GetComponent<MeshRenderer>();
+  const std::vector<Change> changes = {
+      {"interface colour", [&] { img->color = Color(0.f, 0.f, 1.f); }},
+      {"interface position", [&] { el->SetAnchoredPosition(Vec2(-280.f, 600.f)); }},
+      {"interface hidden", [&] { el->gameObject->SetActive(false); }},
+      {"object moved", [&] { box->transform.localPosition.x = 1.f; }},
+      {"material colour", [&] { mr->material->color = Color(1.f, 1.f, 0.f); }},
+      {"camera turned", [&] { cam->transform().SetLocalEulerAngles(Vec3(0.f, 5.f, 0.f)); }},
+      {"background", [&] { cam->backgroundColor = Color(0.2f, 0.f, 0.f); }},
+      {"fog", [&] { RenderSettings::fog = true; }},
+      {"frame size", [&] { UiScreen::SetSize(400, 700); }},
+  };
+  long skipped = renderer_->framesSkipped;
+  for (const Change& c : changes) {
+    c.apply();
+    Step();
+    EXPECT_FALSE(renderer_->lastFrameSkipped()) << c.what;
+    Step();
+    EXPECT_TRUE(renderer_->lastFrameSkipped()) << c.what;
+  }
+  EXPECT_EQ(renderer_->framesSkipped, skipped + static_cast<long>(changes.size()));
+  // What stands is the last picture drawn: the yellow box on the new background.
+  EXPECT_EQ(renderer_->width(), 400);
+  Vec3 s = cam->WorldToScreenPoint(Vec3(1.f, 0.f, 10.f));
+  Color c = renderer_->PixelAt(int(s.x), int(s.y));
+  EXPECT_TRUE(c.r > 0.8f && c.g > 0.8f && c.b < 0.25f);
+  // DrawFrame always draws, changed or not, and draws the same picture.
+  long before = renderer_->framesSkipped;
+  renderer_->DrawFrame();
+  EXPECT_EQ(renderer_->framesSkipped, before);
+  Color again = renderer_->PixelAt(int(s.x), int(s.y));
+  EXPECT_TRUE(Near(again, c));
+}
+
+TEST_F(RenderTest, ALowerRenderScaleDrawsThe3DSmallerAndTheInterfaceAtFullSize) {
+  Camera* cam = MakeCamera(*engine_, {0.f, 0.f, 0.f}, {0.f, 0.f, 0.f});
+  MakeBox(*engine_, {0.f, 0.f, 10.f}, Vec3(2.f), Color(1.f, 0.f, 0.f));
+  Canvas* canvas = MakeCanvas(*engine_);
+  // A one-pixel-wide green line on a full-size interface (a canvas unit is half a pixel here).
+  RectLayout* line = Element(*engine_, canvas->gameObject, {-0.5f * 2.f, 0.f}, {2.f, 1600.f});
+  line->gameObject->AddComponent<Image>()->color = Color(0.f, 1.f, 0.f);
+  for (float scale : {1.f, 0.5f}) {
+    renderer_->renderScale = scale;
+    Step();
+    EXPECT_FLOAT_EQ(renderer_->stats.renderScale, scale);
+    EXPECT_EQ(renderer_->width(), 540);
+    EXPECT_EQ(renderer_->height(), 960);
+    Vec3 s = cam->WorldToScreenPoint(Vec3(0.6f, 0.3f, 10.f));
+    EXPECT_TRUE(IsRed(renderer_->PixelAt(int(s.x), int(s.y)))) << scale;
+    EXPECT_TRUE(Near(renderer_->PixelAt(10, 950), kBackground)) << scale;
+    // The line keeps its one sharp pixel column whatever the 3D pass's size.
+    int greens = 0;
+    for (int x = 260; x < 280; ++x) {
+      Color c = renderer_->PixelAt(x, 700);
+      if (c.g > 0.9f && c.r < 0.1f) ++greens;
+    }
+    EXPECT_EQ(greens, 1) << scale;
+  }
+  std::vector<std::uint8_t> rgba;
+  int w = 0, h = 0;
+  ASSERT_TRUE(renderer_->ReadPixels(rgba, w, h));
+  EXPECT_EQ(w, 540);
+  EXPECT_EQ(h, 960);
 }
