@@ -454,6 +454,68 @@ struct Renderer::Impl {
   std::size_t passCount = 0;
   Color clearColor;
   unsigned output() const { return frame.fbo ? frame.fbo : scene.fbo; }
+  // The interface of the last drawn frame, to find the part of the screen that changed.
+  struct QuadKey {
+    UiVertex v[4];
+    std::uint64_t sprite;
+    std::uint32_t version;
+    int clip;
+  };
+  std::vector<QuadKey> lastQuads;
+  std::vector<UiRect> lastClips;
+  std::uint64_t sceneDigest = 0, lastSceneDigest = 0;
+
+  void KeepInterface() {
+    lastQuads.resize(uiList.quads.size());
+    for (std::size_t i = 0; i < uiList.quads.size(); ++i) {
+      const UiQuad& q = uiList.quads[i];
+      QuadKey& k = lastQuads[i];
+      std::memcpy(k.v, q.v, sizeof k.v);
+      k.sprite = q.sprite ? q.sprite->id : 0;
+      k.version = q.sprite ? q.sprite->version : 0;
+      k.clip = q.clip;
+    }
+    lastClips = uiList.clips;
+    lastSceneDigest = sceneDigest;
+  }
+
+  // When only interface quads changed (same 3D picture, same quads in number and clipping),
+  // the pixel rectangle covering them before and after; false when the whole frame must go.
+  bool Damage(int w, int h, UiRect& out) const {
+    if (sceneDigest != lastSceneDigest || uiList.quads.size() != lastQuads.size() ||
+        uiList.clips != lastClips)
+      return false;
+    bool any = false;
+    auto add = [&](const UiVertex* v, int clip) {
+      UiRect b{v[0].pos, v[0].pos};
+      for (int k = 1; k < 4; ++k) {
+        b.min = glm::min(b.min, v[k].pos);
+        b.max = glm::max(b.max, v[k].pos);
+      }
+      if (clip >= 0 && clip < static_cast<int>(uiList.clips.size()))
+        b = b.Intersect(uiList.clips[static_cast<std::size_t>(clip)]);
+      if (b.empty()) return;
+      out = any ? UiRect{glm::min(out.min, b.min), glm::max(out.max, b.max)} : b;
+      any = true;
+    };
+    for (std::size_t i = 0; i < lastQuads.size(); ++i) {
+      const UiQuad& q = uiList.quads[i];
+      const QuadKey& k = lastQuads[i];
+      std::uint64_t id = q.sprite ? q.sprite->id : 0;
+      std::uint32_t version = q.sprite ? q.sprite->version : 0;
+      if (id == k.sprite && version == k.version && q.clip == k.clip &&
+          std::memcmp(q.v, k.v, sizeof k.v) == 0)
+        continue;
+      add(k.v, k.clip);
+      add(q.v, q.clip);
+    }
+    if (!any) return false;
+    // Whole pixels, one more on each side for filtering; a large change is simply redrawn.
+    out.min = glm::max(glm::floor(out.min) - Vec2(1.f), Vec2(0.f));
+    out.max = glm::min(glm::ceil(out.max) + Vec2(1.f),
+                       Vec2(static_cast<float>(w), static_cast<float>(h)));
+    return !out.empty() && out.width() * out.height() < 0.5f * w * h;
+  }
 
   void GatherCamera(Camera& cam, CameraPass& pass) {
     Mat4 vp = cam.viewProjectionMatrix();
@@ -855,6 +917,12 @@ std::uint64_t Renderer::Gather() {
     dg.Value(RenderSettings::bloomIntensity);
   }
 
+  dg.Value(bloom);
+  dg.Value(msaaSamples);
+  dg.Value(renderScale);
+  dg.Value(autoScale_);
+  d.sceneDigest = dg.value();
+
   UiSystem::BuildDrawList(d.uiList);
   for (const UiQuad& q : d.uiList.quads) {
     dg.Value(q.v);
@@ -868,14 +936,10 @@ std::uint64_t Renderer::Gather() {
   }
   if (!d.uiList.clips.empty())
     dg.Bytes(d.uiList.clips.data(), d.uiList.clips.size() * sizeof(UiRect));
-  dg.Value(bloom);
-  dg.Value(msaaSamples);
-  dg.Value(renderScale);
-  dg.Value(autoScale_);
   return dg.value();
 }
 
-void Renderer::Submit() {
+void Renderer::Submit(const UiRect* damage) {
   Impl& d = *impl_;
   int w = std::max(1, UiScreen::width()), h = std::max(1, UiScreen::height());
   float scale = renderScale > 0.f ? std::clamp(renderScale, 0.25f, 1.f) : autoScale_;
@@ -901,7 +965,18 @@ void Renderer::Submit() {
   GLuint target = d.msSamples > 1 ? d.msFbo : d.scene.fbo;
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, sw, sh);
-  glDisable(GL_SCISSOR_TEST);
+  bool bloomOn = bloom > 0 || (bloom < 0 && !d.software);
+  bloomOn = bloomOn && RenderSettings::bloom && d.passCount > 0;
+  // A part of the frame is redrawn only where nothing spreads pixels across the frame (bloom) or
+  // keeps them elsewhere (a multisampled or scaled 3D pass).
+  if (damage && (bloomOn || d.msSamples > 1 || d.frame.fbo)) damage = nullptr;
+  if (damage) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<int>(damage->min.x), static_cast<int>(damage->min.y),
+              static_cast<int>(damage->width()), static_cast<int>(damage->height()));
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   glDepthMask(GL_TRUE);
 
   const Color& bg = d.clearColor;
@@ -927,8 +1002,7 @@ void Renderer::Submit() {
     glBindFramebuffer(GL_FRAMEBUFFER, d.scene.fbo);
   }
   lap(stats.msScene);
-  bool bloomOn = bloom > 0 || (bloom < 0 && !d.software);
-  if (RenderSettings::bloom && bloomOn && d.passCount > 0) d.Bloom(sw, sh);
+  if (bloomOn) d.Bloom(sw, sh);
   lap(stats.msBloom);
 
   if (d.frame.fbo) {
@@ -941,7 +1015,10 @@ void Renderer::Submit() {
   glBindFramebuffer(GL_FRAMEBUFFER, d.output());
   glViewport(0, 0, w, h);
   stats.uiQuads = static_cast<int>(d.uiList.quads.size());
-  stats.uiDrawCalls = d.ui.Draw(d.uiList, w, h);
+  stats.uiDrawCalls = d.ui.Draw(d.uiList, w, h, damage);
+  glDisable(GL_SCISSOR_TEST);
+  d.KeepInterface();
+  stats.partial = damage != nullptr;
   d.drawCalls += stats.uiDrawCalls;
   lap(stats.msInterface);
   stats.drawCalls = d.drawCalls;
@@ -953,7 +1030,7 @@ void Renderer::Submit() {
 
 void Renderer::DrawFrame() {
   lastDigest_ = Gather();
-  Submit();
+  Submit(nullptr);
   TextCache::EndFrame();
 }
 
@@ -972,7 +1049,11 @@ void Renderer::Render() {
   lastSkipped_ = false;
   lastDigest_ = digest;
   auto start = std::chrono::steady_clock::now();
-  Submit();
+  UiRect damage;
+  bool partial = drawn_ && width_ == UiScreen::width() && height_ == UiScreen::height() &&
+                 impl_->Damage(width_, height_, damage);
+  Submit(partial ? &damage : nullptr);
+
   if (surface_.isWindow()) surface_.Present(impl_->output(), width_, height_);
   TextCache::EndFrame();
   if (renderScale <= 0.f && impl_->software && surface_.isWindow()) {

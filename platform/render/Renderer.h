@@ -21,6 +21,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
 #include "platform/render/GlSurface.h"
+#include "platform/widgets/UiRect.h"
 
 namespace vt {
 
@@ -39,6 +40,7 @@ class Renderer : public EngineSystem {
     // between stages, so it slows the frame down).
     double msScene = 0, msBloom = 0, msInterface = 0;
     float renderScale = 1.f;  // of the 3D pass (the interface is always at full size)
+    bool partial = false;     // only the rectangle around changed interface quads was drawn
   };
 
   explicit Renderer(GlSurface& surface);
@@ -50,7 +52,9 @@ class Renderer : public EngineSystem {
   bool Init(std::string* error = nullptr);
 
   // Draws and presents the frame, unless it would be the very picture already shown (then it
-  // touches no pixel and presents nothing: an idle screen costs next to nothing).
+  // touches no pixel and presents nothing: an idle screen costs next to nothing). When only some
+  // interface quads changed (a shine sweeping over a button), only the rectangle around them is
+  // drawn again.
   void Render() override;
   // Draws one frame into the off-screen framebuffer without presenting it, changed or not.
   void DrawFrame();
@@ -91,7 +95,8 @@ class Renderer : public EngineSystem {
   // Collects what the frame will draw (cameras' objects, particles, the interface) and returns
   // its digest; Submit then draws what was collected.
   std::uint64_t Gather();
-  void Submit();
+  // With `damage` (pixels) only that part of the frame is drawn again.
+  void Submit(const UiRect* damage);
   void AdaptScale(double drawMs);
   std::unique_ptr<Impl> impl_;
   GlSurface& surface_;

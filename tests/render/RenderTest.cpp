@@ -351,3 +351,36 @@ TEST_F(RenderTest, ALowerRenderScaleDrawsThe3DSmallerAndTheInterfaceAtFullSize) 
   EXPECT_EQ(w, 540);
   EXPECT_EQ(h, 960);
 }
+
+TEST_F(RenderTest, APartRedrawnAroundMovedQuadsEqualsTheWholeFrameDrawnAgain) {
+  // A small quad moving over a 3D object and a translucent panel: only the rectangle around its
+  // old and new place is drawn, and the result is pixel for pixel what a full redraw gives.
+  MakeCamera(*engine_, {0.f, 0.f, 0.f}, {0.f, 0.f, 0.f});
+  MakeBox(*engine_, {0.f, 0.f, 10.f}, Vec3(3.f), Color(1.f, 0.f, 0.f));
+  Canvas* canvas = MakeCanvas(*engine_);
+  Image* panel = Element(*engine_, canvas->gameObject, {0.f, 0.f}, {900.f, 900.f})
+                     ->gameObject->AddComponent<Image>();
+  panel->color = Color(0.f, 0.f, 1.f, 0.4f);
+  RectLayout* dot = Element(*engine_, canvas->gameObject, {-100.f, 0.f}, {60.f, 60.f});
+  dot->gameObject->AddComponent<Image>()->color = Color(0.f, 1.f, 0.f);
+  Step(2);
+  for (float x : {-40.f, 20.f, 300.f}) {
+    dot->SetAnchoredPosition(Vec2(x, 0.f));
+    Step();
+    EXPECT_TRUE(renderer_->stats.partial) << x;
+    std::vector<std::uint8_t> part, full;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer_->ReadPixels(part, w, h));
+    renderer_->DrawFrame();
+    EXPECT_FALSE(renderer_->stats.partial);
+    ASSERT_TRUE(renderer_->ReadPixels(full, w, h));
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < part.size(); ++i)
+      if (std::abs(int(part[i]) - int(full[i])) > 1) ++differing;
+    EXPECT_EQ(differing, 0u) << x;
+  }
+  // A change of the 3D picture redraws everything.
+  RenderSettings::fog = true;
+  Step();
+  EXPECT_FALSE(renderer_->stats.partial);
+}
