@@ -119,6 +119,10 @@ class Engine {
   void StepInvokes();
   void FlushDestroyed();
   void DestroyNow(GameObject* obj);
+  // DestroyNow in two halves: Detach runs the subtree's callbacks and unlinks it (appending
+  // its objects to `all`); Release then drops the objects of any number of detached subtrees.
+  void Detach(GameObject* obj, std::vector<GameObject*>& all);
+  void Release(const std::vector<GameObject*>& all);
 
   static inline Engine* current_ = nullptr;
 
