@@ -1024,8 +1024,14 @@ void Renderer::Submit(const UiRect* damage) {
   stats.drawCalls = d.drawCalls;
   stats.renderScale = d.frame.fbo ? scale : 1.f;
   drawn_ = true;
-  // Software rasterizers only start on a flush; without a window nothing else would flush.
-  glFlush();
+  // Software rasterizers only start on a flush; without a window nothing else would flush. Off
+  // screen nothing else waits for the frame either, so a software rasterizer would queue frame
+  // after frame, each with its own binned copy of the scene (about 60 MB of peak memory for
+  // the run scene): the frame is finished here, as presenting it in a window would.
+  if (!surface_.isWindow() && d.software)
+    glFinish();
+  else
+    glFlush();
 }
 
 void Renderer::DrawFrame() {

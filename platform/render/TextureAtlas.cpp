@@ -11,8 +11,9 @@ TextureAtlas::~TextureAtlas() {
   if (texture_) glDeleteTextures(1, &texture_);
 }
 
-bool TextureAtlas::Init(int size) {
+bool TextureAtlas::Init(int size, int maxSize) {
   size_ = size;
+  maxSize_ = std::max(size, maxSize);
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -25,8 +26,17 @@ bool TextureAtlas::Init(int size) {
   return texture_ != 0;
 }
 
+void TextureAtlas::Grow() {
+  if (!CanGrow()) return;
+  size_ = std::min(maxSize_, size_ * 2);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size_, size_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  Reset();
+}
+
 void TextureAtlas::Reset() {
   ++resets_;
+  resetFrame_ = frame_;
   shelves_.clear();
   entries_.clear();
   nextY_ = 0;

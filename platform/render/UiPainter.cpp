@@ -51,7 +51,7 @@ UiPainter::~UiPainter() {
 
 bool UiPainter::Init() {
   if (!program_.Build("ui", kUiVs, kUiFs)) return false;
-  if (!atlas_.Init(2048)) return false;
+  if (!atlas_.Init()) return false;
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
@@ -140,10 +140,20 @@ int UiPainter::Draw(const UiDrawList& list, int width, int height, const UiRect*
     TextureAtlas::Region region = atlas_.white();
     if (q.sprite) {
       if (!atlas_.Lookup(*q.sprite, region)) {
-        if (!atlas_.FitsEmpty(*q.sprite)) continue;  // larger than the whole atlas: skipped
-        calls += Flush(width, height);
-        atlas_.Reset();
-        if (!atlas_.Lookup(*q.sprite, region)) continue;
+        // No room: what is batched is drawn, then the atlas starts over; if it already did in
+        // this frame, the frame needs more room and it grows while it may.
+        bool placed = false;
+        while (!placed && (atlas_.CanGrow() || atlas_.FitsEmpty(*q.sprite))) {
+          calls += Flush(width, height);
+          bool grow = atlas_.CanGrow() && (atlas_.resetThisFrame() || !atlas_.FitsEmpty(*q.sprite));
+          if (grow)
+            atlas_.Grow();
+          else
+            atlas_.Reset();
+          placed = atlas_.Lookup(*q.sprite, region);
+          if (!placed && !atlas_.CanGrow()) break;
+        }
+        if (!placed) continue;  // larger than the whole atlas: skipped
       }
     }
     if (verts_.size() / 4 >= static_cast<std::size_t>(kMaxQuads)) calls += Flush(width, height);

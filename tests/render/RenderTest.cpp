@@ -14,6 +14,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/TextureAtlas.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/CanvasGroup.h"
@@ -383,4 +384,44 @@ TEST_F(RenderTest, APartRedrawnAroundMovedQuadsEqualsTheWholeFrameDrawnAgain) {
   RenderSettings::fog = true;
   Step();
   EXPECT_FALSE(renderer_->stats.partial);
+}
+
+TEST_F(RenderTest, TheAtlasKeepsPicturesAcrossFramesPagesShelvesAndGrowsWhenAFrameNeedsIt) {
+  // Scrolling through many pictures: each stays where it is while in use, the shelf used least
+  // recently is emptied for new ones, and only a frame that needs more than the whole atlas
+  // makes it grow (or, at its largest, start over).
+  surface_->MakeCurrent();
+  TextureAtlas atlas;
+  ASSERT_TRUE(atlas.Init(64, 128));
+  std::vector<SpritePtr> pics;
+  for (int i = 0; i < 40; ++i) pics.push_back(Sprite::Create("p" + std::to_string(i), 28, 14));
+  TextureAtlas::Region r0, again;
+  // 64 x 64 holds two 30-wide pictures on each of four 16-high shelves (the first shelf also
+  // holds the white block): frames of four new pictures page shelves without a reset.
+  for (int frame = 0; frame < 10; ++frame) {
+    atlas.BeginFrame();
+    ASSERT_TRUE(atlas.Lookup(*pics[0], r0));  // in use in every frame: never moves
+    for (int k = 0; k < 2; ++k) ASSERT_TRUE(atlas.Lookup(*pics[1 + frame * 2 + k], again));
+    if (frame == 0) {
+      TextureAtlas::Region first = r0;
+      atlas.Lookup(*pics[0], again);
+      EXPECT_EQ(again.uvMin, first.uvMin);
+    }
+  }
+  EXPECT_EQ(atlas.resets(), 0);
+  EXPECT_GT(atlas.evictions(), 0);
+  EXPECT_EQ(atlas.size(), 64);
+  atlas.BeginFrame();
+  ASSERT_TRUE(atlas.Lookup(*pics[0], again));
+  EXPECT_EQ(again.uvMin, r0.uvMin);
+  // One frame with more pictures than the atlas holds: lookups fail until it grows.
+  atlas.BeginFrame();
+  int placed = 0;
+  for (int i = 0; i < 12; ++i) placed += atlas.Lookup(*pics[20 + i], again) ? 1 : 0;
+  EXPECT_LT(placed, 12);
+  ASSERT_TRUE(atlas.CanGrow());
+  atlas.Grow();
+  EXPECT_EQ(atlas.size(), 128);
+  EXPECT_FALSE(atlas.CanGrow());
+  for (int i = 0; i < 12; ++i) EXPECT_TRUE(atlas.Lookup(*pics[20 + i], again)) << i;
 }
