@@ -195,6 +195,9 @@ void App::IdleWait() {
   // still moves on at the cap's rate; a running tween keeps the full frame rate.
   constexpr double kMaxIdleWait = 0.1;  // seconds
   if (!window_ || !renderer_ || !renderer_->lastFrameSkipped()) return;
+  // A script is the player here: its input comes between frames, not as window events, and
+  // its "seconds" count frames of 1/60 s, so its frames keep their length.
+  if (!options_.script.empty()) return;
   if (TweenSystem* tweens = TweenSystem::Current(); tweens && tweens->activeCount() > 0) return;
   double wait = std::min(kMaxIdleWait, engine_->SecondsToNextTimer());
   window_->WaitForEvent(static_cast<int>(wait * 1000.0));

@@ -7,7 +7,8 @@
 //   rss_MB       resident memory once the menu is ready, peak_MB the process's peak,
 // and, in a window, the cost of the still menu and of a run:
 //   idle_cpu_pct CPU time of all the game's threads over 5 s of an untouched menu, in % of
-//                one core (BM_IdleMenu),
+//                one core (BM_IdleMenu; the game runs without a script there, as a player
+//                starts it),
 //   run_fps      frames per second of the first 600 frames of a run of level 0 with the bot
 //                steering, and its CPU in % of one core (BM_RunWindowed).
 // In a window (DISPLAY set, e.g. under xvfb-run) frames are paced to 60 fps, so scroll_fps and
@@ -213,11 +214,11 @@ void BM_MenuCatalog(benchmark::State& state) {
     std::ostringstream s;
     s << ReadyScript(songs);
     // A finger drags the list: 60 frames up, 60 down, twice; the ends are printed.
-    s << "pointer down 270 500\nframes 1\n";
+    s << "pointer down 270 860\nframes 1\n";
     s << "pref bench_scroll_start\n";
     for (int k = 0; k < 240; ++k) {
       int phase = (k / 60) % 2;
-      int y = phase == 0 ? 500 + (k % 60) * 6 : 860 - (k % 60) * 6;
+      int y = phase == 0 ? 860 - (k % 60) * 6 : 500 + (k % 60) * 6;
       s << "pointer move 270 " << y << "\nframes 1\n";
     }
     s << "pref bench_scroll_end\npointer up\nframes 1\nquit\n";
@@ -245,6 +246,8 @@ void BM_MenuCatalog(benchmark::State& state) {
   state.SetLabel(Windowed() ? "window" : "off-screen");
 }
 
+// The game started as a player starts it (no script: a script's frames are paced as frames),
+// left alone for the boot, then its CPU time is sampled over 5 s of the untouched menu.
 void BM_IdleMenu(benchmark::State& state) {
   if (!Windowed()) {
     state.SkipWithError("needs a display (run under xvfb-run)");
@@ -254,21 +257,31 @@ void BM_IdleMenu(benchmark::State& state) {
   for (auto _ : state) {
     TempDir dir;
     fs::path assets = MakeAssets(dir.path, 12);
-    // 1 s to settle, then 5 s untouched; the markers bracket those 5 s.
-    std::string script = ReadyScript(12) + "seconds 1\npref a\nseconds 5\npref b\nquit\n";
-    double cpu0 = 0, cpu1 = 0, t0 = 0, t1 = 0;
-    int seen = 0;
-    RunGame(GameArgs(dir.path, assets), script, [&](const Line& l, pid_t pid) {
-      if (!IsMarker(l)) return;
-      ++seen;
-      if (seen == 2) cpu0 = ProcessCpu(pid), t0 = l.at;
-      if (seen == 3) cpu1 = ProcessCpu(pid), t1 = l.at;
-    });
-    if (seen < 3) {
-      state.SkipWithError("the game did not reach the menu");
-      return;
+    std::vector<std::string> args = GameArgs(dir.path, assets);
+    args.erase(args.begin(), args.begin() + 2);  // no --script
+    pid_t pid = fork();
+    if (pid == 0) {
+      int devnull = open("/dev/null", O_RDWR);
+      dup2(devnull, 0);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      std::vector<char*> argv;
+      argv.push_back(const_cast<char*>(gGame.c_str()));
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(gGame.c_str(), argv.data());
+      _exit(127);
     }
-    pct = 100.0 * (cpu1 - cpu0) / (t1 - t0);
+    sleep(12);  // the boot, with room for a loaded machine
+    double cpu0 = ProcessCpu(pid);
+    auto t0 = Clock::now();
+    sleep(5);
+    double cpu1 = ProcessCpu(pid);
+    double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pct = 100.0 * (cpu1 - cpu0) / secs;
   }
   state.counters["idle_cpu_pct"] = pct;
 }
