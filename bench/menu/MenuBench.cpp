@@ -4,6 +4,8 @@
 //   ready_s      seconds from the start of the process until the last card exists and the menu
 //                takes a click (the boot's own animation is part of it),
 //   scroll_fps   frames per second while a finger drags the list up and down for 240 frames,
+//                scroll_cpu_ms the CPU time of all the game's threads per frame meanwhile (less
+//                at the mercy of other programs on the machine than the frame rate),
 //   rss_MB       resident memory once the menu is ready, peak_MB the process's peak,
 // and, in a window, the cost of the still menu and of a run:
 //   idle_cpu_pct CPU time of all the game's threads over 5 s of an untouched menu, in % of
@@ -207,7 +209,7 @@ bool IsMarker(const Line& l) { return l.text.rfind("{\"value\"", 0) == 0; }
 
 void BM_MenuCatalog(benchmark::State& state) {
   const int songs = static_cast<int>(state.range(0));
-  double ready = 0, fps = 0, rss = 0, peak = 0;
+  double ready = 0, fps = 0, rss = 0, peak = 0, cpuMs = 0;
   for (auto _ : state) {
     TempDir dir;
     fs::path assets = MakeAssets(dir.path, songs);
@@ -222,11 +224,12 @@ void BM_MenuCatalog(benchmark::State& state) {
       s << "pointer move 270 " << y << "\nframes 1\n";
     }
     s << "pref bench_scroll_end\npointer up\nframes 1\nquit\n";
-    std::vector<double> marks;
+    std::vector<double> marks, cpus;
     double rssAtReady = 0;
     Run r = RunGame(GameArgs(dir.path, assets), s.str(), [&](const Line& l, pid_t pid) {
       if (!IsMarker(l)) return;
       marks.push_back(l.at);
+      cpus.push_back(ProcessCpu(pid));
       if (marks.size() == 1) rssAtReady = RssMB(pid);
     });
     if (marks.size() < 3) {
@@ -236,11 +239,13 @@ void BM_MenuCatalog(benchmark::State& state) {
     }
     ready = marks[0];
     fps = 240.0 / (marks[2] - marks[1]);
+    cpuMs = 1000.0 * (cpus[2] - cpus[1]) / 240.0;
     rss = rssAtReady;
     peak = r.peakMB;
   }
   state.counters["ready_s"] = ready;
   state.counters["scroll_fps"] = fps;
+  state.counters["scroll_cpu_ms"] = cpuMs;
   state.counters["rss_MB"] = rss;
   state.counters["peak_MB"] = peak;
   state.SetLabel(Windowed() ? "window" : "off-screen");

@@ -510,11 +510,12 @@ struct Renderer::Impl {
       add(q.v, q.clip);
     }
     if (!any) return false;
-    // Whole pixels, one more on each side for filtering; a large change is simply redrawn.
+    // Whole pixels, one more on each side for filtering; a change of nearly everything is simply
+    // redrawn whole.
     out.min = glm::max(glm::floor(out.min) - Vec2(1.f), Vec2(0.f));
     out.max = glm::min(glm::ceil(out.max) + Vec2(1.f),
                        Vec2(static_cast<float>(w), static_cast<float>(h)));
-    return !out.empty() && out.width() * out.height() < 0.5f * w * h;
+    return !out.empty() && out.width() * out.height() < 0.9f * w * h;
   }
 
   void GatherCamera(Camera& cam, CameraPass& pass) {
