@@ -567,6 +567,15 @@ struct Renderer::Impl {
         if (a > 0.001f) sprites.push_back(s);
       }
       if ((additive || mat.color.a < 0.999f) && mat.color.a <= 0.001f) continue;
+      if (additive && !mat.lit) {
+        // An unlit additive layer adds (colour + emission + lines) x alpha: below half a step of an
+        // 8-bit channel it changes no pixel, and a tube-sized layer costs a full screen of fill.
+        float line = (mat.linesAround > 0 || mat.linesAlong > 0) ? mat.lineColor.a : 0.f;
+        float peak = std::max({mat.color.r + mat.emission.r + mat.lineColor.r * line,
+                               mat.color.g + mat.emission.g + mat.lineColor.g * line,
+                               mat.color.b + mat.emission.b + mat.lineColor.b * line});
+        if (peak * mat.color.a < 0.5f / 255.f) continue;
+      }
       Item it;
       it.mesh = mr->mesh.get();
       it.blend = additive ? kAdditive : (mat.color.a < 0.999f ? kAlpha : kOpaque);
