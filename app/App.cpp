@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/AutomationProbes.h"
+#include "art/SpriteFactory.h"
 #include "platform/adsdk/AdsCommand.h"
 #include "platform/adsdk/SimulatedAdNetwork.h"
 #include "platform/automation/ScriptDriver.h"
@@ -117,6 +118,7 @@ void App::InitServices() {
   Audio::Init(!options_.headless);
 
   ads_ = std::make_unique<SimulatedAdNetwork>(options_.seed);
+  ads_->SetCloseButtonSprite(SpriteFactory::ButtonBackground(ButtonStyle::Dark));
   if (!ads_->ApplyMode(options_.ads, &err)) Log::Error(err);
 
   Services::prefs = prefs_.get();

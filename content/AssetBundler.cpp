@@ -3,14 +3,15 @@
 #include "audio/MusicManager.h"
 #include "audio/SfxManager.h"
 #include "boot/Loader.h"
+#include "content/DataManager.h"
 #include "platform/bundle/LevelBundle.h"
 #include "platform/device/Log.h"
-#include "platform/json/JsonReader.h"
+#include "platform/format/Chart.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/Services.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/KeyValueStore.h"
-#include "run/SpawnNode.h"
+#include "platform/widgets/Label.h"
 
 namespace {
 
@@ -31,28 +32,19 @@ std::string AssetBundler::FileLevel(int idLevel) const { return nameAB + std::to
 
 bool AssetBundler::IsChartUsable(const std::string& text, std::string* error,
                                  std::vector<InfoDataNode>* rows) {
-  // The scanner reads a chart as the tools write it in one pass and builds no tree; a long
-  // song's chart costs a fraction of what the general reader takes.
-  std::vector<InfoDataNode> scanned;
-  if (SpawnNode::ScanChart(text, 1.f, scanned)) {
-    if (rows) *rows = std::move(scanned);
-    return true;
-  }
+  // The spawner's own reader, so a chart accepted here is one the run can use; its rows are
+  // kept so that the spawner does not read the text again.
+  vt::format::Chart chart;
+  std::string why;
   if (rows) rows->clear();
-  JsonParseResult parsed = JsonReader::Parse(text);
-  if (!parsed.ok) {
-    if (error) *error = "chart is not valid JSON: " + parsed.error;
+  if (!chart.Parse(text, why)) {
+    if (error) *error = why;
     return false;
   }
-  JsonValue list = parsed.root.Member("ListNote");
-  if (!list.IsArray()) {
-    if (error) *error = "chart has no \"ListNote\" array";
-    return false;
-  }
-  // Element 0 is a placeholder the spawner never reads; a run needs at least one real row.
-  if (list.Size() < 2) {
-    if (error) *error = "chart has no entries after element 0";
-    return false;
+  if (rows) {
+    rows->reserve(chart.entries.size());
+    for (const vt::format::ChartEntry& e : chart.entries)
+      rows->emplace_back(e.type, static_cast<float>(e.ypos), e.typeothermap == 1);
   }
   return true;
 }
@@ -91,6 +83,17 @@ std::optional<AssetBundler::LevelAssets> AssetBundler::OpenLevel(int idLevel,
   return assets;
 }
 
+std::optional<AssetBundler::LevelAssets> AssetBundler::OpenMySong(const vt::MySongEntry& song,
+                                                                  std::string* error) {
+  std::optional<vt::SongLibrary> library = DataManager::Library();
+  if (!library) {
+    if (error) *error = "no data folder";
+    return std::nullopt;
+  }
+  // The assets inside are named by the library's own id of the song.
+  return OpenLevel(song.id, library->LevelPath(song).string(), nullptr, error);
+}
+
 void AssetBundler::UseAssets(LevelAssets& assets, Source source) {
   GiveMusic(assets.song);
   strData = std::move(assets.chart);
@@ -104,7 +107,14 @@ void AssetBundler::LoadAB() {
   gameObject->SetActive(true);
   isLoadDone = false;
   int s = vt::Services::prefs ? vt::Services::prefs->GetInt(kKeyLevelSelected, 0) : 0;
-  if (s == 0) {
+  if (const vt::MySongEntry* mine = DataManager::GetMySong(s)) {
+    // The player's own song: its level file lives in the song library.
+    std::string error;
+    if (auto assets = OpenMySong(*mine, &error))
+      GiveMusic(assets->song);
+    else
+      Log::Warn("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
+  } else if (s == 0) {
     if (Song_1)
       GiveMusic(Song_1);
     else
@@ -143,6 +153,22 @@ void AssetBundler::DownLoadLevel(int idLevel) {
 
 vt::Routine AssetBundler::LoadLevel(int idLevel) {
   perDownload = 0.f;
+  if (const vt::MySongEntry* mine = DataManager::GetMySong(idLevel)) {
+    // The player's own song plays from its level file in the song library; no server has it.
+    // (First: with an unreadable shipped catalog a player's song may be level 0.)
+    std::string error;
+    if (auto assets = OpenMySong(*mine, &error)) {
+      UseAssets(*assets, Source::Library);
+      if (Loader::instance) Loader::instance->LoadBarLocalPer();
+      isLoadDone = true;
+      co_return;
+    }
+    Log::Error("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
+    // Nothing was downloaded: say what is wrong instead of the connection error.
+    StartCoroutine("DownloadFailed", DownloadFailed("YOUR SONG'S FILE IS DAMAGED"));
+    co_return;
+  }
+
   if (idLevel == 0) {
     std::string error;
     std::vector<InfoDataNode> rows;
@@ -230,10 +256,13 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
   request.reset();
 }
 
-vt::Routine AssetBundler::DownloadFailed() {
+vt::Routine AssetBundler::DownloadFailed(std::string tips) {
   co_await vt::Seconds{timeErrorDelay};
   if (ButtonBack) ButtonBack->SetActive(true);
-  if (Loader::instance) Loader::instance->DownloadError();
+  if (Loader::instance) {
+    Loader::instance->DownloadError();
+    if (!tips.empty() && Loader::instance->txtTips) Loader::instance->txtTips->SetText(tips);
+  }
 }
 
 void AssetBundler::ButtonBackMenu() {

@@ -1,13 +1,14 @@
 // AssetBundler: gets a level's song and chart in place. Level 0 ships with the app (Song_1,
 // Level_1); every other level is a level file ("datalevel_" + id) downloaded once from the content
 // server and cached directly in the private data folder. At boot it also prepares the menu music:
-// the song of the level whose end-game screen was shown last.
+// the song of the level whose end-game screen was shown last. A player's own song (after the
+// shipped ones) plays from its level file in the song library, never from a server.
 //
 // A level file is only ever trusted after it has been opened and both its assets checked: a body
 // that fails is never cached, a cached file that fails is deleted and downloaded again, and a
 // download that fails or stalls ends on the loading screen's back button.
 //
-// Needs: DataFolder, HttpClient, KeyValueStore (vt::Services), LevelBundle, JSON, Log,
+// Needs: DataFolder, HttpClient, KeyValueStore (vt::Services), LevelBundle, chart format, Log,
 // MusicManager (LoadMusic), Loader (the loading bar and the error), SfxManager (click).
 // Main thread only; the transfer runs in the HTTP client's background and is polled once a frame.
 #pragma once
@@ -26,11 +27,14 @@
 #include "run/InfoDataNode.h"
 
 class HttpRequest;
+namespace vt {
+struct MySongEntry;
+}
 
 class AssetBundler : public vt::Manager<AssetBundler> {
  public:
   // Where the last completed load took its assets from (for the log and tests).
-  enum class Source { None, BuiltIn, Cache, Download };
+  enum class Source { None, BuiltIn, Cache, Download, Library };
 
   std::string urlABN;                 // content server base address, ends with "/"
   std::string nameAB = "datalevel_";  // level file name prefix, on the server and in the cache
@@ -67,10 +71,8 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   std::string UrlLevel(int idLevel) const;
   std::string FileLevel(int idLevel) const;
 
-  // A chart the spawner can run: JSON whose "ListNote" array has an entry after element 0.
-  // Read by the spawner's own one-pass scanner (the general JSON reader only for a text the
-  // scanner declines, and for the reason of a refusal); the scanned rows, positions at unit
-  // ball size, go to `rows` when given.
+  // A chart the spawner can run (its own reader accepts it): JSON whose "ListNote" array has an
+  // entry after element 0. The rows read, positions at unit ball size, go to `rows` when given.
   static bool IsChartUsable(const std::string& text, std::string* error,
                             std::vector<InfoDataNode>* rows = nullptr);
   // The rows the check read from `text` when it is exactly the chart now in strData, so the
@@ -95,10 +97,13 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   // Opens a level file (on disk when bytes is null) and checks both assets of level idLevel.
   std::optional<LevelAssets> OpenLevel(int idLevel, const std::string& path,
                                        std::vector<std::uint8_t>* bytes, std::string* error);
+  // A player's own song, from its level file in the song library.
+  std::optional<LevelAssets> OpenMySong(const vt::MySongEntry& song, std::string* error);
   void UseAssets(LevelAssets& assets, Source source);
   void GiveMusic(const std::shared_ptr<AudioClip>& clip);
   vt::Routine LoadLevel(int idLevel);
-  vt::Routine DownloadFailed();
+  // tips: the loading screen's text instead of the connection error (empty: keep it).
+  vt::Routine DownloadFailed(std::string tips = "");
 
   std::unique_ptr<HttpRequest> request;
 };

@@ -6,23 +6,32 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 
-#include "tools/AudioAnalysis.h"
-#include "tools/AudioIO.h"
-#include "tools/Catalog.h"
-#include "tools/Chart.h"
-#include "tools/ChartMaker.h"
+#include "platform/analysis/AudioAnalysis.h"
+#include "platform/analysis/ChartMaker.h"
+#include "platform/format/AudioFile.h"
+#include "platform/format/Catalog.h"
+#include "platform/format/Chart.h"
+#include "platform/format/LevelFile.h"
+#include "platform/json/JsonReader.h"
+#include "platform/songs/Sha256.h"
+#include "platform/songs/SongImporter.h"
+#include "platform/songs/SongLibrary.h"
+#include "platform/storage/DataFolder.h"
 #include "tools/DemoSongs.h"
 #include "tools/FileServer.h"
 #include "tools/FileUtil.h"
-#include "tools/LevelPack.h"
 #include "tools/Linter.h"
 #include "tools/PromoArt.h"
 #include "tools/SongSynth.h"
 #include "tools/ToolArgs.h"
 
 namespace vt::tools {
+
+using format::AudioFile;
+using format::Catalog;
+using format::CatalogEntry;
+using format::LevelFile;
 
 namespace {
 
@@ -71,7 +80,7 @@ struct ChartJob {
 bool MakeChart(const char* cmd, const std::string& path, Difficulty diff, uint32_t seed, bool quiet,
                ChartJob& job, std::string& err) {
   if (!quiet) std::fprintf(stderr, "%s: decoding %s\n", cmd, path.c_str());
-  if (!AudioIO::Read(path, job.audio, err)) return false;
+  if (!AudioFile::Read(path, job.audio, err)) return false;
   AnalysisResult analysis;
   ProgressLine progress(cmd, "analysing " + FileUtil::FileName(path), quiet);
   if (!AudioAnalysis::Analyse(job.audio, analysis, std::ref(progress), err)) {
@@ -111,9 +120,9 @@ void OnSignal(int) {
 
 }  // namespace
 
-void ToolCommands::Usage() {
+void ToolCommands::Usage(std::FILE* to) {
   std::fprintf(
-      stderr,
+      to,
       "usage: velotunnel-tools <command> [options]\n"
       "  synth --demo N -o OUT.ogg [--seconds S] [--quality Q] [--quiet]\n"
       "  synth --click BPM --seconds S -o OUT.(ogg|wav|flac) [--first T]\n"
@@ -122,8 +131,9 @@ void ToolCommands::Usage() {
       "  pack --id N --song FILE --chart FILE -o OUT\n"
       "  lint PATH... [--kind catalog|chart|level] [--id N] [--assets DIR] [--content DIR] "
       "[--full] [--quiet]\n"
-      "  import FILE --content DIR --catalog FILE [--assets DIR] [--title T] [--artist A]\n"
-      "         [--status 0|1|2] [--difficulty D] [--seed N]\n"
+      "  import FILE [--data-dir DIR] [--title T] [--artist A] [--status 0|1|2]\n"
+      "         [--difficulty D] [--seed N] [--quiet]           (import --help for more)\n"
+      "  import FILE --content DIR --catalog FILE [--assets DIR] [...]\n"
       "  serve [--dir DIR] [--port N] [--bind ADDR]\n"
       "  demo-catalog -o catalog.json CHART0 CHART1 ...\n"
       "  promo --out DIR [--caption TEXT] [--package ID]\n");
@@ -179,7 +189,7 @@ int ToolCommands::Synth(const Args& args) {
   }
   if (!quiet)
     std::fprintf(stderr, "%s: encoding %s (%.1f s of audio)\n", cmd, out.c_str(), audio.Seconds());
-  if (!AudioIO::Write(out, audio, quality, serial, err)) return Fail(cmd, err);
+  if (!AudioFile::Write(out, audio, quality, serial, err)) return Fail(cmd, err);
   if (!quiet) {
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fprintf(stderr, "%s: wrote %s in %.1f s\n", cmd, out.c_str(), took);
@@ -234,21 +244,21 @@ int ToolCommands::Pack(const Args& args) {
     return Fail(cmd, "--song, --chart and -o are required", 2);
   std::vector<uint8_t> song;
   std::string chart;
-  if (!FileUtil::ReadBytes(songPath, song, err, LevelPack::kMaxEntryBytes) ||
+  if (!FileUtil::ReadBytes(songPath, song, err, LevelFile::kMaxEntryBytes) ||
       !FileUtil::ReadText(chartPath, chart, err))
     return Fail(cmd, err);
   // A level file the game cannot play is worse than none: check both assets first.
   Linter lint;
   lint.LintChart(FileUtil::FileName(chartPath), chart);
   AudioData audio;
-  if (!AudioIO::ReadMemory(song, audio, err))
+  if (!AudioFile::ReadMemory(song, audio, err))
     return Fail(cmd, songPath + ": the song does not decode: " + err);
   if (lint.Errors() > 0) {
     for (const LintIssue& i : lint.issues)
       if (!i.warning) std::fprintf(stderr, "%s: %s\n", cmd, i.ToString().c_str());
     return Fail(cmd, "the chart has errors; nothing written");
   }
-  if (!LevelPack::Write(out, int(id), song, chart, err)) return Fail(cmd, err);
+  if (!LevelFile::Write(out, int(id), song, chart, err)) return Fail(cmd, err);
   return 0;
 }
 
@@ -276,7 +286,7 @@ int ToolCommands::Lint(const Args& args) {
       continue;
     }
     std::vector<uint8_t> bytes;
-    if (!FileUtil::ReadBytes(path, bytes, err, LevelPack::kMaxEntryBytes)) {
+    if (!FileUtil::ReadBytes(path, bytes, err, LevelFile::kMaxEntryBytes)) {
       LintIssue i;
       i.file = name;
       i.rule = "read";
@@ -290,12 +300,13 @@ int ToolCommands::Lint(const Args& args) {
       if (zip || name.rfind("datalevel_", 0) == 0) {
         k = "level";
       } else {
-        nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-        if (j.is_object() && j.contains("Level"))
+        JsonParseResult j = JsonReader::Parse(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        if (j.root.HasMember("Level"))
           k = "catalog";
-        else if (j.is_object() && j.contains("ListNote"))
+        else if (j.root.HasMember("ListNote"))
           k = "chart";
-        else if (j.is_discarded())
+        else if (!j.ok)
           k = "json-broken";
         else
           k = "unknown";
@@ -329,19 +340,81 @@ int ToolCommands::Lint(const Args& args) {
   return lint.Errors() > 0 ? 1 : 0;
 }
 
+void ToolCommands::ImportUsage(std::FILE* to) {
+  std::fprintf(
+      to,
+      "usage: velotunnel-tools import FILE [options]\n"
+      "Turns an audio file (Ogg Vorbis, MP3, FLAC or WAV, 20 s or longer) into a song you can\n"
+      "play: a note chart is made from its beats and a level file is packed.\n"
+      "\n"
+      "Into your own songs (the default): the game lists them after its own songs, unlocked.\n"
+      "  --data-dir DIR     the game's data folder, as for the game (default\n"
+      "                     $XDG_DATA_HOME/velotunnel, else ~/.local/share/velotunnel);\n"
+      "                     the songs go to DIR/songs\n"
+      "Into a server's content folder and catalog instead:\n"
+      "  --content DIR      where datalevel_N goes (N = the song's position in the catalog)\n"
+      "  --catalog FILE     the catalog the song is appended to\n"
+      "  --assets DIR       receives level_0.json and song_0.ogg when the catalog is empty\n"
+      "Both:\n"
+      "  --title T --artist A   when the file has no tags (else the file name, \"Unknown "
+      "artist\")\n"
+      "  --status 0|1|2     the song's tag: none, new (default), hot\n"
+      "  --difficulty easy|normal|hard   --seed N   --quiet\n"
+      "A file that is missing, a folder, unreadable, not audio, too short or already imported\n"
+      "(the same audio bytes) is refused with the reason, and nothing is changed.\n");
+}
+
+namespace {
+
+// The level already holding these exact audio bytes in a server catalog, or -1. Songs that
+// import re-encoded (FLAC, WAV) cannot be recognised this way.
+int FindSameSong(const Catalog& catalog, const std::string& contentDir,
+                 const std::string& assetsDir, const std::string& hash) {
+  for (std::size_t k = 0; k < catalog.entries.size(); ++k) {
+    std::vector<uint8_t> song;
+    std::string err;
+    if (k == 0) {
+      if (assetsDir.empty() ||
+          !FileUtil::ReadBytes(FileUtil::Join(assetsDir, "song_0.ogg"), song, err))
+        continue;
+    } else {
+      std::map<std::string, std::vector<uint8_t>> entries;
+      if (!LevelFile::ReadAll(FileUtil::Join(contentDir, LevelFile::FileName(int(k))), entries,
+                              err))
+        continue;
+      auto it = entries.find(LevelFile::SongName(int(k)));
+      if (it == entries.end()) continue;
+      song = std::move(it->second);
+    }
+    if (Sha256::Hex(song) == hash) return int(k);
+  }
+  return -1;
+}
+
+}  // namespace
+
 int ToolCommands::Import(const Args& args) {
   const char* cmd = "import";
+  for (const std::string& arg : args)
+    if (arg == "--help" || arg == "-h") {
+      ImportUsage(stdout);
+      return 0;
+    }
   ToolArgs a;
   int status = 0;
-  if (!ParseOrFail(
-          cmd, a, args,
-          {"content", "catalog", "assets", "title", "artist", "status", "difficulty", "seed"},
-          {"quiet"}, status))
+  if (!ParseOrFail(cmd, a, args,
+                   {"content", "catalog", "assets", "data-dir", "title", "artist", "status",
+                    "difficulty", "seed"},
+                   {"quiet"}, status))
     return status;
-  if (a.positional.size() != 1) return Fail(cmd, "give exactly one audio file", 2);
+  if (a.positional.size() != 1)
+    return Fail(cmd, "give exactly one audio file (see velotunnel-tools import --help)", 2);
   std::string src = a.positional[0], contentDir = a.Get("content"), catalogPath = a.Get("catalog");
-  if (contentDir.empty() || catalogPath.empty())
-    return Fail(cmd, "--content DIR and --catalog FILE are required", 2);
+  const bool serverMode = a.Has("content") || a.Has("catalog");
+  if (serverMode && (contentDir.empty() || catalogPath.empty()))
+    return Fail(cmd, "--content DIR and --catalog FILE go together", 2);
+  if (serverMode && a.Has("data-dir"))
+    return Fail(cmd, "--data-dir is for your own songs; --content and --catalog for a server's", 2);
   Difficulty diff;
   if (!ReadDifficulty(cmd, a, diff, status)) return status;
   std::string err;
@@ -349,6 +422,27 @@ int ToolCommands::Import(const Args& args) {
   if (!a.GetInt("status", 1, 0, 2, tag, err) || !a.GetInt("seed", 1, 0, 0xffffffffLL, seed, err))
     return Fail(cmd, err, 2);
   bool quiet = a.Has("quiet");
+
+  if (!serverMode) {
+    // The player's own library, in the game's data folder.
+    SongLibrary library = SongLibrary::InDataFolder(DataFolder::ResolvePath(a.Get("data-dir")));
+    SongImportOptions options;
+    options.title = a.Get("title");
+    options.artist = a.Get("artist");
+    options.status = int(tag);
+    options.difficulty = diff;
+    options.seed = uint32_t(seed);
+    ProgressLine progress(cmd, "analysing " + FileUtil::FileName(src), quiet);
+    MySongEntry entry;
+    if (!SongImporter::Import(library, src, options, std::ref(progress), entry, err))
+      return Fail(cmd, err);
+    std::printf("hash=%s timesong=%.3f sizeball=%d\n", entry.hash.c_str(), entry.timesong,
+                entry.sizeball);
+    if (!quiet)
+      std::fprintf(stderr, "%s: added \"%s\" by %s to your songs (%s)\n", cmd, entry.name.c_str(),
+                   entry.singer.c_str(), library.Folder().string().c_str());
+    return 0;
+  }
 
   Catalog catalog;
   if (FileUtil::Exists(catalogPath)) {
@@ -362,6 +456,21 @@ int ToolCommands::Import(const Args& args) {
     return Fail(cmd,
                 "the catalog is empty, so this song becomes level 0, which ships with the app: "
                 "give --assets DIR");
+
+  // The same checks as for the player's songs, before any work.
+  {
+    std::vector<uint8_t> bytes;
+    std::string hash;
+    AudioData probe;
+    if (!SongImporter::ReadSongFile(src, bytes, hash, err) ||
+        !SongImporter::DecodeSong(src, bytes, probe, err))
+      return Fail(cmd, err);
+    int same = FindSameSong(catalog, contentDir, assetsDir, hash);
+    if (same >= 0)
+      return Fail(cmd, FileUtil::FileName(src) + " is already in " + catalogPath + " as \"" +
+                           catalog.entries[size_t(same)].name + "\" (level " +
+                           std::to_string(same) + ")");
+  }
 
   ChartJob job;
   if (!MakeChart(cmd, src, diff, uint32_t(seed), quiet, job, err)) return Fail(cmd, err);
@@ -378,7 +487,7 @@ int ToolCommands::Import(const Args& args) {
   bool keepBytes = ext == "ogg" || ext == "oga" || (ext == "mp3" && level > 0);
   std::vector<uint8_t> song;
   if (keepBytes) {
-    if (!FileUtil::ReadBytes(src, song, err, LevelPack::kMaxEntryBytes)) return Fail(cmd, err);
+    if (!FileUtil::ReadBytes(src, song, err, LevelFile::kMaxEntryBytes)) return Fail(cmd, err);
   } else {
     std::string tmp = FileUtil::Join(level == 0 ? assetsDir : contentDir,
                                      ".import-" + std::to_string(level) + ".ogg");
@@ -386,8 +495,8 @@ int ToolCommands::Import(const Args& args) {
     AudioData tagged = job.audio;
     tagged.title = title;
     tagged.artist = artist;
-    bool ok = AudioIO::Write(tmp, tagged, 0.5, 0x56544900u | uint32_t(level & 0xff), err) &&
-              FileUtil::ReadBytes(tmp, song, err, LevelPack::kMaxEntryBytes);
+    bool ok = AudioFile::Write(tmp, tagged, 0.5, 0x56544900u | uint32_t(level & 0xff), err) &&
+              FileUtil::ReadBytes(tmp, song, err, LevelFile::kMaxEntryBytes);
     std::remove(tmp.c_str());
     if (!ok) return Fail(cmd, err);
   }
@@ -398,9 +507,9 @@ int ToolCommands::Import(const Args& args) {
         !FileUtil::WriteText(FileUtil::Join(assetsDir, "level_0.json"), chartText, err))
       return Fail(cmd, err);
   } else {
-    written = FileUtil::Join(contentDir, LevelPack::FileName(level));
+    written = FileUtil::Join(contentDir, LevelFile::FileName(level));
     if (!FileUtil::MakeDirs(contentDir, err) ||
-        !LevelPack::Write(written, level, song, chartText, err))
+        !LevelFile::Write(written, level, song, chartText, err))
       return Fail(cmd, err);
   }
   CatalogEntry e;
@@ -457,7 +566,7 @@ int ToolCommands::DemoCatalog(const Args& args) {
   std::string err;
   for (size_t k = 0; k < a.positional.size(); ++k) {
     std::string text;
-    ::vt::tools::Chart chart;
+    format::Chart chart;
     if (!FileUtil::ReadText(a.positional[k], text, err) || !chart.Parse(text, err))
       return Fail(cmd, a.positional[k] + ": " + err);
     if (chart.entries.empty() || chart.sizeball <= 0)

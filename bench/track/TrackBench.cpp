@@ -15,26 +15,24 @@
 #include "content/DataManager.h"
 #include "platform/device/Log.h"
 #include "platform/engine/Engine.h"
+#include "platform/format/Chart.h"
+#include "platform/format/LevelFile.h"
 #include "platform/services/Services.h"
 #include "platform/sound/AudioWriter.h"
 #include "platform/storage/DataFolder.h"
 #include "run/SpawnNode.h"
 #include "scene/Builders.h"
-#include "tests/bundle/TestZip.h"
 #include "tests/sound/TestAudio.h"
 
 namespace {
 
 std::string LongChart(int n) {
   static const int kTypes[] = {13, 5, 22, -20, 10, 3, 23, -11, 1, 0, 12, -21};
-  std::string s = "{\"ListNote\": [{\"type\": 0, \"ypos\": 0, \"typeothermap\": 0}";
-  s.reserve(static_cast<std::size_t>(n) * 48);
-  for (int k = 0; k < n; ++k) {
-    s += ",\n{\"type\": " + std::to_string(kTypes[k % 12]) +
-         ", \"ypos\": " + std::to_string(2.5 + 1.75 * k) +
-         ", \"typeothermap\": " + std::to_string(k % 97 == 0 ? 1 : 0) + "}";
-  }
-  return s + "]}";
+  vt::format::Chart chart;
+  chart.entries.reserve(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k)
+    chart.entries.push_back({kTypes[k % 12], 2.5 + 1.75 * k, k % 97 == 0 ? 1 : 0});
+  return chart.ToJson();
 }
 
 struct TrackScene {
@@ -102,10 +100,11 @@ void BM_CachedLevelLoadPath(benchmark::State& state) {
   std::string error;
   auto song = testaudio::Tone(0.2);
   std::vector<uint8_t> ogg = AudioWriter::WriteMemory(*song, AudioFileFormat::OggVorbis, &error);
-  std::string zipError =
-      testzip::Write(folder.PathOf("datalevel_1").string(),
-                     {{"song_1", ogg, true}, {"level_1", testzip::Bytes(LongChart(entries - 1))}});
-  if (ogg.empty() || !zipError.empty()) {
+  // Written as the pack step writes it: the song stored, the chart deflated.
+  std::string zipError;
+  bool written = vt::format::LevelFile::Write(folder.PathOf("datalevel_1").string(), 1, ogg,
+                                              LongChart(entries - 1), zipError);
+  if (ogg.empty() || !written) {
     state.SkipWithError("fixture failed");
     return;
   }

@@ -2,7 +2,7 @@
 // between frames and prints one JSON object per query on standard output. Commands:
 //   frames N | seconds S | until REF COND [timeout S] | click REF | pointer down|move X Y |
 //   pointer up | key K | focus gained|lost | text REF | active REF | get REF PROPERTY |
-//   pref KEY | setpref KEY V | log | screenshot FILE | ads ... | quit
+//   pref KEY | setpref KEY V | log | screenshot FILE | ads ... | drop PATH | type TEXT | quit
 // Pointer coordinates in scripts are screen pixels from the top-left corner, as in screenshots.
 // An unknown command, an unresolved REF or a timed-out `until` prints {"error": ...}; the script
 // goes on and the program exits with status 1 at its end.

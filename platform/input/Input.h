@@ -25,6 +25,11 @@ class Input : public EngineSystem {
   static bool GetKeyDown(const std::string& key) { return keysDown_.count(key) > 0; }
   // Focus changes seen this frame (true = gained); empty when none.
   static const std::vector<bool>& focusChanges() { return focus_; }
+  // Files dropped on the window this frame (paths as given); empty when none.
+  static const std::vector<std::string>& droppedFiles() { return dropped_; }
+  // Text typed this frame (UTF-8, after the keyboard layout), in typing order, with backspace as
+  // '\b' and return as '\n'; empty when none.
+  static const std::string& textTyped() { return typed_; }
 
   // Raw events from a source; applied at the next frame's start, in order.
   static void QueuePointerDown(Vec2 px);
@@ -32,6 +37,8 @@ class Input : public EngineSystem {
   static void QueuePointerUp();
   static void QueueKey(const std::string& key);
   static void QueueFocus(bool gained);
+  static void QueueDrop(const std::string& path);
+  static void QueueText(const std::string& utf8);
 
   // Clears all state (tests, scene teardown).
   static void Reset();
@@ -41,7 +48,7 @@ class Input : public EngineSystem {
 
  private:
   struct Event {
-    enum Kind { Down, Move, Up, Key, Focus } kind;
+    enum Kind { Down, Move, Up, Key, Focus, Drop, Text } kind;
     Vec2 pos{0.f};
     std::string key;
     bool gained = false;
@@ -51,6 +58,8 @@ class Input : public EngineSystem {
   static inline Vec2 position_{0.f};
   static inline std::set<std::string> keysDown_;
   static inline std::vector<bool> focus_;
+  static inline std::vector<std::string> dropped_;
+  static inline std::string typed_;
 };
 
 }  // namespace vt

@@ -113,8 +113,27 @@ void Window::PollPlatform() {
         if (e.motion.which != SDL_TOUCH_MOUSEID)
           Input::QueuePointerMove(WindowToFrame(Vec2(e.motion.x, e.motion.y)));
         break;
+      case SDL_DROPFILE:
+        // The player's own song, dropped on the window; SDL hands over the string.
+        if (e.drop.file) {
+          Input::QueueDrop(e.drop.file);
+          SDL_free(e.drop.file);
+        }
+        break;
+      case SDL_TEXTINPUT:
+        Input::QueueText(e.text.text);
+        break;
       case SDL_KEYDOWN: {
-        if (e.key.repeat) break;
+        // Held keys repeat only where text is edited (backspace in a field).
+        if (e.key.repeat && e.key.keysym.sym != SDLK_BACKSPACE) break;
+        // Ctrl+V pastes the clipboard as typed text (a path copied from a file manager).
+        if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) &&
+            SDL_HasClipboardText()) {
+          if (char* clip = SDL_GetClipboardText()) {
+            Input::QueueText(clip);
+            SDL_free(clip);
+          }
+        }
         std::string name = SDL_GetKeyName(e.key.keysym.sym);
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (!name.empty()) Input::QueueKey(name);

@@ -2,7 +2,8 @@
 // ES 3.0 context. As an EngineSystem it pumps the window's events in frame step 1: the left mouse
 // button becomes the pointer (y flipped to the bottom-left origin, mapped into the frame when the
 // window letterboxes it), keys go to Input by lower-case name, focus changes to
-// Input::QueueFocus, closing the window sets the engine's quitRequested. Install it BEFORE Input
+// Input::QueueFocus, files dropped on the window to Input::QueueDrop, typed text to
+// Input::QueueText, closing the window sets the engine's quitRequested. Install it BEFORE Input
 // so the events it queues apply in the same frame.
 // Needs: SDL2, GLES 3. Main thread only.
 #pragma once

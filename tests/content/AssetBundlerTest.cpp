@@ -337,7 +337,8 @@ TEST_F(AssetBundlerTest, TheCheckReadsTheChartOnceAndHandsItsRowsToTheSpawner) {
   const std::vector<InfoDataNode>* rows = ab->RowsFor(ab->strData);
   ASSERT_NE(rows, nullptr);
   std::vector<InfoDataNode> direct;
-  ASSERT_TRUE(SpawnNode::ScanChart(ab->strData, 1.f, direct));
+  std::string why;
+  ASSERT_TRUE(SpawnNode::ReadChart(ab->strData, 1.f, direct, why)) << why;
   ASSERT_EQ(rows->size(), direct.size());
   for (std::size_t k = 0; k < direct.size(); ++k) {
     EXPECT_EQ((*rows)[k].type, direct[k].type) << k;
@@ -354,30 +355,33 @@ TEST_F(AssetBundlerTest, TheCheckReadsTheChartOnceAndHandsItsRowsToTheSpawner) {
   EXPECT_NE(ab->RowsFor(ab->strData), nullptr);
 }
 
-TEST(ChartCheckTest, TheScannerAndTheGeneralReaderAgreeOnWhatIsUsable) {
+TEST(ChartCheckTest, TheCheckKeepsTheRowsOfWhatItAcceptsAndNothingOfWhatItRefuses) {
+  const std::string row = "{\"type\": 5, \"ypos\": 3.5, \"typeothermap\": 1}";
   struct Case {
     std::string text;
-    bool usable;
-    std::string reason;  // part of the refusal's message
+    std::size_t rows;  // 0: refused
   };
-  const std::string row = "{\"type\": 5, \"ypos\": 3.5, \"typeothermap\": 0}";
   const Case cases[] = {
-      {"{\"ListNote\": [" + row + ", " + row + "]}", true, ""},
-      // Beyond the scanner (an escape in a string): the general reader decides.
-      {"{\"name\": \"a\\u00e9\", \"ListNote\": [" + row + ", " + row + "]}", true, ""},
-      {"{\"ListNote\": [" + row + "]}", false, "no entries after element 0"},
-      {"{\"ListNote\": {}}", false, "no \"ListNote\" array"},
-      {"{\"Other\": []}", false, "no \"ListNote\" array"},
-      {"{\"ListNote\": [" + row + ", ", false, "not valid JSON"},
-      {"", false, "not valid JSON"},
+      {"{\"ListNote\": [" + row + ", " + row + ", " + row + "]}", 2},
+      // Beyond the quick pass (an escape in a string): the general reader decides.
+      {"{\"name\": \"a\\u00e9\", \"ListNote\": [" + row + ", " + row + "]}", 1},
+      {"{\"ListNote\": [" + row + "]}", 0},
+      {"{\"ListNote\": {}}", 0},
+      {"{\"ListNote\": [" + row + ", ", 0},
+      {"", 0},
   };
   for (const Case& c : cases) {
     std::string error;
-    std::vector<InfoDataNode> rows;
-    EXPECT_EQ(AssetBundler::IsChartUsable(c.text, &error, &rows), c.usable) << c.text;
-    if (!c.usable) {
-      EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << ": " << error;
-      EXPECT_TRUE(rows.empty()) << c.text;
+    std::vector<InfoDataNode> rows{InfoDataNode(1, 2.f, false)};  // left over from before
+    EXPECT_EQ(AssetBundler::IsChartUsable(c.text, &error, &rows), c.rows > 0) << c.text;
+    EXPECT_EQ(rows.size(), c.rows) << c.text;
+    if (c.rows == 0) {
+      EXPECT_FALSE(error.empty()) << c.text;
+    }
+    for (const InfoDataNode& r : rows) {
+      EXPECT_EQ(r.type, 5);
+      EXPECT_EQ(r.zpos, 3.5f);  // unit ball size
+      EXPECT_TRUE(r.isTubeLight);
     }
   }
 }
