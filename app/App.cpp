@@ -1,10 +1,8 @@
 #include "app/App.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <thread>
 
 #include "app/AutomationProbes.h"
 #include "art/SpriteFactory.h"
@@ -16,6 +14,7 @@
 #include "platform/device/Screen.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Random.h"
+#include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/OffscreenSurface.h"
 #include "platform/render/Renderer.h"
@@ -31,17 +30,20 @@
 
 namespace vt {
 
-class App::ServicePump : public EngineSystem {
+class App::NetworkPump : public EngineSystem {
  public:
-  explicit ServicePump(HttpClient* http) : http_(http) {}
-  void PollPlatform() override {
+  explicit NetworkPump(HttpClient* http) : http_(http) {}
+  void Step() override {
     if (http_) http_->Poll();
   }
-  // The audio clock moves with the frame that was just played.
-  void Render() override { Audio::Update(Time::unscaledDeltaTime); }
 
  private:
   HttpClient* http_;
+};
+
+class App::AudioClock : public EngineSystem {
+ public:
+  void Step() override { Audio::Update(Time::unscaledDeltaTime); }
 };
 
 App::App(const AppOptions& options) : options_(options) {
@@ -51,26 +53,30 @@ App::App(const AppOptions& options) : options_(options) {
   Input::Reset();
   UiSystem::Reset();
   bool display = InitDisplay();
-  // Frame step 1 order: the window queues its events before Input applies them, the interface
-  // reads the applied pointer after Input.
-  if (window_) engine_->AddSystem(window_.get());
-  engine_->AddSystem(&input_);
-  ui_ = std::make_unique<UiSystem>();
-  engine_->AddSystem(ui_.get());
-  pump_ = std::make_unique<ServicePump>(http_.get());
-  engine_->AddSystem(pump_.get());
+  // Each system's place in the frame is its slot (FramePhases.h), whatever the order here.
+  if (newWindow_) window_ = &engine_->Add(std::move(newWindow_), Slot::Window);
+  engine_->Add(std::make_unique<Input>(), Slot::Input);
+  engine_->Add(std::make_unique<UiSystem>(), Slot::Interface);
+  engine_->Add(std::make_unique<NetworkPump>(http_.get()), Slot::Network);
   ads_->Attach(*engine_);
-  if (display && renderer_) engine_->AddSystem(renderer_.get());
+  engine_->Add(std::make_unique<AudioClock>(), Slot::Audio);
+  if (display && newRenderer_) renderer_ = &engine_->Add(std::move(newRenderer_), Slot::Renderer);
+  newRenderer_.reset();
+  if (options_.headless)
+    clock_ = std::make_unique<FixedFrameClock>(Engine::kHeadlessStep);
+  else
+    clock_ = std::make_unique<PacedFrameClock>();
   RegisterScenes(*engine_);
   engine_->LoadScene("Launcher");
 }
 
 App::~App() {
+  // The engine takes its renderer and window with it, the renderer first.
   engine_.reset();
+  renderer_ = nullptr;
+  window_ = nullptr;
   ads_.reset();
-  renderer_.reset();
   offscreen_.reset();
-  window_.reset();
   Services::Reset();
   Audio::Shutdown();
 }
@@ -141,18 +147,18 @@ bool App::InitDisplay() {
     Window::Options wo;
     wo.width = Screen::width();
     wo.height = Screen::height();
-    window_ = Window::Open(wo, &err);
-    if (!window_) {
+    newWindow_ = Window::Open(wo, &err);
+    if (!newWindow_) {
       Log::Error("No window could be opened (" + err + "); running headless.");
       options_.headless = true;
       Services::headless = true;
       AddressOpener::SetHeadless(true);
       return false;
     }
-    window_->onResize = [sized = options_.screenGiven](int w, int h) {
+    newWindow_->onResize = [sized = options_.screenGiven](int w, int h) {
       if (!sized) Screen::SetWindowSize(w, h);
     };
-    surface = window_.get();
+    surface = newWindow_.get();
   } else if (options_.render) {
     offscreen_ = OffscreenSurface::Create(&err);
     if (!offscreen_) {
@@ -163,32 +169,18 @@ bool App::InitDisplay() {
   } else {
     return false;
   }
-  renderer_ = std::make_unique<Renderer>(*surface);
-  if (!renderer_->Init(&err)) {
+  newRenderer_ = std::make_unique<Renderer>(*surface);
+  if (!newRenderer_->Init(&err)) {
     Log::Error("The renderer failed to start: " + err);
-    renderer_.reset();
+    newRenderer_.reset();
     return false;
   }
   return true;
 }
 
 void App::StepFrame() {
-  if (options_.headless) {
-    engine_->Step(Engine::kHeadlessStep);
-    return;
-  }
-  // Windowed: real time, paced to the target frame rate (vsync usually paces it already).
-  using Clock = std::chrono::steady_clock;
-  static Clock::time_point last = Clock::now();
-  int fps = Time::targetFrameRate > 0 ? Time::targetFrameRate : 60;
-  auto frame = std::chrono::duration<double>(1.0 / fps);
   IdleWait();
-  auto now = Clock::now();
-  if (now - last < frame) std::this_thread::sleep_for(frame - (now - last));
-  now = Clock::now();
-  double dt = std::chrono::duration<double>(now - last).count();
-  last = now;
-  engine_->Step(dt);
+  engine_->Step(clock_->NextStep());
 }
 
 void App::IdleWait() {
@@ -196,12 +188,12 @@ void App::IdleWait() {
   // arrives or the next timer is due. Work that is polled (downloads, conditions, ad callbacks)
   // still moves on at the cap's rate; a running tween keeps the full frame rate.
   constexpr double kMaxIdleWait = 0.1;  // seconds
-  if (!window_ || !renderer_ || !renderer_->lastFrameSkipped()) return;
+  if (!window_ || !renderer_ || !renderer_->IsIdle()) return;
   // A script is the player here: its input comes between frames, not as window events, and
   // its "seconds" count frames of 1/60 s, so its frames keep their length.
   if (!options_.script.empty()) return;
   if (TweenSystem* tweens = TweenSystem::Current(); tweens && tweens->activeCount() > 0) return;
-  double wait = std::min(kMaxIdleWait, engine_->SecondsToNextTimer());
+  double wait = std::min(kMaxIdleWait, engine_->secondsToNextTimer());
   window_->WaitForEvent(static_cast<int>(wait * 1000.0));
 }
 

@@ -19,7 +19,7 @@ const char* kKeyLevelSelected = "KEY_LEVEL_SELECTED";
 
 }  // namespace
 
-void AssetBundler::GiveMusic(const std::shared_ptr<AudioClip>& clip) {
+void AssetBundler::GiveMusic(const std::shared_ptr<vt::AudioClip>& clip) {
   clipMusic = clip;
   if (MusicManager::instance) MusicManager::instance->LoadMusic(clip);
 }
@@ -55,7 +55,7 @@ void AssetBundler::KeepRows(std::vector<InfoDataNode> rows) {
   chartRowsDigest_ = chartRowsKept_ ? std::hash<std::string_view>{}(strData) : 0;
 }
 
-const std::vector<InfoDataNode>* AssetBundler::RowsFor(std::string_view text) const {
+const std::vector<InfoDataNode>* AssetBundler::rowsFor(std::string_view text) const {
   if (!chartRowsKept_ || text.size() != strData.size()) return nullptr;
   // strData is public and tests write it directly: the digest tells whether it still holds the
   // chart the rows came from.
@@ -67,9 +67,9 @@ std::optional<AssetBundler::LevelAssets> AssetBundler::OpenLevel(int idLevel,
                                                                  const std::string& path,
                                                                  std::vector<std::uint8_t>* bytes,
                                                                  std::string* error) {
-  std::unique_ptr<LevelBundle> bundle =
-      bytes ? LevelBundle::OpenMemory(std::move(*bytes), path, error)
-            : LevelBundle::OpenFile(path, error);
+  std::unique_ptr<vt::LevelBundle> bundle =
+      bytes ? vt::LevelBundle::OpenMemory(std::move(*bytes), path, error)
+            : vt::LevelBundle::OpenFile(path, error);
   if (!bundle) return std::nullopt;
   LevelAssets assets;
   assets.song = bundle->LoadAudioClip(nameSong + std::to_string(idLevel), error);
@@ -113,23 +113,23 @@ void AssetBundler::LoadAB() {
     if (auto assets = OpenMySong(*mine, &error))
       GiveMusic(assets->song);
     else
-      Log::Warn("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
+      vt::Log::Warn("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
   } else if (s == 0) {
     if (Song_1)
       GiveMusic(Song_1);
     else
-      Log::Error("AssetBundler: the song of level 0 is missing from the app's assets");
-  } else if (DataFolder* folder = vt::Services::dataFolder) {
+      vt::Log::Error("AssetBundler: the song of level 0 is missing from the app's assets");
+  } else if (vt::DataFolder* folder = vt::Services::dataFolder) {
     std::string name = FileLevel(s);
-    Log::Info(folder->PathOf(name).string());
+    vt::Log::Info(folder->PathOf(name).string());
     if (folder->Exists(name)) {
       std::string error;
       if (auto assets = OpenLevel(s, folder->PathOf(name).string(), nullptr, &error)) {
         GiveMusic(assets->song);
       } else {
         // Left in place it would fail again at the level's next play; that load downloads anew.
-        Log::Warn("AssetBundler: cached level file " + name + " is unusable (" + error +
-                  "); deleting it");
+        vt::Log::Warn("AssetBundler: cached level file " + name + " is unusable (" + error +
+                      "); deleting it");
         folder->Delete(name);
       }
     }
@@ -147,8 +147,8 @@ void AssetBundler::DownLoadLevel(int idLevel) {
   request.reset();
   if (!gameObject->activeSelf()) gameObject->SetActive(true);
   if (!StartCoroutine("LoadLevel", LoadLevel(idLevel)))
-    Log::Error("AssetBundler: cannot load level " + std::to_string(idLevel) +
-               ": its object is inactive");
+    vt::Log::Error("AssetBundler: cannot load level " + std::to_string(idLevel) +
+                   ": its object is inactive");
 }
 
 vt::Routine AssetBundler::LoadLevel(int idLevel) {
@@ -163,7 +163,7 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
       isLoadDone = true;
       co_return;
     }
-    Log::Error("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
+    vt::Log::Error("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
     // Nothing was downloaded: say what is wrong instead of the connection error.
     StartCoroutine("DownloadFailed", DownloadFailed("YOUR SONG'S FILE IS DAMAGED"));
     co_return;
@@ -173,9 +173,10 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
     std::string error;
     std::vector<InfoDataNode> rows;
     if (!Song_1) {
-      Log::Error("AssetBundler: the song of level 0 is missing from the app's assets");
+      vt::Log::Error("AssetBundler: the song of level 0 is missing from the app's assets");
     } else if (!IsChartUsable(Level_1, &error, &rows)) {
-      Log::Error("AssetBundler: the chart of level 0 in the app's assets is unusable: " + error);
+      vt::Log::Error("AssetBundler: the chart of level 0 in the app's assets is unusable: " +
+                     error);
     } else {
       GiveMusic(Song_1);
       strData = Level_1;
@@ -189,11 +190,11 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
     co_return;
   }
 
-  DataFolder* folder = vt::Services::dataFolder;
+  vt::DataFolder* folder = vt::Services::dataFolder;
   std::string name = FileLevel(idLevel);
   if (folder) {
     std::string path = folder->PathOf(name).string();
-    Log::Info(path);
+    vt::Log::Info(path);
     if (folder->Exists(name)) {
       std::string error;
       if (auto assets = OpenLevel(idLevel, path, nullptr, &error)) {
@@ -202,17 +203,18 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
         isLoadDone = true;
         co_return;
       }
-      Log::Warn("AssetBundler: cached level file " + name + " is unusable (" + error +
-                "); deleting it and downloading it again");
+      vt::Log::Warn("AssetBundler: cached level file " + name + " is unusable (" + error +
+                    "); deleting it and downloading it again");
       folder->Delete(name);
     }
   } else {
-    Log::Warn("AssetBundler: no data folder; level " + std::to_string(idLevel) +
-              " is downloaded without caching");
+    vt::Log::Warn("AssetBundler: no data folder; level " + std::to_string(idLevel) +
+                  " is downloaded without caching");
   }
 
   if (!vt::Services::http) {
-    Log::Error("AssetBundler: no HTTP client; cannot download level " + std::to_string(idLevel));
+    vt::Log::Error("AssetBundler: no HTTP client; cannot download level " +
+                   std::to_string(idLevel));
     StartCoroutine("DownloadFailed", DownloadFailed());
     co_return;
   }
@@ -229,28 +231,29 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
     std::string why = request->IsHttpError()
                           ? "HTTP status " + std::to_string(request->ResponseCode())
                           : request->Error();
-    Log::Warn("AssetBundler: download of " + request->Url() + " failed: " + why);
+    vt::Log::Warn("AssetBundler: download of " + request->Url() + " failed: " + why);
     request.reset();
     StartCoroutine("DownloadFailed", DownloadFailed());
     co_return;
   }
 
-  Log::Info("Complete");
+  vt::Log::Info("Complete");
   // The body becomes the cache file only once it has been opened and both assets checked;
   // otherwise the cache would hand out a broken file on every later play.
   std::vector<std::uint8_t> body = request->Bytes();
   std::string error;
   std::optional<LevelAssets> assets = OpenLevel(idLevel, request->Url(), &body, &error);
   if (!assets) {
-    Log::Warn("AssetBundler: downloaded level file " + name + " is unusable (" + error +
-              "); not caching it");
+    vt::Log::Warn("AssetBundler: downloaded level file " + name + " is unusable (" + error +
+                  "); not caching it");
     request.reset();
     StartCoroutine("DownloadFailed", DownloadFailed());
     co_return;
   }
   // Written in one piece (temporary file, then rename) so a crash never leaves half a file.
   if (folder && !folder->WriteFile(name, request->Bytes()))
-    Log::Warn("AssetBundler: could not cache " + name + "; it will be downloaded again next time");
+    vt::Log::Warn("AssetBundler: could not cache " + name +
+                  "; it will be downloaded again next time");
   UseAssets(*assets, Source::Download);
   isLoadDone = true;
   request.reset();

@@ -26,10 +26,10 @@
 #include "platform/sound/AudioClip.h"
 #include "run/InfoDataNode.h"
 
-class HttpRequest;
 namespace vt {
+class HttpRequest;
 struct MySongEntry;
-}
+}  // namespace vt
 
 class AssetBundler : public vt::Manager<AssetBundler> {
  public:
@@ -42,9 +42,9 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   std::string nameLevel = "level_";   // chart asset name prefix
 
   // Wired in the scene.
-  vt::GameObject* ButtonBack = nullptr;  // loading screen's back button, shown after a failure
-  std::string Level_1;                   // chart of level 0
-  std::shared_ptr<AudioClip> Song_1;     // song of level 0
+  vt::GameObject* ButtonBack = nullptr;   // loading screen's back button, shown after a failure
+  std::string Level_1;                    // chart of level 0
+  std::shared_ptr<vt::AudioClip> Song_1;  // song of level 0
 
   std::string strData;      // chart of the level last loaded (read by the spawner)
   bool isLoadDone = false;  // cleared when a load starts, set when song and chart are in place
@@ -55,7 +55,7 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   float perDownload = 0.f;
   Source lastSource = Source::None;
   // The clip last handed to the music player (the menu music at boot, a run's song later).
-  std::shared_ptr<AudioClip> clipMusic;
+  std::shared_ptr<vt::AudioClip> clipMusic;
 
   // Boot's bundle stage: the menu music of the level played last. Completes within the call.
   void LoadAB();
@@ -77,7 +77,7 @@ class AssetBundler : public vt::Manager<AssetBundler> {
                             std::vector<InfoDataNode>* rows = nullptr);
   // The rows the check read from `text` when it is exactly the chart now in strData, so the
   // spawner does not read the same chart a second time; nullptr otherwise.
-  const std::vector<InfoDataNode>* RowsFor(std::string_view text) const;
+  const std::vector<InfoDataNode>* rowsFor(std::string_view text) const;
 
   AssetBundler();
   ~AssetBundler() override;
@@ -85,7 +85,7 @@ class AssetBundler : public vt::Manager<AssetBundler> {
 
  private:
   struct LevelAssets {
-    std::shared_ptr<AudioClip> song;
+    std::shared_ptr<vt::AudioClip> song;
     std::string chart;
     std::vector<InfoDataNode> rows;  // as the check scanned them (empty: not scanned)
   };
@@ -100,10 +100,10 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   // A player's own song, from its level file in the song library.
   std::optional<LevelAssets> OpenMySong(const vt::MySongEntry& song, std::string* error);
   void UseAssets(LevelAssets& assets, Source source);
-  void GiveMusic(const std::shared_ptr<AudioClip>& clip);
+  void GiveMusic(const std::shared_ptr<vt::AudioClip>& clip);
   vt::Routine LoadLevel(int idLevel);
   // tips: the loading screen's text instead of the connection error (empty: keep it).
   vt::Routine DownloadFailed(std::string tips = "");
 
-  std::unique_ptr<HttpRequest> request;
+  std::unique_ptr<vt::HttpRequest> request;
 };

@@ -91,7 +91,7 @@ bool SpawnNode::timeSpawnLevel(int level, std::string_view strData) {
   bool ok = false;
   // The level check already scanned this very chart (at unit ball size): take its rows.
   if (const std::vector<InfoDataNode>* rows =
-          AssetBundler::instance ? AssetBundler::instance->RowsFor(strData) : nullptr) {
+          AssetBundler::instance ? AssetBundler::instance->rowsFor(strData) : nullptr) {
     lstDataNode.clear();
     lstDataNode.reserve(rows->size());
     for (const InfoDataNode& r : *rows)

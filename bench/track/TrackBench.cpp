@@ -95,11 +95,12 @@ BENCHMARK(BM_ReadChart10k)->Unit(benchmark::kMillisecond);
 void BM_CachedLevelLoadPath(benchmark::State& state) {
   const int entries = static_cast<int>(state.range(0));
   testaudio::TempDir dir;
-  DataFolder folder(dir.File("data"));
+  vt::DataFolder folder(dir.File("data"));
   folder.Create();
   std::string error;
   auto song = testaudio::Tone(0.2);
-  std::vector<uint8_t> ogg = AudioWriter::WriteMemory(*song, AudioFileFormat::OggVorbis, &error);
+  std::vector<uint8_t> ogg =
+      vt::AudioWriter::WriteMemory(*song, vt::AudioFileFormat::OggVorbis, &error);
   // Written as the pack step writes it: the song stored, the chart deflated.
   std::string zipError;
   bool written = vt::format::LevelFile::Write(folder.PathOf("datalevel_1").string(), 1, ogg,
@@ -108,7 +109,7 @@ void BM_CachedLevelLoadPath(benchmark::State& state) {
     state.SkipWithError("fixture failed");
     return;
   }
-  DataFolder* savedFolder = vt::Services::dataFolder;
+  vt::DataFolder* savedFolder = vt::Services::dataFolder;
   vt::Services::dataFolder = &folder;
   TrackScene scene(1);
   InfoDataLevel lv;

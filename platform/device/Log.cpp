@@ -4,6 +4,8 @@
 #include <deque>
 #include <mutex>
 
+namespace vt {
+
 namespace {
 
 std::mutex gMutex;
@@ -51,3 +53,5 @@ void Log::SetEcho(bool enabled) {
   std::lock_guard<std::mutex> lock(gMutex);
   gEcho = enabled;
 }
+
+}  // namespace vt

@@ -25,7 +25,7 @@ void Input::Reset() {
   typed_.clear();
 }
 
-void Input::PollPlatform() {
+void Input::Step() {
   pressed_ = released_ = false;
   keysDown_.clear();
   focus_.clear();

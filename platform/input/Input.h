@@ -43,8 +43,8 @@ class Input : public EngineSystem {
   // Clears all state (tests, scene teardown).
   static void Reset();
 
-  // EngineSystem: turns the queued events into this frame's state.
-  void PollPlatform() override;
+  // EngineSystem (slot Input): turns the queued events into this frame's state.
+  void Step() override;
 
  private:
   struct Event {

@@ -1050,7 +1050,7 @@ void Renderer::DrawFrame() {
   TextCache::EndFrame();
 }
 
-void Renderer::Render() {
+void Renderer::Step() {
   std::uint64_t digest = Gather();
   bool damaged = surface_.TakeDamage();
   if (skipUnchanged && drawn_ && digest == lastDigest_ && width_ == UiScreen::width() &&

@@ -3,12 +3,12 @@
 // materials and particles as additive soft sprites, depth fog, a bloom pass that makes emissive
 // colours glow, then the interface on top. It always draws into its own framebuffer of the frame
 // size (UiScreen), so a window and the off-screen surface give the same picture; a window then
-// shows it. As an EngineSystem its Render (frame step 8, last) draws and presents.
+// shows it. As an EngineSystem (slot Renderer, the frame's last) it draws and presents.
 //
 //   auto surface = OffscreenSurface::Create(&err);   // or Window::Open({}, &err)
-//   Renderer renderer(*surface);  renderer.Init(&err);
-//   engine.AddSystem(&renderer);   // after Input and UiSystem
-//   ... engine.Step(dt) ...;  renderer.Screenshot("out.png");
+//   auto renderer = std::make_unique<Renderer>(*surface);  renderer->Init(&err);
+//   Renderer& r = engine.Add(std::move(renderer), Slot::Renderer);
+//   ... engine.Step(dt) ...;  r.Screenshot("out.png");
 //
 // Needs: GLES 3 and a current context from a GlSurface; widgets for the interface.
 #pragma once
@@ -55,11 +55,11 @@ class Renderer : public EngineSystem {
   // touches no pixel and presents nothing: an idle screen costs next to nothing). When only some
   // interface quads changed (a shine sweeping over a button), only the rectangle around them is
   // drawn again.
-  void Render() override;
+  void Step() override;
   // Draws one frame into the off-screen framebuffer without presenting it, changed or not.
   void DrawFrame();
-  // Whether the last Render found nothing changed on screen and drew nothing.
-  bool lastFrameSkipped() const { return lastSkipped_; }
+  // Whether the last Step found nothing changed on screen and drew nothing.
+  bool IsIdle() const { return lastSkipped_; }
 
   // PNG of the last drawn frame (a frame is drawn first if there is none yet).
   bool Screenshot(const std::string& path, std::string* error = nullptr);

@@ -38,7 +38,7 @@ class TextureAtlas {
   bool CanGrow() const { return size_ < maxSize_; }
   // Whether it was reset (or grown) since the last BeginFrame: a second overflow in the same
   // frame means the frame itself needs more room.
-  bool resetThisFrame() const { return resetFrame_ == frame_; }
+  bool IsResetThisFrame() const { return resetFrame_ == frame_; }
   // Doubles the texture (its pictures are gone: as after Reset).
   void Grow();
   int size() const { return size_; }

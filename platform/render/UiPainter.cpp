@@ -145,7 +145,8 @@ int UiPainter::Draw(const UiDrawList& list, int width, int height, const UiRect*
         bool placed = false;
         while (!placed && (atlas_.CanGrow() || atlas_.FitsEmpty(*q.sprite))) {
           calls += Flush(width, height);
-          bool grow = atlas_.CanGrow() && (atlas_.resetThisFrame() || !atlas_.FitsEmpty(*q.sprite));
+          bool grow =
+              atlas_.CanGrow() && (atlas_.IsResetThisFrame() || !atlas_.FitsEmpty(*q.sprite));
           if (grow)
             atlas_.Grow();
           else

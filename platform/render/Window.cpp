@@ -80,7 +80,7 @@ Vec2 Window::WindowToFrame(Vec2 p) const {
   return Vec2((p.x - ox) / scale, fh - (p.y - oy) / scale);
 }
 
-void Window::PollPlatform() {
+void Window::Step() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {

@@ -108,7 +108,7 @@ bool UiSystem::IsClickable(const Button& b) {
   return h && h.interactable && ButtonOf(h.object) == &b;
 }
 
-void UiSystem::PollPlatform() {
+void UiSystem::Step() {
   UpdateLayouts();
   Vec2 pos = Input::mousePosition();
   float dt = Time::unscaledDeltaTime > 0.f ? Time::unscaledDeltaTime : 1.f / 60.f;
