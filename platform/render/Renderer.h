@@ -77,7 +77,7 @@ class Renderer : public EngineSystem {
   // materials and particles still get their halos without it.
   int bloom = -1;
   bool profile = false;
-  // Recognise a frame identical to the last one and skip it (see Render).
+  // Recognise a frame identical to the last one and skip it (see Step).
   bool skipUnchanged = true;
   // Fraction of the frame's width and height the 3D pass draws at, 0.25..1; the interface is
   // always drawn at full resolution over it. 0: automatic, which in a window on a software
@@ -85,7 +85,7 @@ class Renderer : public EngineSystem {
   // there is room again (a GPU always draws at full size).
   float renderScale = 0.f;
   bool softwareRasterizer() const;
-  long framesSkipped = 0;  // frames Render found unchanged, since the start
+  long framesSkipped = 0;  // frames Step found unchanged, since the start
   Stats stats;
 
   static inline Renderer* instance = nullptr;
