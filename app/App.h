@@ -39,6 +39,7 @@ class App {
 
   void InitServices();
   bool InitDisplay();
+  void IdleWait();
   std::string DefaultAssetsDir() const;
 
   AppOptions options_;
