@@ -1,11 +1,14 @@
 #include "app/App.h"
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "app/AutomationProbes.h"
 #include "art/SpriteFactory.h"
+#include "audio/MusicManager.h"
 #include "platform/adsdk/AdsCommand.h"
 #include "platform/adsdk/SimulatedAdNetwork.h"
 #include "platform/automation/ScriptDriver.h"
@@ -23,11 +26,43 @@
 #include "platform/sound/Audio.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/tween/TweenSystem.h"
 #include "platform/widgets/UiScreen.h"
 #include "platform/widgets/UiSystem.h"
+#include "run/SpawnNode.h"
 #include "scene/Scenes.h"
 
 namespace vt {
+
+// --frame-log: one line per frame, written once the frame has been drawn and shown — the moment
+// its picture leaves for the screen — with the run's time and the song's position at that frame.
+class App::FrameLog : public EngineSystem {
+ public:
+  explicit FrameLog(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
+    if (file_) std::fputs("# steady_ns unscaled_s run_elapsed_s song_s latency_s\n", file_);
+  }
+  ~FrameLog() override {
+    if (file_) std::fclose(file_);
+  }
+  bool ok() const { return file_ != nullptr; }
+  void Step() override {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    double elapsed = -1.0, song = -1.0, latency = 0.0;
+    if (SpawnNode::instance && SpawnNode::instance->sqNode.IsActive())
+      elapsed = SpawnNode::instance->sqNode.Elapsed();
+    if (MusicManager::instance && MusicManager::instance->aSource) {
+      AudioSource* src = MusicManager::instance->aSource;
+      if (src->IsPlaying()) song = src->time();
+      latency = src->backend().OutputLatency();
+    }
+    std::fprintf(file_, "%lld %.6f %.6f %.6f %.6f\n", ns, Time::unscaledTime, elapsed, song,
+                 latency);
+  }
+
+ private:
+  std::FILE* file_;
+};
 
 class App::NetworkPump : public EngineSystem {
  public:
@@ -61,10 +96,17 @@ App::App(const AppOptions& options) : options_(options) {
   engine_->Add(std::make_unique<AudioClock>(), Slot::Audio);
   if (display && newRenderer_) renderer_ = &engine_->Add(std::move(newRenderer_), Slot::Renderer);
   newRenderer_.reset();
-  if (options_.headless && options_.hitchMs > 0)
+  if (!options_.frameLog.empty()) {
+    auto log = std::make_unique<FrameLog>(options_.frameLog);
+    if (log->ok())
+      engine_->Add(std::move(log), Slot::FrameLog);
+    else
+      Log::Error("cannot write the frame log " + options_.frameLog);
+  }
+  if (options_.headless && !options_.realtime && options_.hitchMs > 0)
     clock_ = std::make_unique<HitchFrameClock>(Engine::kHeadlessStep, options_.hitchMs / 1000.0,
                                                options_.hitchEvery);
-  else if (options_.headless)
+  else if (options_.headless && !options_.realtime)
     clock_ = std::make_unique<FixedFrameClock>(Engine::kHeadlessStep);
   else
     clock_ = std::make_unique<PacedFrameClock>();
@@ -119,11 +161,14 @@ void App::InitServices() {
 
   dataFolder_ = std::make_unique<DataFolder>(DataFolder::ResolvePath(options_.dataDir));
   dataFolder_->Create();
+  // A write cut short by a kill in an earlier session left its temporary behind.
+  dataFolder_->RemoveStaleTemporaries();
   prefs_ = SqliteKeyValueStore::OpenForDataFolder(*dataFolder_);
   http_ = std::make_unique<HttpClient>();
 
   AddressOpener::SetHeadless(options_.headless);
-  Audio::Init(!options_.headless);
+  Audio::Init(!options_.headless || options_.realtime);
+  SpawnNode::audioLock = options_.audioLock;
 
   ads_ = std::make_unique<SimulatedAdNetwork>(options_.seed);
   ads_->SetCloseButtonSprite(SpriteFactory::ButtonBackground(ButtonStyle::Dark));
@@ -180,7 +225,24 @@ bool App::InitDisplay() {
   return true;
 }
 
-void App::StepFrame() { engine_->Step(clock_->NextStep()); }
+void App::StepFrame() {
+  IdleWait();
+  engine_->Step(clock_->NextStep());
+}
+
+void App::IdleWait() {
+  // The last frame changed nothing on screen: rather than waking every frame, sleep until input
+  // arrives or the next timer is due. Work that is polled (downloads, conditions, ad callbacks)
+  // still moves on at the cap's rate; a running tween keeps the full frame rate.
+  constexpr double kMaxIdleWait = 0.1;  // seconds
+  if (!window_ || !renderer_ || !renderer_->IsIdle()) return;
+  // A script is the player here: its input comes between frames, not as window events, and
+  // its "seconds" count frames of 1/60 s, so its frames keep their length.
+  if (!options_.script.empty()) return;
+  if (TweenSystem* tweens = TweenSystem::Current(); tweens && tweens->activeCount() > 0) return;
+  double wait = std::min(kMaxIdleWait, engine_->secondsToNextTimer());
+  window_->WaitForEvent(static_cast<int>(wait * 1000.0));
+}
 
 int App::Run() {
   if (!options_.script.empty()) {

@@ -26,6 +26,9 @@ struct AppOptions {
   // Headless long frames: every hitchEvery-th frame lasts hitchMs milliseconds (0: none).
   int hitchMs = 0;
   int hitchEvery = 1;
+  bool realtime = false;  // headless, but frames in real time and the song on a real output
+  std::string frameLog;   // a line per frame: clocks, the run's time, the song's position
+  bool audioLock = true;  // the run follows the playing song (off: the frame clock alone)
   bool help = false;
 };
 

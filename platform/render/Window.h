@@ -36,6 +36,9 @@ class Window : public GlSurface, public EngineSystem {
   void MakeCurrent() override;
   void Present(unsigned fbo, int width, int height) override;
   bool isWindow() const override { return true; }
+  bool TakeDamage() override;
+  // Sleeps until an event arrives or `ms` milliseconds pass (the event stays queued).
+  void WaitForEvent(int ms);
 
   // Window size in pixels (drawable size).
   int width() const { return width_; }
@@ -55,6 +58,7 @@ class Window : public GlSurface, public EngineSystem {
   int width_ = 0, height_ = 0;
   float pixelRatio_ = 1.f;       // drawable pixels per window point (HiDPI)
   int frameW_ = 0, frameH_ = 0;  // size of the last presented frame
+  bool damaged_ = true;          // the window needs the frame presented again
 };
 
 }  // namespace vt
