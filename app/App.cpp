@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/AutomationProbes.h"
+#include "app/DesktopWindow.h"
 #include "platform/adsdk/AdsCommand.h"
 #include "platform/adsdk/SimulatedAdNetwork.h"
 #include "platform/automation/ScriptDriver.h"
@@ -17,12 +18,14 @@
 #include "platform/engine/Random.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/OffscreenSurface.h"
+#include "platform/render/PngWriter.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/services/Services.h"
 #include "platform/sound/Audio.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/widgets/AppIcon.h"
 #include "platform/widgets/UiScreen.h"
 #include "platform/widgets/UiSystem.h"
 #include "scene/Scenes.h"
@@ -43,16 +46,20 @@ class App::ServicePump : public EngineSystem {
 };
 
 App::App(const AppOptions& options) : options_(options) {
+  if (!options_.iconsDir.empty()) return;  // Run writes the icons; nothing else starts
   Random::InitState(options_.seed);
   InitServices();
+  if (!startError_.empty()) return;
   engine_ = std::make_unique<Engine>();
   Input::Reset();
   UiSystem::Reset();
   bool display = InitDisplay();
+  if (!startError_.empty()) return;
   // Frame step 1 order: the window queues its events before Input applies them, the interface
   // reads the applied pointer after Input.
   if (window_) engine_->AddSystem(window_.get());
   engine_->AddSystem(&input_);
+  engine_->AddSystem(desktop_.get());
   ui_ = std::make_unique<UiSystem>();
   engine_->AddSystem(ui_.get());
   pump_ = std::make_unique<ServicePump>(http_.get());
@@ -81,12 +88,43 @@ std::string App::DefaultAssetsDir() const {
   if (!ec) {
     auto candidate = exe.parent_path().parent_path() / "assets";
     if (std::filesystem::exists(candidate / "catalog.json")) return candidate.string();
+    // Installed: bin/velotunnel and share/velotunnel/assets.
+    candidate = exe.parent_path().parent_path() / "share" / "velotunnel" / "assets";
+    if (std::filesystem::exists(candidate / "catalog.json")) return candidate.string();
   }
   return "assets";
 }
 
+std::string App::InstalledContentDir() const {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  auto dir = exe.parent_path().parent_path() / "share" / "velotunnel" / "content";
+  return std::filesystem::is_directory(dir, ec) ? dir.string() : std::string();
+}
+
+int App::WriteIcons() const {
+  // The hicolor theme's sizes; each is drawn at its own size, not scaled from a big one.
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    std::string sz = std::to_string(size) + "x" + std::to_string(size);
+    std::filesystem::path dir = std::filesystem::path(options_.iconsDir) / sz / "apps";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    auto icon = AppIcon::Draw(size);
+    std::string err;
+    if (!PngWriter::Write((dir / "velotunnel.png").string(), icon->width, icon->height,
+                          icon->pixels, &err)) {
+      std::cerr << "velotunnel: cannot write the " << sz << " icon: " << err << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
 void App::InitServices() {
   Log::SetEcho(true);
+  // A player sees warnings and errors; the developer lines need --verbose.
+  Log::SetEchoLevel(options_.verbose ? LogLevel::Info : LogLevel::Warn);
   EngineLogSink() = [](const std::string& line) { Log::Warn(line); };
 
   std::string screenOpt = options_.screenGiven ? std::to_string(options_.screenW) + "x" +
@@ -124,6 +162,17 @@ void App::InitServices() {
   Services::http = http_.get();
   Services::assetsDir = options_.assetsDir.empty() ? DefaultAssetsDir() : options_.assetsDir;
   Services::contentUrl = options_.contentUrl;
+  Services::contentDir = options_.contentDir;
+  // An installed game plays its demo songs from its own content folder unless told otherwise.
+  if (options_.contentDir.empty() && options_.contentUrl.empty())
+    Services::contentDir = InstalledContentDir();
+  if (!std::filesystem::exists(std::filesystem::path(Services::assetsDir) / "catalog.json")) {
+    startError_ = "velotunnel: no game assets in " + Services::assetsDir +
+                  " (catalog.json is missing); give the assets folder with --assets DIR";
+  } else if (!Services::contentDir.empty() &&
+             !std::filesystem::is_directory(Services::contentDir)) {
+    startError_ = "velotunnel: the content folder " + Services::contentDir + " does not exist";
+  }
   Services::promoUrl = options_.promoUrl;
   Services::headless = options_.headless;
   Services::autoplay = options_.autoplay;
@@ -138,19 +187,24 @@ bool App::InitDisplay() {
     Window::Options wo;
     wo.width = Screen::width();
     wo.height = Screen::height();
+    if (!options_.screenGiven) DesktopWindow::OpeningSize(prefs_.get(), wo.width, wo.height);
     window_ = Window::Open(wo, &err);
     if (!window_) {
-      Log::Error("No window could be opened (" + err + "); running headless.");
-      options_.headless = true;
-      Services::headless = true;
-      AddressOpener::SetHeadless(true);
+      // Saying so beats a game running unseen with nobody to play it.
+      Log::Info("No window could be opened: " + err);
+      startError_ = "no display: run with --headless (or under a virtual display)";
       return false;
     }
-    window_->onResize = [sized = options_.screenGiven](int w, int h) {
-      if (!sized) Screen::SetWindowSize(w, h);
-    };
+    desktop_ = std::make_unique<DesktopWindow>(window_.get(), prefs_.get(), options_.screenGiven,
+                                               options_.screenW, options_.screenH);
+    window_->onResize = [d = desktop_.get()](int w, int h) { d->OnWindowSize(w, h); };
+    desktop_->OnWindowSize(window_->width(), window_->height());
+    auto icon = AppIcon::Draw(64);
+    window_->SetIcon(icon->pixels.data(), icon->width, icon->height);
     surface = window_.get();
   } else if (options_.render) {
+    desktop_ = std::make_unique<DesktopWindow>(nullptr, prefs_.get(), options_.screenGiven,
+                                               options_.screenW, options_.screenH);
     offscreen_ = OffscreenSurface::Create(&err);
     if (!offscreen_) {
       Log::Error("No off-screen surface (" + err + "); screenshots are not available.");
@@ -158,6 +212,8 @@ bool App::InitDisplay() {
     }
     surface = offscreen_.get();
   } else {
+    desktop_ = std::make_unique<DesktopWindow>(nullptr, prefs_.get(), options_.screenGiven,
+                                               options_.screenW, options_.screenH);
     return false;
   }
   renderer_ = std::make_unique<Renderer>(*surface);
@@ -188,6 +244,21 @@ void App::StepFrame() {
 }
 
 int App::Run() {
+  if (!options_.iconsDir.empty()) return WriteIcons();
+  if (!startError_.empty()) {
+    std::cerr << startError_ << "\n";
+    return 1;
+  }
+  int status = RunLoop();
+  if (desktop_) desktop_->Remember();
+  if (!Services::fatalError.empty()) {
+    std::cerr << "velotunnel: " << Services::fatalError << "\n";
+    return status ? status : 1;
+  }
+  return status;
+}
+
+int App::RunLoop() {
   if (!options_.script.empty()) {
     AutomationHooks hooks;
     hooks.stepFrame = [this] { StepFrame(); };
@@ -201,6 +272,7 @@ int App::Run() {
     hooks.prefSet = [this](const std::string& key, int v) { return prefs_->SetInt(key, v); };
     hooks.logDrain = [] { return Log::Drain(); };
     hooks.ads = [this](const std::vector<std::string>& a) { return HandleAdsCommand(*ads_, a); };
+    hooks.resize = [this](int w, int h) { return desktop_->Resize(w, h); };
     hooks.screenshot = [this](const std::string& file) -> std::string {
       if (!renderer_) return "not available: run in a window or with --render";
       std::string err;

@@ -16,6 +16,7 @@ class Window;
 class GlSurface;
 class Renderer;
 class UiSystem;
+class DesktopWindow;
 }  // namespace vt
 class DataFolder;
 class HttpClient;
@@ -34,9 +35,13 @@ class App {
  private:
   class ServicePump;  // polls HTTP and advances the audio clock once per frame
 
+  int RunLoop();
   void InitServices();
   bool InitDisplay();
   std::string DefaultAssetsDir() const;
+  std::string InstalledContentDir() const;
+  // Writes the icon files (--write-icons) and returns the exit status.
+  int WriteIcons() const;
 
   AppOptions options_;
   std::unique_ptr<DataFolder> dataFolder_;
@@ -51,6 +56,9 @@ class App {
   std::unique_ptr<Window> window_;        // windowed mode
   std::unique_ptr<GlSurface> offscreen_;  // headless --render
   std::unique_ptr<Renderer> renderer_;    // null when nothing is drawn (plain headless)
+  std::unique_ptr<DesktopWindow> desktop_;
+  // Why the game cannot start (no display, no assets); Run prints it and fails.
+  std::string startError_;
 };
 
 }  // namespace vt

@@ -14,6 +14,8 @@ const char* UsageText() {
          "  --data-dir DIR        private data folder (default $XDG_DATA_HOME/velotunnel)\n"
          "  --assets DIR          the app's resources (default: assets/ beside the binary)\n"
          "  --content-url URL     content server base address, ending with /\n"
+         "  --content-dir DIR     a local folder of level files instead of a content server\n"
+         "                        (default for an installed game: its own content folder)\n"
          "  --promo-url URL       promotion server base address, ending with /\n"
          "  --ads MODE            simulated ad network: online | offline | nofill | slow:S\n"
          "  --screen WxH          screen size in pixels (default 540x960)\n"
@@ -21,6 +23,8 @@ const char* UsageText() {
          "  --seed N              random seed\n"
          "  --play-level N        start a run of level N straight after the boot\n"
          "  --autoplay            a bot steers the car through the pointer\n"
+         "  --verbose             developer log lines on standard error\n"
+         "  --write-icons DIR     write the icon in the hicolor sizes under DIR and exit\n"
          "  --help                this text\n";
 }
 
@@ -53,6 +57,12 @@ bool ParseOptions(int argc, char** argv, AppOptions& o, std::string& error) {
       o.render = true;
     } else if (arg == "--autoplay") {
       o.autoplay = true;
+    } else if (arg == "--verbose" || arg == "-v") {
+      o.verbose = true;
+    } else if (arg == "--content-dir") {
+      if (!value(o.contentDir)) return false;
+    } else if (arg == "--write-icons") {
+      if (!value(o.iconsDir)) return false;
     } else if (arg == "--help" || arg == "-h") {
       o.help = true;
     } else if (arg == "--script") {

@@ -15,6 +15,7 @@ struct AppOptions {
   std::string dataDir;         // overrides the private data folder
   std::string assetsDir;       // the app's own resources (catalog, level 0)
   std::string contentUrl;      // content server base address, ends with "/"
+  std::string contentDir;      // a local folder of level files instead of a server
   std::string promoUrl;        // promotion server base address, ends with "/"
   std::string ads = "online";  // online | offline | nofill | slow:S
   int screenW = 540, screenH = 960;
@@ -24,6 +25,8 @@ struct AppOptions {
   int playLevel = -1;     // start a run of this level straight after the boot
   bool autoplay = false;  // a bot steers through the pointer
   bool help = false;
+  bool verbose = false;  // developer lines (Info) on standard error too
+  std::string iconsDir;  // --write-icons: write the icon files there and exit
 };
 
 // Parses argv; on failure returns false with a message for the user.

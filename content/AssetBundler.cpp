@@ -1,5 +1,8 @@
 #include "content/AssetBundler.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "audio/MusicManager.h"
 #include "audio/SfxManager.h"
 #include "boot/Loader.h"
@@ -158,6 +161,16 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
               " is downloaded without caching");
   }
 
+  if (!dirContent.empty()) {
+    if (!CopyFromContentFolder(idLevel)) StartCoroutine("DownloadFailed", DownloadFailed());
+    co_return;
+  }
+  if (urlABN.empty()) {
+    Log::Warn("AssetBundler: cannot download level " + std::to_string(idLevel) +
+              ": no content server configured");
+    StartCoroutine("DownloadFailed", DownloadFailed());
+    co_return;
+  }
   if (!vt::Services::http) {
     Log::Error("AssetBundler: no HTTP client; cannot download level " + std::to_string(idLevel));
     StartCoroutine("DownloadFailed", DownloadFailed());
@@ -201,6 +214,39 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
   UseAssets(*assets, Source::Download);
   isLoadDone = true;
   request.reset();
+}
+
+bool AssetBundler::CopyFromContentFolder(int idLevel) {
+  // The same checks as a download: the file is opened and both assets read before it is cached
+  // and used, so a broken file in the folder ends like a failed download.
+  const std::string name = FileLevel(idLevel);
+  const std::filesystem::path path = std::filesystem::path(dirContent) / name;
+  std::vector<std::uint8_t> body;
+  std::string error;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    error = "not in the content folder " + dirContent;
+  } else if (size > kMaxLevelFileBytes) {
+    error = "larger than " + std::to_string(kMaxLevelFileBytes >> 20) + " MB";
+  } else {
+    std::ifstream in(path, std::ios::binary);
+    body.resize(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(body.data()), static_cast<std::streamsize>(body.size())))
+      error = "cannot be read";
+  }
+  std::optional<LevelAssets> assets;
+  if (error.empty()) assets = OpenLevel(idLevel, path.string(), &body, &error);
+  if (!assets) {
+    Log::Warn("AssetBundler: level file " + name + " " + error);
+    return false;
+  }
+  Log::Info("Complete");
+  DataFolder* folder = vt::Services::dataFolder;
+  if (folder && !folder->WriteFile(name, body)) Log::Warn("AssetBundler: could not cache " + name);
+  UseAssets(*assets, Source::Download);
+  isLoadDone = true;
+  return true;
 }
 
 vt::Routine AssetBundler::DownloadFailed() {

@@ -94,8 +94,9 @@ void AutoPilot::LateUpdate() {
     if (waitTime_ > noRunTimeout) {
       std::printf("{\"autoplay\": {\"result\": \"no run\", \"waited\": %.0f}}\n", waitTime_);
       std::fflush(stdout);
-      Log::Error("AutoPilot: no run started within " +
-                 std::to_string(static_cast<int>(noRunTimeout)) + " s; giving up");
+      Services::fatalError = "no run started within " +
+                             std::to_string(static_cast<int>(noRunTimeout)) + " s; giving up";
+      Log::Error("AutoPilot: " + Services::fatalError);
       gameObject->engine().quitRequested = true;
     }
   }

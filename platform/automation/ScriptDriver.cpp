@@ -183,6 +183,16 @@ bool ScriptDriver::Execute(const std::string& rawLine) {
       Input::QueuePointerUp();
       return true;
     }
+    if (a[1] == "wheel") {
+      double n;
+      if (!needArgs(2)) return true;
+      if (!ParseNumber(a[2], n) || std::abs(n) > 1000.0) {
+        Error("pointer wheel needs a number of notches (positive = up)");
+        return true;
+      }
+      Input::QueueWheel(static_cast<float>(n));
+      return true;
+    }
     if ((a[1] == "down" || a[1] == "move") && needArgs(3)) {
       double x, y;
       if (!ParseNumber(a[2], x) || !ParseNumber(a[3], y)) {
@@ -197,13 +207,22 @@ bool ScriptDriver::Execute(const std::string& rawLine) {
         Input::QueuePointerMove(p);
       return true;
     }
-    if (a[1] != "down" && a[1] != "move") Error("pointer takes down, move or up");
+    if (a[1] != "down" && a[1] != "move") Error("pointer takes down, move, up or wheel");
     return true;
   }
 
   if (cmd == "key") {
     if (!needArgs(1)) return true;
-    Input::QueueKey(a[1]);
+    if (a.size() > 2 && a[2] != "down" && a[2] != "up") {
+      Error("key takes a name and optionally down or up");
+      return true;
+    }
+    if (a.size() > 2 && a[2] == "down")
+      Input::QueueKeyDown(a[1]);
+    else if (a.size() > 2)
+      Input::QueueKeyUp(a[1]);
+    else
+      Input::QueueKey(a[1]);
     return true;
   }
 
@@ -294,6 +313,18 @@ bool ScriptDriver::Execute(const std::string& rawLine) {
     if (!needArgs(1)) return true;
     if (!hooks_.ads) return Error("not available"), true;
     std::string err = hooks_.ads(std::vector<std::string>(a.begin() + 1, a.end()));
+    if (!err.empty()) Error(err);
+    return true;
+  }
+
+  if (cmd == "resize") {
+    if (!needArgs(2)) return true;
+    double w, h;
+    if (!ParseNumber(a[1], w) || !ParseNumber(a[2], h) || w != std::floor(w) ||
+        h != std::floor(h) || w < 1 || h < 1 || w > 16384 || h > 16384)
+      return Error("resize needs W H in pixels (1 to 16384)"), true;
+    if (!hooks_.resize) return Error("not available"), true;
+    std::string err = hooks_.resize(static_cast<int>(w), static_cast<int>(h));
     if (!err.empty()) Error(err);
     return true;
   }

@@ -6,6 +6,15 @@ void Input::QueuePointerDown(Vec2 px) { queue_.push_back({Event::Down, px, {}, f
 void Input::QueuePointerMove(Vec2 px) { queue_.push_back({Event::Move, px, {}, false}); }
 void Input::QueuePointerUp() { queue_.push_back({Event::Up, position_, {}, false}); }
 void Input::QueueKey(const std::string& key) { queue_.push_back({Event::Key, {}, key, false}); }
+void Input::QueueKeyDown(const std::string& key) {
+  queue_.push_back({Event::KeyHold, {}, key, false});
+}
+void Input::QueueKeyUp(const std::string& key) { queue_.push_back({Event::KeyUp, {}, key, false}); }
+void Input::QueueWheel(float notches) {
+  Event e{Event::Wheel, {}, {}, false};
+  e.amount = notches;
+  queue_.push_back(e);
+}
 void Input::QueueFocus(bool gained) { queue_.push_back({Event::Focus, {}, {}, gained}); }
 
 void Input::Reset() {
@@ -13,12 +22,19 @@ void Input::Reset() {
   pressed_ = held_ = released_ = false;
   position_ = Vec2(0.f);
   keysDown_.clear();
+  keysHeld_.clear();
+  tapped_.clear();
+  wheel_ = 0.f;
   focus_.clear();
 }
 
 void Input::PollPlatform() {
   pressed_ = released_ = false;
+  // A tap holds its key for exactly the frame it was pressed in.
+  for (const std::string& k : tapped_) keysHeld_.erase(k);
+  tapped_.clear();
   keysDown_.clear();
+  wheel_ = 0.f;
   focus_.clear();
   // A press and a release queued for the same frame: the press shows now and the release is
   // kept for the next frame, so no component misses either edge.
@@ -49,6 +65,21 @@ void Input::PollPlatform() {
         break;
       case Event::Key:
         keysDown_.insert(e.key);
+        if (keysHeld_.insert(e.key).second) tapped_.insert(e.key);
+        break;
+      case Event::KeyHold:
+        if (keysHeld_.insert(e.key).second) keysDown_.insert(e.key);
+        tapped_.erase(e.key);
+        break;
+      case Event::KeyUp:
+        // A release in the frame of its own press waits a frame, so the key is seen held once.
+        if (keysDown_.count(e.key))
+          later.push_back(e);
+        else
+          keysHeld_.erase(e.key);
+        break;
+      case Event::Wheel:
+        wheel_ += e.amount;
         break;
       case Event::Focus:
         focus_.push_back(e.gained);

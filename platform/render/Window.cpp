@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "platform/input/Input.h"
+#include "platform/render/Letterbox.h"
 #include "platform/widgets/UiScreen.h"
 
 namespace vt {
@@ -73,12 +74,57 @@ void Window::UpdateSize() {
 Vec2 Window::WindowToFrame(Vec2 p) const {
   int fw = frameW_ > 0 ? frameW_ : UiScreen::width();
   int fh = frameH_ > 0 ? frameH_ : UiScreen::height();
-  p *= pixelRatio_;
-  float scale = std::min(static_cast<float>(width_) / fw, static_cast<float>(height_) / fh);
-  if (scale <= 0.f) scale = 1.f;
-  float ox = (width_ - fw * scale) * 0.5f, oy = (height_ - fh * scale) * 0.5f;
-  return Vec2((p.x - ox) / scale, fh - (p.y - oy) / scale);
+  return Letterbox::WindowToFrame(p * pixelRatio_, fw, fh, width_, height_);
 }
+
+void Window::SetFullscreen(bool on) {
+  if (on == fullscreen()) return;
+  if (on) WindowedSize(windowedW_, windowedH_);
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  UpdateSize();
+}
+
+bool Window::fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Window::WindowedSize(int& w, int& h) const {
+  if (fullscreen() && windowedW_ > 0) {
+    w = windowedW_;
+    h = windowedH_;
+    return;
+  }
+  SDL_GetWindowSize(window_, &w, &h);
+}
+
+void Window::Resize(int w, int h) {
+  if (fullscreen() || w < 1 || h < 1) return;
+  SDL_SetWindowSize(window_, w, h);
+  UpdateSize();
+}
+
+void Window::SetIcon(const std::uint8_t* rgba, int w, int h) {
+  if (!rgba || w < 1 || h < 1) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), w, h, 32,
+                                                         w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
+namespace {
+
+// SDL's key names made into the input's: lower case, no spaces ("Page Up" -> "pageup"), the
+// keypad's Enter as "return".
+std::string KeyName(SDL_Keycode sym) {
+  std::string name;
+  for (const char* c = SDL_GetKeyName(sym); c && *c; ++c)
+    if (*c != ' ') name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  if (name == "keypadenter" || name == "enter") name = "return";
+  return name;
+}
+
+}  // namespace
 
 void Window::PollPlatform() {
   SDL_Event e;
@@ -90,7 +136,10 @@ void Window::PollPlatform() {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Input::QueueFocus(true);
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::QueueFocus(false);
+        // Minimising counts as leaving the game even where the focus stays put.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          Input::QueueFocus(false);
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_RESIZED)
           UpdateSize();
@@ -109,11 +158,27 @@ void Window::PollPlatform() {
         if (e.motion.which != SDL_TOUCH_MOUSEID)
           Input::QueuePointerMove(WindowToFrame(Vec2(e.motion.x, e.motion.y)));
         break;
+      case SDL_MOUSEWHEEL: {
+        float notches = static_cast<float>(e.wheel.y);
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        if (notches != 0.f) Input::QueueWheel(notches);
+        break;
+      }
       case SDL_KEYDOWN: {
         if (e.key.repeat) break;
-        std::string name = SDL_GetKeyName(e.key.keysym.sym);
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (!name.empty()) Input::QueueKey(name);
+        std::string name = KeyName(e.key.keysym.sym);
+        if (name.empty()) break;
+        if ((e.key.keysym.mod & KMOD_ALT) && name.rfind("alt", 0) == std::string::npos)
+          name = "alt+" + name;
+        Input::QueueKeyDown(name);
+        break;
+      }
+      case SDL_KEYUP: {
+        std::string name = KeyName(e.key.keysym.sym);
+        if (name.empty()) break;
+        // Alt may have been let go first: release both spellings.
+        Input::QueueKeyUp(name);
+        Input::QueueKeyUp("alt+" + name);
         break;
       }
       default:
@@ -133,10 +198,11 @@ void Window::Present(unsigned fbo, int fw, int fh) {
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0.f, 0.f, 0.f, 1.f);
   glClear(GL_COLOR_BUFFER_BIT);
-  // Letterbox: the frame keeps its shape inside whatever the window's size is.
-  float scale = std::min(static_cast<float>(width_) / fw, static_cast<float>(height_) / fh);
-  int w = static_cast<int>(fw * scale), h = static_cast<int>(fh * scale);
-  int x = (width_ - w) / 2, y = (height_ - h) / 2;
+  // Letterbox: the frame keeps its shape inside whatever the window's size is; the mouse goes
+  // through the same placement (WindowToFrame).
+  Letterbox::Placement place = Letterbox::Place(fw, fh, width_, height_);
+  int w = place.width, h = place.height;
+  int x = static_cast<int>(place.x), y = static_cast<int>(place.y);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
   glBlitFramebuffer(0, 0, fw, fh, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
                     (w == fw && h == fh) ? GL_NEAREST : GL_LINEAR);

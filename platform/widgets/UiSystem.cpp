@@ -158,6 +158,8 @@ void UiSystem::PollPlatform() {
     dragging_ = false;
   }
 
+  StepWheelAndKeys(pos);
+
   for (ScrollList* s : ScrollList::All()) {
     if (s->dragging_ || s->velocity == 0.f || !s->isActiveAndEnabled()) continue;
     float before = s->scrollPosition();
@@ -165,6 +167,41 @@ void UiSystem::PollPlatform() {
     s->velocity *= std::pow(s->decelerationRate, dt);
     if (std::abs(s->velocity) < 5.f || s->scrollPosition() == before) s->velocity = 0.f;
   }
+}
+
+ScrollList* UiSystem::ReachableList() {
+  for (ScrollList* s : ScrollList::All()) {
+    if (!s->isActiveAndEnabled()) continue;
+    Vec2 centre;
+    if (!ScreenCenter(s->gameObject, centre)) continue;
+    UiHit h = Raycast(centre);
+    if (h && h.interactable && ScrollOf(h.object) == s) return s;
+  }
+  return nullptr;
+}
+
+void UiSystem::StepWheelAndKeys(Vec2 pointer) {
+  const float wheel = Input::wheelDelta();
+  const bool pageUp = Input::GetKeyDown("pageup"), pageDown = Input::GetKeyDown("pagedown");
+  if (wheel == 0.f && !pageUp && !pageDown) return;
+  if (scroll_ && dragging_) return;  // a drag under way owns its list
+  ScrollList* list = nullptr;
+  if (wheel != 0.f) {
+    // The wheel scrolls the list under the mouse, else the one the player sees on top.
+    UiHit h = Raycast(pointer);
+    if (h && h.interactable) list = ScrollOf(h.object);
+  }
+  if (!list) list = ReachableList();
+  if (!list) return;
+  UiRect bounds;
+  float page = 0.f;
+  if (ScreenBounds(list->gameObject, bounds))
+    page = bounds.height() / CanvasScaleOf(list->gameObject);
+  float delta = -wheel * wheelStep;
+  if (pageDown) delta += page * 0.9f;
+  if (pageUp) delta -= page * 0.9f;
+  list->velocity = 0.f;
+  list->SetScrollPosition(list->scrollPosition() + delta);
 }
 
 void UiSystem::OnObjectDestroyed(GameObject* obj) {
