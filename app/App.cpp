@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -31,6 +32,10 @@
 #include "scene/Scenes.h"
 
 namespace vt {
+
+namespace {
+const char* const kNoDisplay = "no display: run with --headless (or under a virtual display)";
+}  // namespace
 
 class App::ServicePump : public EngineSystem {
  public:
@@ -150,6 +155,13 @@ void App::InitServices() {
   prefs_ = SqliteKeyValueStore::OpenForDataFolder(*dataFolder_);
   http_ = std::make_unique<HttpClient>();
 
+  // Without a desktop to show the window on, the game would run unseen (SDL falls back to
+  // drivers that draw nowhere); say so before anything else starts.
+  if (!options_.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+      !std::getenv("SDL_VIDEODRIVER")) {
+    startError_ = kNoDisplay;
+    return;
+  }
   AddressOpener::SetHeadless(options_.headless);
   Audio::Init(!options_.headless);
 
@@ -192,7 +204,7 @@ bool App::InitDisplay() {
     if (!window_) {
       // Saying so beats a game running unseen with nobody to play it.
       Log::Info("No window could be opened: " + err);
-      startError_ = "no display: run with --headless (or under a virtual display)";
+      startError_ = kNoDisplay;
       return false;
     }
     desktop_ = std::make_unique<DesktopWindow>(window_.get(), prefs_.get(), options_.screenGiven,

@@ -235,6 +235,8 @@ bool AssetBundler::CopyFromContentFolder(int idLevel) {
     if (!in.read(reinterpret_cast<char*>(body.data()), static_cast<std::streamsize>(body.size())))
       error = "cannot be read";
   }
+  // Opening takes the bytes it is given; the cache gets its own copy.
+  const std::vector<std::uint8_t> bytes = body;
   std::optional<LevelAssets> assets;
   if (error.empty()) assets = OpenLevel(idLevel, path.string(), &body, &error);
   if (!assets) {
@@ -243,7 +245,7 @@ bool AssetBundler::CopyFromContentFolder(int idLevel) {
   }
   Log::Info("Complete");
   DataFolder* folder = vt::Services::dataFolder;
-  if (folder && !folder->WriteFile(name, body)) Log::Warn("AssetBundler: could not cache " + name);
+  if (folder && !folder->WriteFile(name, bytes)) Log::Warn("AssetBundler: could not cache " + name);
   UseAssets(*assets, Source::Download);
   isLoadDone = true;
   return true;

@@ -10,6 +10,7 @@
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/sound/AudioSource.h"
+#include "platform/tween/Tweens.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
@@ -99,6 +100,10 @@ void PauseMenu::Home_Click() {
   if (PlayerController* car = PlayerController::instance) {
     car->isStartPlay = false;
     car->CarStop();
+    // A crash spin or the finish drive would open the continue offer or the finish screen
+    // over the menu when it ends.
+    if (car->Car) vt::Tweens::Kill(car->Car);
+    vt::Tweens::Kill(&car->transform());
   }
   if (CameraFollow::instance) CameraFollow::instance->ResetCamera();
   if (SpawnNode::instance) SpawnNode::instance->SetReplay();

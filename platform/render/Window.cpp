@@ -21,6 +21,15 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
   SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video init failed");
+  // The fallback drivers draw nowhere: a window there is no window for a player.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if ((name == "offscreen" || name == "dummy" || name == "evdev") &&
+      !SDL_getenv("SDL_VIDEODRIVER")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = "no display (SDL picked the " + name + " video driver)";
+    return nullptr;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -81,6 +90,8 @@ void Window::SetFullscreen(bool on) {
   if (on == fullscreen()) return;
   if (on) WindowedSize(windowedW_, windowedH_);
   SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // Not every window manager (or none, under a virtual display) puts the old size back.
+  if (!on && windowedW_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
   UpdateSize();
 }
 
