@@ -193,6 +193,9 @@ void App::InitServices() {
 }
 
 bool App::InitDisplay() {
+  // Headless, the same fitting answers the driver's `resize` without a window.
+  desktop_ = std::make_unique<DesktopWindow>(nullptr, prefs_.get(), options_.screenGiven,
+                                             options_.screenW, options_.screenH);
   std::string err;
   GlSurface* surface = nullptr;
   if (!options_.headless) {
@@ -207,16 +210,13 @@ bool App::InitDisplay() {
       startError_ = kNoDisplay;
       return false;
     }
-    desktop_ = std::make_unique<DesktopWindow>(window_.get(), prefs_.get(), options_.screenGiven,
-                                               options_.screenW, options_.screenH);
+    desktop_->Attach(window_.get());
     window_->onResize = [d = desktop_.get()](int w, int h) { d->OnWindowSize(w, h); };
     desktop_->OnWindowSize(window_->width(), window_->height());
     auto icon = AppIcon::Draw(64);
     window_->SetIcon(icon->pixels.data(), icon->width, icon->height);
     surface = window_.get();
   } else if (options_.render) {
-    desktop_ = std::make_unique<DesktopWindow>(nullptr, prefs_.get(), options_.screenGiven,
-                                               options_.screenW, options_.screenH);
     offscreen_ = OffscreenSurface::Create(&err);
     if (!offscreen_) {
       Log::Error("No off-screen surface (" + err + "); screenshots are not available.");
@@ -224,8 +224,6 @@ bool App::InitDisplay() {
     }
     surface = offscreen_.get();
   } else {
-    desktop_ = std::make_unique<DesktopWindow>(nullptr, prefs_.get(), options_.screenGiven,
-                                               options_.screenW, options_.screenH);
     return false;
   }
   renderer_ = std::make_unique<Renderer>(*surface);

@@ -42,7 +42,7 @@ std::string DesktopWindow::Resize(int width, int height) {
 }
 
 void DesktopWindow::Remember() {
-  if (!window_ || !prefs_) return;
+  if (!window_ || !prefs_ || fixedFrame_) return;
   int w = 0, h = 0;
   window_->WindowedSize(w, h);
   if (w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide) return;

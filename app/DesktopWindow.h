@@ -30,6 +30,9 @@ class DesktopWindow : public EngineSystem {
   // window. aspectW:aspectH is the portrait shape every window size is fitted to.
   DesktopWindow(Window* window, KeyValueStore* prefs, bool fixedFrame, int aspectW, int aspectH);
 
+  // The window, once it is open (null: headless).
+  void Attach(Window* window) { window_ = window; }
+
   // The size a window opens with: the remembered one, else the given default.
   static void OpeningSize(KeyValueStore* prefs, int& width, int& height);
 
@@ -37,7 +40,7 @@ class DesktopWindow : public EngineSystem {
   void OnWindowSize(int width, int height);
   // The driver's `resize W H`: the window, or headless the simulated one. "" = done.
   std::string Resize(int width, int height);
-  // Stores the window's size outside fullscreen for the next start.
+  // Stores the window's size outside fullscreen for the next start (not when --screen chose it).
   void Remember();
 
   void PollPlatform() override;
