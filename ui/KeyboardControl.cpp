@@ -23,5 +23,15 @@ void KeyboardControl::Update() {
   } else if (Input::GetKeyDown("p")) {
     if (pause) pause->Toggle();
   }
-  if (Input::GetKeyDown("space") || Input::GetKeyDown("return")) PressFirst(lstConfirm);
+  if (Input::GetKeyDown("tab") || Input::GetKeyDown("down")) vt::UiSystem::MoveFocus(1);
+  if (Input::GetKeyDown("up")) vt::UiSystem::MoveFocus(-1);
+  if (Input::GetKeyDown("space") || Input::GetKeyDown("return")) {
+    vt::Button* focused = vt::UiSystem::focusedButton();
+    if (focused && vt::UiSystem::IsFocusable(*focused)) {
+      // Scrolled into view when it got the focus; pressed like a click would press it.
+      focused->Click();
+    } else {
+      PressFirst(lstConfirm);
+    }
+  }
 }

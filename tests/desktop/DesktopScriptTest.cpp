@@ -275,6 +275,47 @@ TEST_F(DesktopScriptTest, SpaceAndEnterPressTheButtonOnTopAndEscapeClosesTheSett
   EXPECT_FALSE(Active(r.lines[2])) << "Enter on the pause panel is Resume";
 }
 
+TEST_F(DesktopScriptTest, ArrowsAndTabMoveTheFocusAndEnterPressesTheFocusedButton) {
+  auto downs = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "key down\nframes 1\n";
+    return s;
+  };
+  const std::string play = "get GameMenuManager.lstInfoLevel[0].Button_Play_Click focused\n";
+  const std::string mouse = "pointer down 5 5\nframes 1\npointer up\nframes 1\n";
+  GameRun r = Game("--headless --ads offline",
+                   "until Loader.imgLoaderMenu inactive timeout 20\n"
+                   "key down\nframes 1\n"
+                   "get GameMenuManager.ButtonSetting focused\n"
+                   "key tab\nframes 1\n"
+                   "get GameMenuManager.ButtonMenuTop(0) focused\n"
+                   "key up\nframes 1\n"
+                   "key return\nseconds 1\n"
+                   "active ShowPopup.Settings\n"
+                   "get GameMenuManager.ButtonSetting focused\n"
+                   "key escape\nuntil ShowPopup.Settings inactive timeout 5\n" +
+                       downs(25) + "get GameMenuManager.Content localPosition\n" + mouse +
+                       // Settings, four tabs, then the first card's Play (scrolled back to).
+                       downs(6) + play + mouse + play +
+                       "key return\nframes 30\nactive Loader.cgSceneLoad\n" + downs(6) +
+                       "get GameMenuManager.Content localPosition\n"
+                       "key return\nframes 30\nactive Loader.cgSceneLoad\n"
+                       "quit\n");
+  ASSERT_EQ(r.status, 0) << r.Dump();
+  ASSERT_EQ(r.lines.size(), 10u) << r.Dump();
+  EXPECT_TRUE(r.lines[0]["value"].get<bool>()) << "the first button on screen: settings";
+  EXPECT_TRUE(r.lines[1]["value"].get<bool>()) << "then the first tab";
+  EXPECT_TRUE(Active(r.lines[2])) << "Enter pressed the focused settings button";
+  EXPECT_FALSE(r.lines[3]["value"].get<bool>()) << "the covered button loses the focus";
+  EXPECT_GT(r.lines[4]["value"][1].get<float>(), 100.f)
+      << "focusing a card below the view scrolls the list to it";
+  EXPECT_TRUE(r.lines[5]["value"].get<bool>());
+  EXPECT_FALSE(r.lines[6]["value"].get<bool>()) << "a mouse press drops the focus";
+  EXPECT_FALSE(Active(r.lines[7])) << "so Enter starts nothing";
+  EXPECT_LT(r.lines[8]["value"][1].get<float>(), 200.f) << "the list scrolled back to Play";
+  EXPECT_TRUE(Active(r.lines[9])) << "Enter on the focused Play starts the song";
+}
+
 TEST_F(DesktopScriptTest, WheelAndPageKeysScrollTheSongListAndTheEndGameList) {
   GameRun r = Game("--headless --ads offline --autoplay",
                    "until Loader.imgLoaderMenu inactive timeout 20\n"
