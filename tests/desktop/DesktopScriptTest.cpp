@@ -500,3 +500,24 @@ TEST_F(DesktopScriptTest, AContentFolderServesTheSongsWithoutAServer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesktopScriptTest, TheNewDriverCommandsAnswerBadArgumentsWithErrors) {
+  GameRun r = Game("--headless --ads offline",
+                   "frames 2\n"
+                   "key a sideways\n"
+                   "pointer wheel lots\n"
+                   "pointer wheel\n"
+                   "resize 10\n"
+                   "resize 1.5 7\n"
+                   "resize 99999 100\n"
+                   "resize 600 400\n"  // fine: the headless screen follows
+                   "key a down\nkey a up\npointer wheel -1\n"
+                   "quit\n");
+  EXPECT_EQ(r.status, 1);
+  ASSERT_EQ(r.lines.size(), 6u) << r.Dump();
+  for (auto& l : r.lines) EXPECT_TRUE(l.contains("error")) << l.dump();
+}
+
+}  // namespace
