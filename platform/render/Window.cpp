@@ -40,9 +40,15 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   Uint32 flags =
       SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
-  SDL_Window* win =
-      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       std::max(1, o.width), std::max(1, o.height), flags);
+  // A size remembered from a bigger monitor still has to fit on this one.
+  int width = std::max(1, o.width), height = std::max(1, o.height);
+  SDL_Rect usable;
+  if (o.resizable && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    width = std::min(width, usable.w);
+    height = std::min(height, usable.h);
+  }
+  SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!win) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail("cannot create the window");
