@@ -61,9 +61,10 @@ void BuildPause(SceneContext& ctx) {
   GameObject* canvas = MakeCanvas(e, "PauseCanvas", ctx.GAMEPLAY ? ctx.GAMEPLAY : ctx.root,
                                   kPauseSortingOrder, true, 0.5f);
 
-  // The pause button: top-left, clear of the progress bar, moved down under a notch.
+  // The pause button: top-left under the progress bar (clear of it on the narrowest phones),
+  // moved down under a notch.
   GameObject* button =
-      Element(e, "ButtonPause", canvas, Vec2(0.f, 1.f), Vec2(20.f, -50.f), Vec2(104.f, 104.f));
+      Element(e, "ButtonPause", canvas, Vec2(0.f, 1.f), Vec2(24.f, -160.f), Vec2(104.f, 104.f));
   button->AddComponent<UiTaiTho>();
   button->AddComponent<Image>(SpriteFactory::ButtonBackground(ButtonStyle::Dark))->type =
       Image::Type::Sliced;
