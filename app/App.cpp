@@ -9,6 +9,8 @@
 
 #include "app/AutomationProbes.h"
 #include "app/DesktopWindow.h"
+#include "art/AppIcon.h"
+#include "art/SpriteFactory.h"
 #include "platform/adsdk/AdsCommand.h"
 #include "platform/adsdk/SimulatedAdNetwork.h"
 #include "platform/automation/ScriptDriver.h"
@@ -26,7 +28,6 @@
 #include "platform/sound/Audio.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/SqliteKeyValueStore.h"
-#include "platform/widgets/AppIcon.h"
 #include "platform/widgets/UiScreen.h"
 #include "platform/widgets/UiSystem.h"
 #include "scene/Scenes.h"
@@ -166,6 +167,7 @@ void App::InitServices() {
   Audio::Init(!options_.headless);
 
   ads_ = std::make_unique<SimulatedAdNetwork>(options_.seed);
+  ads_->SetCloseButtonSprite(SpriteFactory::ButtonBackground(ButtonStyle::Dark));
   if (!ads_->ApplyMode(options_.ads, &err)) Log::Error(err);
 
   Services::prefs = prefs_.get();

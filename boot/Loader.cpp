@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "art/SpriteFactory.h"
 #include "audio/MusicManager.h"
 #include "content/AssetBundler.h"
 #include "content/DataManager.h"
@@ -12,7 +13,6 @@
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/SpriteFactory.h"
 #include "run/CameraFollow.h"
 #include "run/GamePlayManager.h"
 #include "run/PlayerController.h"

@@ -1,6 +1,6 @@
-# The game's own classes: one library over the subsystem folders and the scene.
+# The game's own classes: one library over the subsystem folders, the game's art and the scene.
 file(GLOB VT_GAME_SOURCES CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/boot/*.cpp ${PROJECT_SOURCE_DIR}/content/*.cpp
+  ${PROJECT_SOURCE_DIR}/art/*.cpp ${PROJECT_SOURCE_DIR}/boot/*.cpp ${PROJECT_SOURCE_DIR}/content/*.cpp
   ${PROJECT_SOURCE_DIR}/run/*.cpp ${PROJECT_SOURCE_DIR}/ui/*.cpp
   ${PROJECT_SOURCE_DIR}/audio/*.cpp ${PROJECT_SOURCE_DIR}/ads/*.cpp
   ${PROJECT_SOURCE_DIR}/scene/*.cpp)

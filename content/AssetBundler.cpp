@@ -8,7 +8,7 @@
 #include "boot/Loader.h"
 #include "platform/bundle/LevelBundle.h"
 #include "platform/device/Log.h"
-#include "platform/json/JsonReader.h"
+#include "platform/format/Chart.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/Services.h"
 #include "platform/storage/DataFolder.h"
@@ -32,22 +32,12 @@ std::string AssetBundler::UrlLevel(int idLevel) const {
 std::string AssetBundler::FileLevel(int idLevel) const { return nameAB + std::to_string(idLevel); }
 
 bool AssetBundler::IsChartUsable(const std::string& text, std::string* error) {
-  JsonParseResult parsed = JsonReader::Parse(text);
-  if (!parsed.ok) {
-    if (error) *error = "chart is not valid JSON: " + parsed.error;
-    return false;
-  }
-  JsonValue list = parsed.root.Member("ListNote");
-  if (!list.IsArray()) {
-    if (error) *error = "chart has no \"ListNote\" array";
-    return false;
-  }
-  // Element 0 is a placeholder the spawner never reads; a run needs at least one real row.
-  if (list.Size() < 2) {
-    if (error) *error = "chart has no entries after element 0";
-    return false;
-  }
-  return true;
+  // The spawner's own reader, so a chart accepted here is one the run can use.
+  vt::format::Chart chart;
+  std::string why;
+  if (chart.Parse(text, why)) return true;
+  if (error) *error = why;
+  return false;
 }
 
 std::optional<AssetBundler::LevelAssets> AssetBundler::OpenLevel(int idLevel,

@@ -7,7 +7,7 @@
 // that fails is never cached, a cached file that fails is deleted and downloaded again, and a
 // download that fails or stalls ends on the loading screen's back button.
 //
-// Needs: DataFolder, HttpClient, KeyValueStore (vt::Services), LevelBundle, JSON, Log,
+// Needs: DataFolder, HttpClient, KeyValueStore (vt::Services), LevelBundle, chart format, Log,
 // MusicManager (LoadMusic), Loader (the loading bar and the error), SfxManager (click).
 // Main thread only; the transfer runs in the HTTP client's background and is polled once a frame.
 #pragma once
@@ -68,7 +68,8 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   std::string UrlLevel(int idLevel) const;
   std::string FileLevel(int idLevel) const;
 
-  // A chart the spawner can run: JSON whose "ListNote" array has an entry after element 0.
+  // A chart the spawner can run (its own reader accepts it): JSON whose "ListNote" array has an
+  // entry after element 0.
   static bool IsChartUsable(const std::string& text, std::string* error);
 
   AssetBundler();

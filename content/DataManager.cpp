@@ -2,7 +2,7 @@
 
 #include "audio/SfxManager.h"
 #include "platform/device/Log.h"
-#include "platform/json/JsonReader.h"
+#include "platform/format/Catalog.h"
 #include "platform/services/Services.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/KeyValueStore.h"
@@ -68,21 +68,15 @@ void DataManager::DeleteDataLevel() {
 
 bool DataManager::ParseCatalog(const std::string& text, std::vector<InfoDataLevel>& out,
                                std::string* error) {
-  JsonParseResult parsed = JsonReader::Parse(text);
-  if (!parsed.ok) {
-    if (error) *error = "not valid JSON: " + parsed.error;
+  vt::format::Catalog catalog;
+  std::string why;
+  if (!catalog.Parse(text, why)) {
+    if (error) *error = why;
     return false;
   }
-  JsonValue levels = parsed.root.Member("Level");
-  if (!levels.IsArray()) {
-    if (error) *error = "no \"Level\" array";
-    return false;
-  }
-  for (std::size_t i = 0; i < levels.Size(); ++i) {
-    JsonValue e = levels.Element(i);
-    out.emplace_back(e.Member("id").AsInt(), e.Member("name").AsText(), e.Member("singer").AsText(),
-                     e.Member("timesong").AsFloat(), e.Member("status").AsInt(),
-                     static_cast<float>(e.Member("sizeball").AsInt()));
+  for (const vt::format::CatalogEntry& e : catalog.entries) {
+    out.emplace_back(e.id, e.name, e.singer, static_cast<float>(e.timesong), e.status,
+                     static_cast<float>(e.sizeball));
   }
   return true;
 }

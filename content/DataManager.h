@@ -7,8 +7,8 @@
 // their own version. The two gold labels follow the balance with counting animations.
 // The catalog (DataLevel, the text of catalog.json) is read once at boot into listLevels.
 //
-// Needs: KeyValueStore, DataFolder (vt::Services), widgets (Label), tween (counters), JSON, Log,
-// SfxManager (not-enough-gold sound), ShowPopup (the rating popup). Main thread only.
+// Needs: KeyValueStore, DataFolder (vt::Services), widgets (Label), tween (counters), catalog
+// format, Log, SfxManager (not-enough-gold sound), ShowPopup (the rating popup). Main thread only.
 #pragma once
 
 #include <cstdint>

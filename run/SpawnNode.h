@@ -4,7 +4,7 @@
 // background pieces, and runs the one linear movement of the track container whose end wins the
 // run. Its own object is the track container: every row, the star line, the finish and the
 // background pieces are children of it, and the container's local z runs from 0 to minus the last
-// entry's z. Needs: engine, tween, JSON reader, log; AssetBundler (chart text), DataManager
+// entry's z. Needs: engine, tween, chart format, log; AssetBundler (chart text), DataManager
 // (catalog), GamePlayManager, MusicManager, PlayerController, Loader, LoopMapOther.
 #pragma once
 
@@ -68,18 +68,11 @@ class SpawnNode : public vt::Manager<SpawnNode> {
   // "ListNote" array, or nothing after element 0.
   bool timeSpawnLevel(int idLevel, std::string_view strData);
 
-  // The chart reading on its own: entries from a chart text scaled by sizeball. False with a
-  // reason in `error` when the text cannot give a run. Used by timeSpawnLevel.
+  // The chart reading on its own: entries from a chart text (platform/format's Chart, the quick
+  // scan with the general JSON reader behind it) scaled by sizeball. False with a reason in
+  // `error` when the text cannot give a run. Used by timeSpawnLevel.
   static bool ReadChart(std::string_view strData, float sizeball, std::vector<InfoDataNode>& out,
                         std::string& error);
-  // The two ways ReadChart reads. ScanChart is the quick one for charts as the tools write them
-  // (a long song's chart is half a megabyte); it declines (false) anything it does not fully
-  // understand or cannot run: odd strings, deep nesting, broken text, no usable "ListNote".
-  // ReadChartJson goes through the general JSON reader and gives the reason for a refusal.
-  // Where both read a text they give the same entries.
-  static bool ScanChart(std::string_view strData, float sizeball, std::vector<InfoDataNode>& out);
-  static bool ReadChartJson(std::string_view strData, float sizeball,
-                            std::vector<InfoDataNode>& out, std::string& error);
 
  private:
   // The current level's chart text (empty without an AssetBundler).

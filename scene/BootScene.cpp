@@ -3,6 +3,8 @@
 // destroyed, canvas and all, when the boot ends. Built last: the boot's routine starts at the
 // first frame and must find every manager in place.
 #include "ads/AdsManager.h"
+#include "art/NeonPalette.h"
+#include "art/SpriteFactory.h"
 #include "boot/LOADOPEN.h"
 #include "boot/UiTablet.h"
 #include "content/AssetBundler.h"
@@ -12,9 +14,7 @@
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/NeonPalette.h"
 #include "platform/widgets/RectLayout.h"
-#include "platform/widgets/SpriteFactory.h"
 #include "scene/Builders.h"
 #include "scene/SceneKit.h"
 #include "ui/GameMenuManager.h"

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "art/CarModel.h"
+#include "art/NeonPalette.h"
+#include "art/SpriteFactory.h"
 #include "platform/automation/Registry.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
-#include "platform/render/CarModel.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -24,9 +26,7 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/NeonPalette.h"
 #include "platform/widgets/RectLayout.h"
-#include "platform/widgets/SpriteFactory.h"
 #include "run/AutoPilot.h"
 #include "run/CameraFollow.h"
 #include "run/ParticeControl.h"
@@ -76,19 +76,20 @@ GameObject* BuildCamera(SceneContext& ctx) {
 ParticeControl* MakeTrail(Engine& e, GameObject* parent, const char* name, Vec3 at) {
   GameObject* obj = e.CreateObject(name, parent);
   obj->transform.localPosition = at;
-  auto* ps = obj->AddComponent<ParticleSystem>();
-  ps->playOnAwake = false;
-  ps->emissionRate = 70.f;
-  ps->startLifetime = 0.35f;
-  ps->startSpeed = 16.f;
-  ps->speedJitter = 0.2f;
-  ps->startSize = 0.22f;
-  ps->endSizeFactor = 0.1f;
-  ps->direction = Vec3(0.f, 0.05f, -1.f);
-  ps->spreadAngle = 4.f;
-  ps->shapeRadius = 0.05f;
-  ps->colorRows = {{WithAlpha(NeonPalette::Cyan, 0.9f), WithAlpha(NeonPalette::Magenta, 0.5f),
-                    WithAlpha(NeonPalette::Violet, 0.f)}};
+  obj->AddComponent<ParticleSystem>()->Apply({
+      .emissionRate = 70.f,
+      .playOnAwake = false,
+      .startLifetime = 0.35f,
+      .startSpeed = 16.f,
+      .speedJitter = 0.2f,
+      .startSize = 0.22f,
+      .endSizeFactor = 0.1f,
+      .direction = Vec3(0.f, 0.05f, -1.f),
+      .spreadAngle = 4.f,
+      .shapeRadius = 0.05f,
+      .colorRows = {{WithAlpha(NeonPalette::Cyan, 0.9f), WithAlpha(NeonPalette::Magenta, 0.5f),
+                     WithAlpha(NeonPalette::Violet, 0.f)}},
+  });
   // The group gathers its systems when it is made, so it comes after them.
   return obj->AddComponent<ParticeControl>();
 }
@@ -98,28 +99,29 @@ ParticeControl* MakeBurst(Engine& e, GameObject* parent, const char* name, Vec3 
                           float speed, float spread, std::vector<Color> colours) {
   GameObject* obj = e.CreateObject(name, parent);
   obj->transform.localPosition = at;
-  auto* ps = obj->AddComponent<ParticleSystem>();
-  ps->playOnAwake = false;
-  ps->looping = false;
-  ps->duration = 0.05f;
-  ps->emissionRate = 0.f;
-  ps->burstCount = count;
-  ps->startLifetime = 0.6f;
-  ps->startSpeed = speed;
-  ps->speedJitter = 0.5f;
-  ps->startSize = 0.16f;
-  ps->endSizeFactor = 0.2f;
-  ps->direction = Vec3(0.f, 1.f, 0.3f);
-  ps->spreadAngle = spread;
-  ps->shapeRadius = 0.3f;
-  ps->gravity = Vec3(0.f, -6.f, 0.f);
-  ps->drag = 1.5f;
-  ps->colorRows = {std::move(colours)};
+  obj->AddComponent<ParticleSystem>()->Apply({
+      .emissionRate = 0.f,
+      .burstCount = count,
+      .looping = false,
+      .duration = 0.05f,
+      .playOnAwake = false,
+      .startLifetime = 0.6f,
+      .startSpeed = speed,
+      .speedJitter = 0.5f,
+      .startSize = 0.16f,
+      .endSizeFactor = 0.2f,
+      .direction = Vec3(0.f, 1.f, 0.3f),
+      .spreadAngle = spread,
+      .shapeRadius = 0.3f,
+      .gravity = Vec3(0.f, -6.f, 0.f),
+      .drag = 1.5f,
+      .colorRows = {std::move(colours)},
+  });
   return obj->AddComponent<ParticeControl>();
 }
 
-// The model from the render module's car, arranged the way the car's code moves it: the body
-// parts under BC_Car (the recoil), each wheel under a pivot that spins about x and can be set
+// The model from the game's car art (art/CarModel), arranged the way the car's code moves it: the
+// body parts under BC_Car (the recoil), each wheel under a pivot that spins about x and can be set
 // back to no rotation, the trails under the model so they go with it when it spins away.
 void BuildCarModel(Engine& e, GameObject* root, PlayerController* pc) {
   CarModel::Options look;

@@ -10,6 +10,8 @@
 #include <optional>
 #include <sstream>
 
+#include "art/NeonPalette.h"
+#include "art/SpriteFactory.h"
 #include "content/AssetBundler.h"
 #include "content/DataManager.h"
 #include "platform/automation/Registry.h"
@@ -18,9 +20,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/NeonPalette.h"
 #include "platform/widgets/RectLayout.h"
-#include "platform/widgets/SpriteFactory.h"
 #include "scene/Builders.h"
 #include "scene/SceneKit.h"
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "art/NeonPalette.h"
+#include "art/SpriteFactory.h"
 #include "boot/UiTablet.h"
 #include "boot/UiTaiTho.h"
 #include "platform/automation/Registry.h"
@@ -15,9 +17,7 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/NeonPalette.h"
 #include "platform/widgets/RectLayout.h"
-#include "platform/widgets/SpriteFactory.h"
 #include "run/GamePlayManager.h"
 #include "run/ParticeControl.h"
 #include "run/PlayerController.h"
@@ -50,22 +50,23 @@ ParticeControl* MakeBurst(Engine& e, GameObject* parent, const char* name, int c
                           std::vector<Color> colours) {
   GameObject* obj = e.CreateObject(name, parent);
   obj->transform.localPosition = Vec3(0.f, 0.5f, 1.3f);
-  auto* ps = obj->AddComponent<ParticleSystem>();
-  ps->playOnAwake = false;
-  ps->looping = false;
-  ps->duration = 0.05f;
-  ps->emissionRate = 0.f;
-  ps->burstCount = count;
-  ps->startLifetime = 0.4f;
-  ps->startSpeed = 6.f;
-  ps->speedJitter = 0.6f;
-  ps->startSize = 0.18f;
-  ps->endSizeFactor = 0.1f;
-  ps->direction = Vec3(0.f, 0.4f, 1.f);
-  ps->spreadAngle = 70.f;
-  ps->shapeRadius = 0.25f;
-  ps->drag = 2.f;
-  ps->colorRows = {std::move(colours)};
+  obj->AddComponent<ParticleSystem>()->Apply({
+      .emissionRate = 0.f,
+      .burstCount = count,
+      .looping = false,
+      .duration = 0.05f,
+      .playOnAwake = false,
+      .startLifetime = 0.4f,
+      .startSpeed = 6.f,
+      .speedJitter = 0.6f,
+      .startSize = 0.18f,
+      .endSizeFactor = 0.1f,
+      .direction = Vec3(0.f, 0.4f, 1.f),
+      .spreadAngle = 70.f,
+      .shapeRadius = 0.25f,
+      .drag = 2.f,
+      .colorRows = {std::move(colours)},
+  });
   return obj->AddComponent<ParticeControl>();
 }
 

@@ -9,6 +9,8 @@
 //
 // The loading screen takes AssetBundler's back button (made by the content builder) as its last
 // child, so it is drawn above everything on the screen and only ever shows on it.
+#include "art/NeonPalette.h"
+#include "art/SpriteFactory.h"
 #include "boot/Loader.h"
 #include "boot/UiTablet.h"
 #include "content/AssetBundler.h"
@@ -17,9 +19,7 @@
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/NeonPalette.h"
 #include "platform/widgets/RectLayout.h"
-#include "platform/widgets/SpriteFactory.h"
 #include "scene/Builders.h"
 #include "scene/SceneKit.h"
 

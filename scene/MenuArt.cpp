@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "platform/widgets/NeonPalette.h"
+#include "art/NeonPalette.h"
+#include "art/SpriteFactory.h"
 #include "platform/widgets/PixelCanvas.h"
-#include "platform/widgets/SpriteFactory.h"
 
 using namespace vt;
 

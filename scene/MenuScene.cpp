@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
+#include "art/NeonPalette.h"
+#include "art/SpriteFactory.h"
 #include "boot/UiTablet.h"
 #include "boot/UiTaiTho.h"
 #include "content/DataManager.h"
@@ -23,11 +25,9 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/NeonPalette.h"
 #include "platform/widgets/PixelCanvas.h"
 #include "platform/widgets/RectLayout.h"
 #include "platform/widgets/ScrollList.h"
-#include "platform/widgets/SpriteFactory.h"
 #include "platform/widgets/VerticalLayout.h"
 #include "scene/Builders.h"
 #include "scene/MenuArt.h"

@@ -8,14 +8,14 @@
 #include <functional>
 #include <string>
 
+#include "art/NeonPalette.h"
+#include "art/SpriteFactory.h"
 #include "boot/UiTaiTho.h"
 #include "platform/automation/Registry.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/NeonPalette.h"
 #include "platform/widgets/RectLayout.h"
-#include "platform/widgets/SpriteFactory.h"
 #include "platform/widgets/UiSystem.h"
 #include "scene/Builders.h"
 #include "scene/SceneKit.h"

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "art/NeonPalette.h"
+#include "art/SpriteFactory.h"
 #include "boot/UiTablet.h"
 #include "content/DataManager.h"
 #include "platform/automation/Registry.h"
@@ -24,11 +26,9 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/NeonPalette.h"
 #include "platform/widgets/PixelCanvas.h"
 #include "platform/widgets/RectLayout.h"
 #include "platform/widgets/ScrollList.h"
-#include "platform/widgets/SpriteFactory.h"
 #include "platform/widgets/VerticalLayout.h"
 #include "run/PlayerController.h"
 #include "scene/Builders.h"

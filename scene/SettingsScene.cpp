@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "art/NeonPalette.h"
+#include "art/SpriteFactory.h"
 #include "audio/SfxManager.h"
 #include "boot/GameManager.h"
 #include "boot/UiTablet.h"
@@ -18,9 +20,7 @@
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/NeonPalette.h"
 #include "platform/widgets/RectLayout.h"
-#include "platform/widgets/SpriteFactory.h"
 #include "scene/Builders.h"
 #include "scene/MenuArt.h"
 #include "scene/SceneKit.h"

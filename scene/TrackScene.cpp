@@ -12,13 +12,13 @@
 #include <random>
 #include <string>
 
+#include "art/NeonPalette.h"
 #include "platform/automation/Registry.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/widgets/NeonPalette.h"
 #include "run/EffectNodeFailse.h"
 #include "run/InfoNode.h"
 #include "run/InfoNodeTrue.h"

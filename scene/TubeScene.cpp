@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "art/NeonPalette.h"
 #include "platform/automation/Registry.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Material.h"
@@ -25,7 +26,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
-#include "platform/widgets/NeonPalette.h"
 #include "run/BGController.h"
 #include "run/LoopMapOther.h"
 #include "run/ParticeControl.h"
@@ -191,47 +191,49 @@ void BuildSegments(Engine& e, GameObject* listTube, TubeController* tube, const 
 // The wind: bright motes rushing down the tube past the car.
 ParticeControl* BuildWind(Engine& e, GameObject* parent) {
   GameObject* obj = Child(e, "ParWind", parent, Vec3(0.f, kTubeAxisY, 70.f));
-  auto* ps = obj->AddComponent<ParticleSystem>();
-  ps->playOnAwake = false;
-  ps->emissionRate = 110.f;
-  ps->startLifetime = 1.5f;
-  ps->lifetimeJitter = 0.2f;
-  ps->startSpeed = 70.f;
-  ps->speedJitter = 0.25f;
-  ps->startSize = 0.12f;
-  ps->endSizeFactor = 1.f;
-  ps->direction = Vec3(0.f, 0.f, -1.f);
-  ps->spreadAngle = 0.f;
-  ps->boxExtents = Vec3(kTubeRadius * 0.75f, kTubeRadius * 0.7f, 45.f);
-  ps->maxParticles = 300;
-  ps->intensity = 1.4f;
-  ps->colorRows = {{Color(0.7f, 0.95f, 1.f, 0.f), Color(0.7f, 0.95f, 1.f, 0.9f),
-                    Color(1.f, 0.5f, 0.95f, 0.6f), Color(1.f, 0.5f, 0.95f, 0.f)}};
+  obj->AddComponent<ParticleSystem>()->Apply({
+      .emissionRate = 110.f,
+      .playOnAwake = false,
+      .startLifetime = 1.5f,
+      .lifetimeJitter = 0.2f,
+      .startSpeed = 70.f,
+      .speedJitter = 0.25f,
+      .startSize = 0.12f,
+      .endSizeFactor = 1.f,
+      .direction = Vec3(0.f, 0.f, -1.f),
+      .spreadAngle = 0.f,
+      .boxExtents = Vec3(kTubeRadius * 0.75f, kTubeRadius * 0.7f, 45.f),
+      .maxParticles = 300,
+      .intensity = 1.4f,
+      .colorRows = {{Color(0.7f, 0.95f, 1.f, 0.f), Color(0.7f, 0.95f, 1.f, 0.9f),
+                     Color(1.f, 0.5f, 0.95f, 0.6f), Color(1.f, 0.5f, 0.95f, 0.f)}},
+  });
   return obj->AddComponent<ParticeControl>();
 }
 
 // Sparks thrown off the walls around the car with every hit flash.
 ParticeControl* BuildHitSparks(Engine& e, GameObject* parent) {
   GameObject* obj = Child(e, "ParLightOther", parent, Vec3(0.f, kTubeAxisY, 4.f));
-  auto* ps = obj->AddComponent<ParticleSystem>();
-  ps->playOnAwake = false;
-  ps->looping = false;
-  ps->duration = 0.05f;
-  ps->emissionRate = 0.f;
-  ps->burstCount = 28;
-  ps->startLifetime = 0.45f;
-  ps->startSpeed = 14.f;
-  ps->speedJitter = 0.5f;
-  ps->startSize = 0.14f;
-  ps->endSizeFactor = 0.2f;
-  ps->direction = Vec3(0.f, 0.f, -1.f);
-  ps->spreadAngle = 20.f;
-  ps->boxExtents = Vec3(kTubeRadius * 0.8f, kTubeRadius * 0.75f, 2.f);
-  ps->drag = 1.f;
-  ps->colorRows = {{Color(1.f, 1.f, 1.f, 1.f), WithAlpha(NeonPalette::Magenta, 0.8f),
-                    WithAlpha(NeonPalette::Cyan, 0.f)},
-                   {Color(1.f, 1.f, 1.f, 1.f), WithAlpha(NeonPalette::Cyan, 0.8f),
-                    WithAlpha(NeonPalette::Blue, 0.f)}};
+  obj->AddComponent<ParticleSystem>()->Apply({
+      .emissionRate = 0.f,
+      .burstCount = 28,
+      .looping = false,
+      .duration = 0.05f,
+      .playOnAwake = false,
+      .startLifetime = 0.45f,
+      .startSpeed = 14.f,
+      .speedJitter = 0.5f,
+      .startSize = 0.14f,
+      .endSizeFactor = 0.2f,
+      .direction = Vec3(0.f, 0.f, -1.f),
+      .spreadAngle = 20.f,
+      .boxExtents = Vec3(kTubeRadius * 0.8f, kTubeRadius * 0.75f, 2.f),
+      .drag = 1.f,
+      .colorRows = {{Color(1.f, 1.f, 1.f, 1.f), WithAlpha(NeonPalette::Magenta, 0.8f),
+                     WithAlpha(NeonPalette::Cyan, 0.f)},
+                    {Color(1.f, 1.f, 1.f, 1.f), WithAlpha(NeonPalette::Cyan, 0.8f),
+                     WithAlpha(NeonPalette::Blue, 0.f)}},
+  });
   return obj->AddComponent<ParticeControl>();
 }
 

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/AudioIO.h"
+#include "platform/format/AudioFile.h"
 
 namespace vt::tools {
+
+using format::AudioData;
 
 struct Onset {
   double time = 0;     // seconds

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/format/Chart.h"
 #include "tools/AudioAnalysis.h"
-#include "tools/Chart.h"
 
 namespace vt::tools {
+
+using format::Chart;
+using format::ChartEntry;
 
 enum class Difficulty { Easy, Normal, Hard };
 

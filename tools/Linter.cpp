@@ -2,26 +2,50 @@
 #include "tools/Linter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <nlohmann/json.hpp>
 
-#include "tools/AudioIO.h"
-#include "tools/Catalog.h"
-#include "tools/Chart.h"
+#include "platform/format/AudioFile.h"
+#include "platform/format/Catalog.h"
+#include "platform/format/Chart.h"
+#include "platform/format/LevelFile.h"
+#include "platform/json/JsonReader.h"
 #include "tools/FileUtil.h"
 #include "tools/LaneModel.h"
-#include "tools/LevelPack.h"
 
 namespace vt::tools {
 
 namespace {
 constexpr int kStarEntries = 63;
 
-bool IsInteger(const nlohmann::json& v) {
-  if (v.is_number_integer() || v.is_number_unsigned()) return true;
-  return v.is_number_float() && std::floor(v.get<double>()) == v.get<double>();
+using format::AudioData;
+using format::AudioFile;
+using format::Catalog;
+using format::CatalogEntry;
+using format::Chart;
+using format::LevelFile;
+
+bool IsInteger(const JsonValue& v) {
+  if (v.IsInteger()) return true;
+  return v.IsNumber() && std::floor(v.AsDouble()) == v.AsDouble();
+}
+
+// Why the game's reader refused a text, as a lint rule: the JSON itself, the top-level shape or
+// the array the game needs.
+void Refusal(const JsonParseResult& parsed, const char* shape, const char* array, std::string& rule,
+             std::string& message) {
+  if (!parsed.ok) {
+    rule = "json";
+    message = "not valid JSON: " + parsed.error;
+  } else if (!parsed.root.IsObject()) {
+    rule = "json";
+    message = std::string("the ") + shape + " has to be a JSON object";
+  } else {
+    rule = std::string(array) == "ListNote" ? "listnote-missing" : "level-missing";
+    message = std::string("no \"") + array + "\" array";
+  }
 }
 
 // "datalevel_12" -> 12; -1 when the name has another form.
@@ -65,44 +89,47 @@ int Linter::Warnings() const { return int(issues.size()) - Errors(); }
 
 void Linter::LintChart(const std::string& file, const std::string& text, ChartFacts* facts) {
   if (facts) *facts = ChartFacts();
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    Add(file, "", "json", "not valid JSON");
+  // First the game's own reader: what it refuses, no run can use.
+  Chart chart;
+  std::string why;
+  JsonParseResult parsed = JsonReader::Parse(text);
+  if (!chart.Parse(text, why)) {
+    JsonValue list = parsed.root.Member("ListNote");
+    if (parsed.ok && list.IsArray()) {
+      Add(file, "ListNote", "no-entries",
+          "the array holds no entry after the placeholder at element 0, so the run has no length");
+    } else {
+      std::string rule, message;
+      Refusal(parsed, "chart", "ListNote", rule, message);
+      Add(file, "", rule, message);
+    }
     return;
   }
-  if (!j.is_object()) {
-    Add(file, "", "json", "the chart has to be a JSON object");
+  if (!parsed.ok) {  // the quick pass and the JSON reader always agree; this is a guard
+    Add(file, "", "json", "not valid JSON: " + parsed.error);
     return;
   }
-  auto list = j.find("ListNote");
-  if (list == j.end() || !list->is_array()) {
-    Add(file, "", "listnote-missing", "no \"ListNote\" array");
-    return;
-  }
-  if (list->size() < 2) {
-    Add(file, "ListNote", "no-entries",
-        "the array holds no entry after the placeholder at element 0, so the run has no length");
-    return;
-  }
+  // Then the strict checks on what the game read, with the JSON text for the fields' forms.
+  JsonValue list = parsed.root.Member("ListNote");
   int errorsBefore = Errors();
   double prevY = -1;
-  int typeOne = 0, n = int(list->size()) - 1;
+  int typeOne = 0, n = int(chart.entries.size());
   std::vector<int> types(size_t(n), 0);
   std::vector<double> ys(size_t(n), 0);
-  for (size_t k = 1; k < list->size(); ++k) {
-    const nlohmann::json& e = (*list)[k];
+  for (size_t k = 1; k <= chart.entries.size(); ++k) {
+    JsonValue e = list.Element(k);
     std::string where = "ListNote[" + std::to_string(k) + "]";
-    if (!e.is_object()) {
+    if (!e.IsObject()) {
       Add(file, where, "entry-object", "the entry is not an object");
       continue;
     }
     bool fieldsOk = true;
     for (const char* key : {"type", "ypos", "typeothermap"}) {
-      auto v = e.find(key);
-      if (v == e.end()) {
+      JsonValue v = e.Member(key);
+      if (v.IsMissing()) {
         Add(file, where, "entry-field", std::string("\"") + key + "\" is missing");
         fieldsOk = false;
-      } else if (!v->is_number() || (std::string(key) != "ypos" && !IsInteger(*v))) {
+      } else if (!v.IsNumber() || (std::string(key) != "ypos" && !IsInteger(v))) {
         Add(file, where, "entry-field",
             std::string("\"") + key + "\" has to be " +
                 (std::string(key) == "ypos" ? "a number" : "an integer"));
@@ -110,9 +137,10 @@ void Linter::LintChart(const std::string& file, const std::string& text, ChartFa
       }
     }
     if (!fieldsOk) continue;
-    int type = int(e["type"].get<double>());
-    double y = e["ypos"].get<double>();
-    int light = int(e["typeothermap"].get<double>());
+    const format::ChartEntry& entry = chart.entries[k - 1];
+    int type = entry.type;
+    double y = entry.ypos;
+    int light = entry.typeothermap;
     types[k - 1] = type;
     ys[k - 1] = y;
     if (!LaneModel::IsKnown(type)) {
@@ -163,12 +191,12 @@ void Linter::LintChart(const std::string& file, const std::string& text, ChartFa
       Add(file, "ListNote[" + std::to_string(idx + 1) + "]", "pane-on-star",
           "a star line replaces this pane, so the player never meets it", true);
   }
-  auto ts = j.find("timesong");
-  if (ts != j.end() && ts->is_number() && prevY > 0) {
+  JsonValue ts = parsed.root.Member("timesong");
+  if (ts.IsNumber() && prevY > 0) {
     double expect = prevY / Chart::kUnitsPerSecond;
-    if (std::fabs(ts->get<double>() - expect) > 0.01)
+    if (std::fabs(chart.timesong - expect) > 0.01)
       Add(file, "timesong", "timesong-chart",
-          "the chart's \"timesong\" " + std::to_string(ts->get<double>()) +
+          "the chart's \"timesong\" " + std::to_string(chart.timesong) +
               " does not match its last entry (" + std::to_string(expect) + " s)",
           true);
   }
@@ -176,56 +204,52 @@ void Linter::LintChart(const std::string& file, const std::string& text, ChartFa
     facts->valid = Errors() == errorsBefore;
     facts->entries = n;
     facts->lastYpos = prevY;
-    facts->timesong = (ts != j.end() && ts->is_number()) ? ts->get<double>() : 0;
-    auto sb = j.find("sizeball");
-    facts->sizeball = (sb != j.end() && sb->is_number()) ? int(sb->get<double>()) : 0;
+    facts->timesong = chart.timesong;
+    facts->sizeball = chart.sizeball;
   }
 }
 
 void Linter::LintCatalog(const std::string& file, const std::string& text) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    Add(file, "", "json", "not valid JSON");
+  // First the game's own reader, then the strict checks on the text it read.
+  Catalog catalog;
+  std::string why;
+  JsonParseResult parsed = JsonReader::Parse(text);
+  if (!catalog.Parse(text, why) || !parsed.ok) {
+    std::string rule, message;
+    Refusal(parsed, "catalog", "Level", rule, message);
+    Add(file, "", rule, message);
     return;
   }
-  if (!j.is_object()) {
-    Add(file, "", "json", "the catalog has to be a JSON object");
-    return;
-  }
-  auto list = j.find("Level");
-  if (list == j.end() || !list->is_array()) {
-    Add(file, "", "level-missing", "no \"Level\" array");
-    return;
-  }
-  if (list->empty())
+  JsonValue list = parsed.root.Member("Level");
+  if (list.Size() == 0)
     Add(file, "Level", "no-entries", "the catalog lists no songs; the menu would be empty", true);
   std::map<int, size_t> ids;
-  for (size_t k = 0; k < list->size(); ++k) {
-    const nlohmann::json& e = (*list)[k];
+  for (size_t k = 0; k < list.Size(); ++k) {
+    JsonValue e = list.Element(k);
     std::string where = "Level[" + std::to_string(k) + "]";
-    if (!e.is_object()) {
+    if (!e.IsObject()) {
       Add(file, where, "entry-object", "the entry is not an object");
       continue;
     }
-    auto name = e.find("name");
-    if (name != e.end() && name->is_string()) where += " \"" + name->get<std::string>() + "\"";
+    JsonValue name = e.Member("name");
+    if (name.IsString()) where += " \"" + name.AsText() + "\"";
     for (const char* key : {"name", "singer"}) {
-      auto v = e.find(key);
-      if (v == e.end() || !v->is_string())
+      JsonValue v = e.Member(key);
+      if (!v.IsString())
         Add(file, where, "entry-field", std::string("\"") + key + "\" has to be a text");
-      else if (v->get<std::string>().empty())
+      else if (v.AsText().empty())
         Add(file, where, "entry-field", std::string("\"") + key + "\" is empty", true);
     }
     for (const char* key : {"id", "timesong", "status", "sizeball"}) {
-      auto v = e.find(key);
-      if (v == e.end() || !v->is_number()) {
+      JsonValue v = e.Member(key);
+      if (!v.IsNumber()) {
         Add(file, where, "entry-field", std::string("\"") + key + "\" has to be a number");
         continue;
       }
-      double x = v->get<double>();
+      double x = v.AsDouble();
       std::string k2 = key;
       if (k2 == "id") {
-        if (!IsInteger(*v))
+        if (!IsInteger(v))
           Add(file, where, "entry-field", "\"id\" has to be a whole number");
         else if (ids.count(int(x)))
           Add(file, where, "id-duplicate", "\"id\" " + std::to_string(int(x)) + " is used twice",
@@ -237,15 +261,15 @@ void Linter::LintCatalog(const std::string& file, const std::string& text) {
           Add(file, where, "timesong-range",
               "\"timesong\" has to be more than 0 seconds and at most an hour");
       } else if (k2 == "status") {
-        if (!IsInteger(*v) || x < 0 || x > 2)
+        if (!IsInteger(v) || x < 0 || x > 2)
           Add(file, where, "status-range",
-              "\"status\" " + v->dump() + " is not 0 (none), 1 (new) or 2 (hot)");
+              "\"status\" " + v.Dump() + " is not 0 (none), 1 (new) or 2 (hot)");
       } else if (k2 == "sizeball") {
         if (x < 1)
           Add(file, where, "sizeball-range", "\"sizeball\" has to be 1 or more");
-        else if (!IsInteger(*v))
+        else if (!IsInteger(v))
           Add(file, where, "sizeball-whole",
-              "\"sizeball\" " + v->dump() + " is read without its fraction", true);
+              "\"sizeball\" " + v.Dump() + " is read without its fraction", true);
       }
     }
   }
@@ -271,7 +295,9 @@ void Linter::LintLevelFile(const std::string& path, int id, ChartFacts* facts) {
   } remember{linted_, key, facts};
   std::map<std::string, std::vector<uint8_t>> entries;
   std::string err;
-  if (!LevelPack::ReadAll(path, entries, err)) {
+  if (!LevelFile::ReadAll(path, entries, err)) {
+    // The game's reader names the file first; the issue already does.
+    if (err.compare(0, path.size() + 2, path + ": ") == 0) err.erase(0, path.size() + 2);
     Add(file, "", "zip", err);
     return;
   }
@@ -286,7 +312,7 @@ void Linter::LintLevelFile(const std::string& path, int id, ChartFacts* facts) {
     Add(file, "", "asset-missing", "no \"level_N\" entry and no level id in the file name");
     return;
   }
-  std::string song = LevelPack::SongName(id), chart = LevelPack::ChartName(id);
+  std::string song = LevelFile::SongName(id), chart = LevelFile::ChartName(id);
   for (auto& [name, data] : entries)
     if (name != song && name != chart)
       Add(file, name, "asset-extra",
@@ -298,8 +324,8 @@ void Linter::LintLevelFile(const std::string& path, int id, ChartFacts* facts) {
   } else {
     AudioData audio;
     std::string aerr;
-    bool ok = fullDecode ? AudioIO::ReadMemory(s->second, audio, aerr)
-                         : AudioIO::ProbeMemory(s->second, 2.0, audio, aerr);
+    bool ok = fullDecode ? AudioFile::ReadMemory(s->second, audio, aerr)
+                         : AudioFile::ProbeMemory(s->second, 2.0, audio, aerr);
     if (!ok) Add(file, song, "audio", "the song does not decode: " + aerr);
   }
   auto c = entries.find(chart);
@@ -348,10 +374,10 @@ void Linter::LintCatalogWithContent(const std::string& catalogPath, const std::s
         Add(file, where, "level-file-missing",
             "the built-in song song_0.ogg is missing from " + assetsDir);
     } else if (k > 0 && !contentDir.empty()) {
-      std::string path = FileUtil::Join(contentDir, LevelPack::FileName(int(k)));
+      std::string path = FileUtil::Join(contentDir, LevelFile::FileName(int(k)));
       if (!FileUtil::Exists(path)) {
         Add(file, where, "level-file-missing",
-            "no level file " + LevelPack::FileName(int(k)) + " in " + contentDir);
+            "no level file " + LevelFile::FileName(int(k)) + " in " + contentDir);
       } else {
         LintLevelFile(path, int(k), &facts);
         checked = true;
@@ -418,9 +444,9 @@ void Linter::LintDirectory(const std::string& dir) {
       std::vector<uint8_t> bytes;
       AudioData audio;
       std::string err;
-      bool ok = FileUtil::ReadBytes(path, bytes, err, LevelPack::kMaxEntryBytes) &&
-                (fullDecode ? AudioIO::ReadMemory(bytes, audio, err)
-                            : AudioIO::ProbeMemory(bytes, 2.0, audio, err));
+      bool ok = FileUtil::ReadBytes(path, bytes, err, LevelFile::kMaxEntryBytes) &&
+                (fullDecode ? AudioFile::ReadMemory(bytes, audio, err)
+                            : AudioFile::ProbeMemory(bytes, 2.0, audio, err));
       if (!ok) Add(name, "", "audio", err);
     }
   }

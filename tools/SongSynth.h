@@ -7,10 +7,12 @@
 
 #include <functional>
 
-#include "tools/AudioIO.h"
+#include "platform/format/AudioFile.h"
 #include "tools/SongRecipe.h"
 
 namespace vt::tools {
+
+using format::AudioData;
 
 class SongSynth {
  public:

@@ -6,23 +6,28 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 
+#include "platform/format/AudioFile.h"
+#include "platform/format/Catalog.h"
+#include "platform/format/Chart.h"
+#include "platform/format/LevelFile.h"
+#include "platform/json/JsonReader.h"
 #include "tools/AudioAnalysis.h"
-#include "tools/AudioIO.h"
-#include "tools/Catalog.h"
-#include "tools/Chart.h"
 #include "tools/ChartMaker.h"
 #include "tools/DemoSongs.h"
 #include "tools/FileServer.h"
 #include "tools/FileUtil.h"
-#include "tools/LevelPack.h"
 #include "tools/Linter.h"
 #include "tools/PromoArt.h"
 #include "tools/SongSynth.h"
 #include "tools/ToolArgs.h"
 
 namespace vt::tools {
+
+using format::AudioFile;
+using format::Catalog;
+using format::CatalogEntry;
+using format::LevelFile;
 
 namespace {
 
@@ -71,7 +76,7 @@ struct ChartJob {
 bool MakeChart(const char* cmd, const std::string& path, Difficulty diff, uint32_t seed, bool quiet,
                ChartJob& job, std::string& err) {
   if (!quiet) std::fprintf(stderr, "%s: decoding %s\n", cmd, path.c_str());
-  if (!AudioIO::Read(path, job.audio, err)) return false;
+  if (!AudioFile::Read(path, job.audio, err)) return false;
   AnalysisResult analysis;
   ProgressLine progress(cmd, "analysing " + FileUtil::FileName(path), quiet);
   if (!AudioAnalysis::Analyse(job.audio, analysis, std::ref(progress), err)) {
@@ -179,7 +184,7 @@ int ToolCommands::Synth(const Args& args) {
   }
   if (!quiet)
     std::fprintf(stderr, "%s: encoding %s (%.1f s of audio)\n", cmd, out.c_str(), audio.Seconds());
-  if (!AudioIO::Write(out, audio, quality, serial, err)) return Fail(cmd, err);
+  if (!AudioFile::Write(out, audio, quality, serial, err)) return Fail(cmd, err);
   if (!quiet) {
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fprintf(stderr, "%s: wrote %s in %.1f s\n", cmd, out.c_str(), took);
@@ -234,21 +239,21 @@ int ToolCommands::Pack(const Args& args) {
     return Fail(cmd, "--song, --chart and -o are required", 2);
   std::vector<uint8_t> song;
   std::string chart;
-  if (!FileUtil::ReadBytes(songPath, song, err, LevelPack::kMaxEntryBytes) ||
+  if (!FileUtil::ReadBytes(songPath, song, err, LevelFile::kMaxEntryBytes) ||
       !FileUtil::ReadText(chartPath, chart, err))
     return Fail(cmd, err);
   // A level file the game cannot play is worse than none: check both assets first.
   Linter lint;
   lint.LintChart(FileUtil::FileName(chartPath), chart);
   AudioData audio;
-  if (!AudioIO::ReadMemory(song, audio, err))
+  if (!AudioFile::ReadMemory(song, audio, err))
     return Fail(cmd, songPath + ": the song does not decode: " + err);
   if (lint.Errors() > 0) {
     for (const LintIssue& i : lint.issues)
       if (!i.warning) std::fprintf(stderr, "%s: %s\n", cmd, i.ToString().c_str());
     return Fail(cmd, "the chart has errors; nothing written");
   }
-  if (!LevelPack::Write(out, int(id), song, chart, err)) return Fail(cmd, err);
+  if (!LevelFile::Write(out, int(id), song, chart, err)) return Fail(cmd, err);
   return 0;
 }
 
@@ -276,7 +281,7 @@ int ToolCommands::Lint(const Args& args) {
       continue;
     }
     std::vector<uint8_t> bytes;
-    if (!FileUtil::ReadBytes(path, bytes, err, LevelPack::kMaxEntryBytes)) {
+    if (!FileUtil::ReadBytes(path, bytes, err, LevelFile::kMaxEntryBytes)) {
       LintIssue i;
       i.file = name;
       i.rule = "read";
@@ -290,12 +295,13 @@ int ToolCommands::Lint(const Args& args) {
       if (zip || name.rfind("datalevel_", 0) == 0) {
         k = "level";
       } else {
-        nlohmann::json j = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-        if (j.is_object() && j.contains("Level"))
+        JsonParseResult j = JsonReader::Parse(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        if (j.root.HasMember("Level"))
           k = "catalog";
-        else if (j.is_object() && j.contains("ListNote"))
+        else if (j.root.HasMember("ListNote"))
           k = "chart";
-        else if (j.is_discarded())
+        else if (!j.ok)
           k = "json-broken";
         else
           k = "unknown";
@@ -378,7 +384,7 @@ int ToolCommands::Import(const Args& args) {
   bool keepBytes = ext == "ogg" || ext == "oga" || (ext == "mp3" && level > 0);
   std::vector<uint8_t> song;
   if (keepBytes) {
-    if (!FileUtil::ReadBytes(src, song, err, LevelPack::kMaxEntryBytes)) return Fail(cmd, err);
+    if (!FileUtil::ReadBytes(src, song, err, LevelFile::kMaxEntryBytes)) return Fail(cmd, err);
   } else {
     std::string tmp = FileUtil::Join(level == 0 ? assetsDir : contentDir,
                                      ".import-" + std::to_string(level) + ".ogg");
@@ -386,8 +392,8 @@ int ToolCommands::Import(const Args& args) {
     AudioData tagged = job.audio;
     tagged.title = title;
     tagged.artist = artist;
-    bool ok = AudioIO::Write(tmp, tagged, 0.5, 0x56544900u | uint32_t(level & 0xff), err) &&
-              FileUtil::ReadBytes(tmp, song, err, LevelPack::kMaxEntryBytes);
+    bool ok = AudioFile::Write(tmp, tagged, 0.5, 0x56544900u | uint32_t(level & 0xff), err) &&
+              FileUtil::ReadBytes(tmp, song, err, LevelFile::kMaxEntryBytes);
     std::remove(tmp.c_str());
     if (!ok) return Fail(cmd, err);
   }
@@ -398,9 +404,9 @@ int ToolCommands::Import(const Args& args) {
         !FileUtil::WriteText(FileUtil::Join(assetsDir, "level_0.json"), chartText, err))
       return Fail(cmd, err);
   } else {
-    written = FileUtil::Join(contentDir, LevelPack::FileName(level));
+    written = FileUtil::Join(contentDir, LevelFile::FileName(level));
     if (!FileUtil::MakeDirs(contentDir, err) ||
-        !LevelPack::Write(written, level, song, chartText, err))
+        !LevelFile::Write(written, level, song, chartText, err))
       return Fail(cmd, err);
   }
   CatalogEntry e;
@@ -457,7 +463,7 @@ int ToolCommands::DemoCatalog(const Args& args) {
   std::string err;
   for (size_t k = 0; k < a.positional.size(); ++k) {
     std::string text;
-    ::vt::tools::Chart chart;
+    format::Chart chart;
     if (!FileUtil::ReadText(a.positional[k], text, err) || !chart.Parse(text, err))
       return Fail(cmd, a.positional[k] + ": " + err);
     if (chart.entries.empty() || chart.sizeball <= 0)

@@ -1,8 +1,9 @@
-// Frames per second of a full run scene drawn off-screen at 540 x 960: a tube of 40 segments,
-// 20 rows of 7 objects, about 200 live particles and the whole interface overlay. Each
-// iteration is one engine frame plus glFinish, so the time is what the frame really costs on
-// this machine's GL (Mesa's llvmpipe here). Counters: fps, draw calls and particles per frame,
-// and the CPU time all threads spent per frame (fps depends on how many cores are free).
+// Frames per second of the run scene as the game builds it, drawn off-screen at 540 x 960: the
+// tube and its scenery, the node pool's 20 rows of balls and panes, the car with its trails and
+// the wind, and the HUD, with the run under way (tests/support/RunScene.h). Each iteration is one
+// engine frame plus glFinish, so the time is what the frame really costs on this machine's GL
+// (Mesa's llvmpipe here). Counters: fps, draw calls and particles per frame, and the CPU time
+// all threads spent per frame (fps depends on how many cores are free).
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -12,12 +13,12 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
-#include "platform/render/DemoScene.h"
 #include "platform/render/OffscreenSurface.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/widgets/UiScreen.h"
 #include "platform/widgets/UiSystem.h"
+#include "support/RunScene.h"
 
 using namespace vt;
 
@@ -57,13 +58,14 @@ void RunScene(benchmark::State& state, int bloom, int msaa) {
   engine->AddSystem(&ui);
   engine->AddSystem(&renderer);
 
-  DemoScene::Options o;
-  o.tubeSegments = 40;
-  o.rows = 20;
-  o.objectsPerRow = 7;
-  o.fillEveryLane = true;
-  DemoScene::Handles h = DemoScene::Build(*engine, o);
-  h.motes->emissionRate = 105.f;  // with the sparks, about 200 alive at a time
+  // A chart long enough (about 13 minutes) that the run never ends inside the benchmark.
+  auto run = std::make_unique<runscene::RunScene>();
+  if (!run->Build(*engine, 2000)) {
+    state.SkipWithError("the run scene did not load");
+    return;
+  }
+  engine->Step(Engine::kHeadlessStep);
+  run->Start();
   for (int i = 0; i < 120; ++i) engine->Step(Engine::kHeadlessStep);
   glFinish();
 
@@ -72,7 +74,7 @@ void RunScene(benchmark::State& state, int bloom, int msaa) {
   for (auto _ : state) {
     engine->Step(Engine::kHeadlessStep);
     glFinish();
-    particles += h.sparks->particleCount() + h.motes->particleCount();
+    particles += run->Particles();
     draws += renderer.stats.drawCalls;
     ++frames;
   }
@@ -84,6 +86,7 @@ void RunScene(benchmark::State& state, int bloom, int msaa) {
   state.counters["instances"] = renderer.stats.meshInstances;
   state.counters["software"] = renderer.softwareRasterizer() ? 1 : 0;
   state.SetLabel(renderer.softwareRasterizer() ? "software rasterizer" : "GPU");
+  run.reset();
   engine.reset();
 }
 

@@ -10,8 +10,9 @@
 
 #include "platform/bundle/LevelBundle.h"
 #include "platform/device/Log.h"
+#include "platform/format/Chart.h"
+#include "platform/format/LevelFile.h"
 #include "platform/sound/AudioWriter.h"
-#include "tests/bundle/TestZip.h"
 #include "tests/sound/TestAudio.h"
 
 namespace {
@@ -28,18 +29,14 @@ struct Fixture {
     ogg = AudioWriter::WriteMemory(*song, AudioFileFormat::OggVorbis, &error, 0.4);
     if (ogg.empty()) std::fprintf(stderr, "encode failed: %s\n", error.c_str());
     // A chart of a busy song: one node every 0.1 s.
-    chart = "{\"nodes\":[";
-    for (int i = 0; i < 1800; ++i) {
-      if (i) chart += ",";
-      chart += "{\"type\":" + std::to_string(i % 11) + ",\"pos\":" + std::to_string(i * 2.5) +
-               ",\"light\":" + std::to_string(i % 7 == 0) + "}";
-    }
-    chart += "]}";
+    vt::format::Chart rows;
+    for (int i = 0; i < 1800; ++i) rows.entries.push_back({i % 11, 1.0 + i, i % 7 == 0 ? 1 : 0});
+    chart = rows.ToJson();
     levelPath = dir.File("datalevel_12");
-    // Songs are already compressed: the pack step stores them, and deflates the chart.
-    std::string zipError =
-        testzip::Write(levelPath, {{"song_12", ogg, true}, {"level_12", testzip::Bytes(chart)}});
-    if (!zipError.empty()) std::fprintf(stderr, "zip failed: %s\n", zipError.c_str());
+    // Written as the pack step writes it: the song stored, the chart deflated.
+    std::string zipError;
+    if (!vt::format::LevelFile::Write(levelPath, 12, ogg, chart, zipError))
+      std::fprintf(stderr, "zip failed: %s\n", zipError.c_str());
   }
 };
 

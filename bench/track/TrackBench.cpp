@@ -11,6 +11,7 @@
 #include "content/DataManager.h"
 #include "platform/device/Log.h"
 #include "platform/engine/Engine.h"
+#include "platform/format/Chart.h"
 #include "run/SpawnNode.h"
 #include "scene/Builders.h"
 
@@ -18,14 +19,11 @@ namespace {
 
 std::string LongChart(int n) {
   static const int kTypes[] = {13, 5, 22, -20, 10, 3, 23, -11, 1, 0, 12, -21};
-  std::string s = "{\"ListNote\": [{\"type\": 0, \"ypos\": 0, \"typeothermap\": 0}";
-  s.reserve(static_cast<std::size_t>(n) * 48);
-  for (int k = 0; k < n; ++k) {
-    s += ",\n{\"type\": " + std::to_string(kTypes[k % 12]) +
-         ", \"ypos\": " + std::to_string(2.5 + 1.75 * k) +
-         ", \"typeothermap\": " + std::to_string(k % 97 == 0 ? 1 : 0) + "}";
-  }
-  return s + "]}";
+  vt::format::Chart chart;
+  chart.entries.reserve(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k)
+    chart.entries.push_back({kTypes[k % 12], 2.5 + 1.75 * k, k % 97 == 0 ? 1 : 0});
+  return chart.ToJson();
 }
 
 struct TrackScene {

@@ -28,6 +28,7 @@
 namespace vt {
 
 class SimulatedAdScreen;
+class Sprite;
 
 class SimulatedAdNetwork : public AdNetwork, public EngineSystem {
  public:
@@ -88,6 +89,12 @@ class SimulatedAdNetwork : public AdNetwork, public EngineSystem {
 
   void SetBehaviour(Behaviour b);  // every format
   void SetBehaviour(AdFormat format, Behaviour b);
+
+  // The sliced picture behind the full-screen ad's close button: the app hands in one in its own
+  // button style, the way an ad SDK takes the host's theme. Without one the button is a plain
+  // dark square. Set before the first ad shows.
+  void SetCloseButtonSprite(std::shared_ptr<Sprite> sprite) { closeSprite_ = std::move(sprite); }
+  const std::shared_ptr<Sprite>& closeButtonSprite() const { return closeSprite_; }
   Behaviour behaviour(AdFormat format) const;
   // "online", "offline", "nofill" or "slow:S" (S seconds, 0 < S <= 3600) for every format.
   bool ApplyMode(const std::string& mode, std::string* error = nullptr);
@@ -140,6 +147,7 @@ class SimulatedAdNetwork : public AdNetwork, public EngineSystem {
   std::shared_ptr<Core> core_;
   std::thread thread_;
   std::unique_ptr<SimulatedAdScreen> view_;
+  std::shared_ptr<Sprite> closeSprite_;
   Engine* engine_ = nullptr;  // main thread's copy; the core keeps its own for posting
 };
 

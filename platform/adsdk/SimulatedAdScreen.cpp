@@ -6,13 +6,19 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/NeonPalette.h"
 #include "platform/widgets/RectLayout.h"
-#include "platform/widgets/SpriteFactory.h"
 
 namespace vt {
 
 namespace {
+
+// The ad's own look: dark ground, white and cyan text, a yellow badge, a magenta countdown bar.
+constexpr Color kBadge = Color::RGB(0xFFE14D);
+constexpr Color kText = Color::RGB(0xFFFFFF);
+constexpr Color kHeadline = Color::RGB(0x19F0FF);
+constexpr Color kBarBack = Color::RGB(0x1A2260);
+constexpr Color kBar = Color::RGB(0xFF2BD6);
+constexpr Color kCloseBack = Color::RGB(0x1A2260);
 
 GameObject* Element(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor,
                     Vec2 offset, Vec2 size) {
@@ -59,7 +65,6 @@ std::string SimulatedAdScreen::CountdownText(const SimulatedAdNetwork::ScreenSta
 }
 
 void SimulatedAdScreen::Build() {
-  using namespace NeonPalette;
   Engine& e = engine_;
   root_ = e.CreateObject("SimulatedAd");
   Canvas* canvas = root_->AddComponent<Canvas>();
@@ -82,29 +87,32 @@ void SimulatedAdScreen::Build() {
   full_->AddComponent<Image>(nullptr, Color::RGB(0x101424));  // no layout: fills the screen
   badge_ =
       AddLabel(Element(e, "Badge", full_, Vec2(0.f, 1.f), Vec2(40.f, -40.f), Vec2(360.f, 80.f)),
-               40.f, Yellow, true);
+               40.f, kBadge, true);
   badge_->alignment = TextAlign::Left;
   advertiser_ =
       AddLabel(Element(e, "Advertiser", full_, Vec2(0.5f), Vec2(0.f, 260.f), Vec2(960.f, 140.f)),
-               84.f, White, true);
-  headline_ = AddLabel(
-      Element(e, "Headline", full_, Vec2(0.5f), Vec2(0.f, 120.f), Vec2(960.f, 100.f)), 52.f, Cyan);
+               84.f, kText, true);
+  headline_ =
+      AddLabel(Element(e, "Headline", full_, Vec2(0.5f), Vec2(0.f, 120.f), Vec2(960.f, 100.f)),
+               52.f, kHeadline);
   countdown_ =
       AddLabel(Element(e, "Countdown", full_, Vec2(0.5f), Vec2(0.f, -220.f), Vec2(900.f, 90.f)),
-               56.f, White);
+               56.f, kText);
   GameObject* back = Element(e, "BarBack", full_, Vec2(0.5f), Vec2(0.f, -330.f), Vec2(800.f, 36.f));
-  back->AddComponent<Image>(nullptr, NavyLight)->raycastTarget = false;
+  back->AddComponent<Image>(nullptr, kBarBack)->raycastTarget = false;
   GameObject* fill = e.CreateObject("Fill", back);
-  bar_ = fill->AddComponent<Image>(nullptr, Magenta);
+  bar_ = fill->AddComponent<Image>(nullptr, kBar);
   bar_->raycastTarget = false;
   bar_->fillAmount = 0.f;
 
   close_ = Element(e, "Close", full_, Vec2(1.f, 1.f), Vec2(-40.f, -40.f), Vec2(130.f, 130.f));
-  close_->AddComponent<Image>(SpriteFactory::ButtonBackground(ButtonStyle::Dark))->type =
-      Image::Type::Sliced;
+  if (const std::shared_ptr<Sprite>& art = network_.closeButtonSprite())
+    close_->AddComponent<Image>(art)->type = Image::Type::Sliced;
+  else
+    close_->AddComponent<Image>(nullptr, kCloseBack);
   close_->AddComponent<Button>()->AddListener([this] { network_.CloseAd(); });
   GameObject* x = e.CreateObject("Label", close_);
-  AddLabel(x, 72.f, White, true)->text = "X";
+  AddLabel(x, 72.f, kText, true)->text = "X";
 
   banner_->SetActive(false);
   full_->SetActive(false);

@@ -1,9 +1,10 @@
-// LevelBundle: reads a level file, a zip archive whose entries are named exactly by asset name:
-// "song_N" holds the song in any format libsndfile decodes, "level_N" the chart text. Entries are
-// read into memory and decoded there; nothing is extracted or written anywhere. Every failure
-// (not a zip, truncated, missing entry, entry over the size cap, undecodable audio) comes back as
-// an error message, never a crash; callers log it.
-// Needs: libzip (in the .cpp only), AudioClip. Main thread only (one bundle per thread is fine).
+// LevelBundle: the game's view of a level file (platform/format's LevelFile: a zip archive whose
+// entries are named exactly by asset name, "song_N" the song, "level_N" the chart text): assets
+// by name, the song decoded into an AudioClip (once, then shared), texts byte for byte, each
+// under its size cap. Nothing is extracted or written anywhere. Every failure (not a zip,
+// truncated, missing entry, entry over the size cap, undecodable audio) comes back as an error
+// message, never a crash; callers log it.
+// Needs: LevelFile, AudioClip. Main thread only (one bundle per thread is fine).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/format/LevelFile.h"
 #include "platform/sound/AudioClip.h"
 
 struct LevelBundleLimits {
@@ -35,7 +37,7 @@ class LevelBundle {
   LevelBundle(const LevelBundle&) = delete;
   LevelBundle& operator=(const LevelBundle&) = delete;
 
-  bool IsOpen() const { return archive_ != nullptr; }
+  bool IsOpen() const { return file_ && file_->IsOpen(); }
   bool Contains(const std::string& name) const;
   std::vector<std::string> GetAllAssetNames() const;
 
@@ -51,11 +53,9 @@ class LevelBundle {
   LevelBundle() = default;
   bool ReadEntry(const std::string& name, uint64_t cap, std::vector<uint8_t>& out,
                  std::string* error) const;
-  std::string Where(const std::string& name) const { return label_ + ": " + name; }
 
-  struct zip* archive_ = nullptr;
-  std::vector<uint8_t> bytes_;  // backing store of a bundle opened from memory
-  std::string label_;           // the path, or the label given to OpenMemory, for messages
+  std::unique_ptr<vt::format::LevelFile> file_;
+  std::string label_;  // the path, or the label given to OpenMemory, for messages
   LevelBundleLimits limits_;
   std::map<std::string, std::shared_ptr<AudioClip>> clips_;
 };

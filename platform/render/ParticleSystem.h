@@ -5,6 +5,8 @@
 // variants. Play starts emission (again), Stop ends emission and lets live particles finish,
 // Clear removes the live ones; isPlaying is true while emitting. Simulation runs in Update with
 // scaled time, so it works headless too; the renderer draws the particles additively.
+// Everything that shapes an effect is one aggregate, ParticleSettings, so an effect is written
+// as one literal (designated initializers, in declaration order) and given to Apply.
 // Needs: engine.
 #pragma once
 
@@ -16,14 +18,7 @@
 
 namespace vt {
 
-class ParticleSystem : public Component {
- public:
-  struct Particle {
-    Vec3 position;  // world units (local to the object when !worldSpace)
-    Vec3 velocity;
-    float age = 0.f, lifetime = 1.f, size = 1.f;
-  };
-
+struct ParticleSettings {
   float emissionRate = 20.f;  // particles per second while playing
   int burstCount = 0;         // emitted at once by Play
   bool looping = true;
@@ -47,7 +42,20 @@ class ParticleSystem : public Component {
 
   // Colour sheet: rows of gradients over life (evenly spaced keys; alpha fades too).
   std::vector<std::vector<Color>> colorRows{{Color(1, 1, 1, 1), Color(1, 1, 1, 0)}};
-  int colorRow = 0;
+};
+
+class ParticleSystem : public Component, public ParticleSettings {
+ public:
+  struct Particle {
+    Vec3 position;  // world units (local to the object when !worldSpace)
+    Vec3 velocity;
+    float age = 0.f, lifetime = 1.f, size = 1.f;
+  };
+
+  int colorRow = 0;  // the colour sheet's row in use
+
+  // Takes every setting at once; live particles and the colour row stay as they are.
+  void Apply(const ParticleSettings& settings) { static_cast<ParticleSettings&>(*this) = settings; }
 
   ParticleSystem();
   ~ParticleSystem() override;

@@ -1,58 +1,26 @@
 #include "platform/sound/AudioClip.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <new>
 #include <system_error>
 #include <thread>
 
+#include "platform/format/AudioFile.h"
+
+using vt::format::AudioInput;
+
 namespace {
 
-// libsndfile's virtual I/O over a read-only byte range. Each open handle has its own position.
-struct MemoryFile {
-  const unsigned char* bytes = nullptr;
-  sf_count_t size = 0;
-  sf_count_t pos = 0;
-};
-
-sf_count_t MemLength(void* user) { return static_cast<MemoryFile*>(user)->size; }
-
-sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
-  auto* f = static_cast<MemoryFile*>(user);
-  sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->pos : f->size;
-  sf_count_t target = base + offset;
-  if (target < 0 || target > f->size) return -1;
-  f->pos = target;
-  return f->pos;
-}
-
-sf_count_t MemRead(void* dst, sf_count_t count, void* user) {
-  auto* f = static_cast<MemoryFile*>(user);
-  if (count <= 0) return 0;
-  sf_count_t n = std::min(count, f->size - f->pos);
-  if (n <= 0) return 0;
-  std::memcpy(dst, f->bytes + f->pos, static_cast<size_t>(n));
-  f->pos += n;
-  return n;
-}
-
-sf_count_t MemWrite(const void*, sf_count_t, void*) { return 0; }
-sf_count_t MemTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
-
-SF_VIRTUAL_IO gMemoryIo{MemLength, MemSeek, MemRead, MemWrite, MemTell};
-
-// Opens one more independent handle on the same input (file path or bytes); `file` is the
-// handle's own position state when the input is in memory.
-using Opener = std::function<SNDFILE*(SF_INFO& info, MemoryFile& file)>;
+// Opens one more independent handle on the same input (file path or bytes), each with its own
+// read position; nullptr and libsndfile's reason when the input is not audio.
+using Opener = std::function<std::unique_ptr<AudioInput>(std::string* error)>;
 
 void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-constexpr sf_count_t kChunkFrames = 16384;
+constexpr int64_t kChunkFrames = 16384;
 
 // Songs take long enough to decode that the loading screen would stall; formats whose seeking
 // libsndfile does sample-exactly are decoded in segments on a few threads, with a result
@@ -60,24 +28,13 @@ constexpr sf_count_t kChunkFrames = 16384;
 constexpr int kMaxSegments = 8;
 constexpr double kMinSegmentSeconds = 5.0;
 
-bool SeeksExactly(int format) {
-  int major = format & SF_FORMAT_TYPEMASK;
-  int sub = format & SF_FORMAT_SUBMASK;
-  if (sub == SF_FORMAT_VORBIS || sub == SF_FORMAT_OPUS) return true;
-  if (major == SF_FORMAT_FLAC) return true;
-  bool pcm = sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_U8 || sub == SF_FORMAT_PCM_16 ||
-             sub == SF_FORMAT_PCM_24 || sub == SF_FORMAT_PCM_32 || sub == SF_FORMAT_FLOAT ||
-             sub == SF_FORMAT_DOUBLE;
-  return pcm && (major == SF_FORMAT_WAV || major == SF_FORMAT_AIFF || major == SF_FORMAT_WAVEX);
-}
-
-int SegmentCount(const SF_INFO& info, int maxThreads) {
-  if (maxThreads == 1 || !info.seekable || info.frames <= 0 ||
-      info.channels > AudioClip::kMaxChannels || !SeeksExactly(info.format)) {
+int SegmentCount(const AudioInput& in, int maxThreads) {
+  if (maxThreads == 1 || !in.seekable() || in.frames() <= 0 ||
+      in.channels() > AudioClip::kMaxChannels || !in.SeeksExactly()) {
     return 1;
   }
   int bySize =
-      static_cast<int>(static_cast<double>(info.frames) / (kMinSegmentSeconds * info.samplerate));
+      static_cast<int>(static_cast<double>(in.frames()) / (kMinSegmentSeconds * in.sampleRate()));
   int byCores = maxThreads > 0 ? maxThreads : static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(std::min(bySize, byCores), 1, kMaxSegments);
 }
@@ -86,32 +43,28 @@ int SegmentCount(const SF_INFO& info, int maxThreads) {
 // The last segment reads on to the real end of the stream, so a header that understates the
 // length loses nothing. False when any segment does not deliver exactly its share; the caller
 // then reads straight through instead.
-bool DecodeSegments(const Opener& open, const SF_INFO& info, int segments, int64_t maxFrames,
+bool DecodeSegments(const Opener& open, const AudioInput& first, int segments, int64_t maxFrames,
                     std::vector<int16_t>& out) {
-  const int ch = info.channels;
-  const int64_t frames = info.frames;
+  const int ch = first.channels();
+  const int64_t frames = first.frames();
   out.assign(static_cast<size_t>(frames * ch), 0);
   std::vector<int16_t> tail;
   std::vector<char> ok(static_cast<size_t>(segments), 0);
 
   auto readSegment = [&](int k) {
-    MemoryFile file;
-    SF_INFO own{};
-    SNDFILE* sf = open(own, file);
-    if (!sf) return;
-    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(sf, sf_close);
-    sf_command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    std::unique_ptr<AudioInput> in = open(nullptr);
+    if (!in) return;
+    in->SetClipping(true);
     int64_t begin = frames * k / segments;
     int64_t end = frames * (k + 1) / segments;
-    bool good = own.frames == frames && own.channels == ch &&
-                (begin == 0 || sf_seek(sf, begin, SEEK_SET) == begin);
+    bool good = in->frames() == frames && in->channels() == ch && (begin == 0 || in->Seek(begin));
     if (good) {
-      sf_count_t want = end - begin;
-      good = sf_readf_short(sf, out.data() + begin * ch, want) == want;
+      int64_t want = end - begin;
+      good = in->Read(out.data() + begin * ch, want) == want;
     }
     if (good && k == segments - 1) {
       std::vector<int16_t> chunk(static_cast<size_t>(kChunkFrames * ch));
-      for (sf_count_t got; (got = sf_readf_short(sf, chunk.data(), kChunkFrames)) > 0;) {
+      for (int64_t got; (got = in->Read(chunk.data(), kChunkFrames)) > 0;) {
         if (frames + static_cast<int64_t>(tail.size()) / ch + got > maxFrames) {
           good = false;
           break;
@@ -119,7 +72,7 @@ bool DecodeSegments(const Opener& open, const SF_INFO& info, int segments, int64
         tail.insert(tail.end(), chunk.begin(), chunk.begin() + got * ch);
       }
     }
-    good = good && sf_error(sf) == SF_ERR_NO_ERROR;
+    good = good && !in->Failed();
     ok[static_cast<size_t>(k)] = good;
   };
   auto work = [&](int k) {
@@ -153,17 +106,17 @@ bool DecodeSegments(const Opener& open, const SF_INFO& info, int segments, int64
 
 // Reads straight through one handle. Mixes more than two channels down to stereo so every
 // backend can play the result.
-bool DecodeSequential(SNDFILE* sf, const SF_INFO& info, int64_t maxFrames,
-                      std::vector<int16_t>& out, std::string& failure) {
-  const int inChannels = info.channels;
+bool DecodeSequential(AudioInput& in, int64_t maxFrames, std::vector<int16_t>& out,
+                      std::string& failure) {
+  const int inChannels = in.channels();
   const int outChannels = std::min(inChannels, AudioClip::kMaxChannels);
   // The header's frame count is a claim, not a promise: reserve only up to the limit.
-  if (info.frames > 0)
-    out.reserve(static_cast<size_t>(std::min<int64_t>(info.frames, maxFrames)) * outChannels);
+  if (in.frames() > 0)
+    out.reserve(static_cast<size_t>(std::min<int64_t>(in.frames(), maxFrames)) * outChannels);
   std::vector<int16_t> chunk(static_cast<size_t>(kChunkFrames) * inChannels);
   int64_t frames = 0;
   for (;;) {
-    sf_count_t got = sf_readf_short(sf, chunk.data(), kChunkFrames);
+    int64_t got = in.Read(chunk.data(), kChunkFrames);
     if (got <= 0) break;
     if (frames + got > maxFrames) {
       failure = "limit";
@@ -174,7 +127,7 @@ bool DecodeSequential(SNDFILE* sf, const SF_INFO& info, int64_t maxFrames,
     } else {
       // Channels beyond the front pair go into both sides at half level.
       float scale = 1.0f / (1.0f + 0.5f * static_cast<float>(inChannels - 2));
-      for (sf_count_t f = 0; f < got; ++f) {
+      for (int64_t f = 0; f < got; ++f) {
         const int16_t* in = &chunk[static_cast<size_t>(f * inChannels)];
         float extra = 0.0f;
         for (int c = 2; c < inChannels; ++c) extra += in[c];
@@ -186,8 +139,8 @@ bool DecodeSequential(SNDFILE* sf, const SF_INFO& info, int64_t maxFrames,
     }
     frames += got;
   }
-  if (sf_error(sf) != SF_ERR_NO_ERROR) {
-    failure = std::string("decode error: ") + sf_strerror(sf);
+  if (in.Failed()) {
+    failure = "decode error: " + in.ErrorText();
     return false;
   }
   return true;
@@ -196,52 +149,48 @@ bool DecodeSequential(SNDFILE* sf, const SF_INFO& info, int64_t maxFrames,
 std::shared_ptr<AudioClip> DecodeUnguarded(const Opener& open, std::string name, std::string* error,
                                            const AudioDecodeLimits& limits,
                                            const std::string& openFailure) {
-  SF_INFO info{};
-  MemoryFile file;
-  SNDFILE* sf = open(info, file);
-  if (!sf) {
-    SetError(error, openFailure + sf_strerror(nullptr));
+  std::string why;
+  std::unique_ptr<AudioInput> in = open(&why);
+  if (!in) {
+    SetError(error, openFailure + why);
     return nullptr;
   }
-  if (info.channels < 1 || info.channels > 64) {
-    sf_close(sf);
-    SetError(error, name + ": unsupported channel count " + std::to_string(info.channels));
+  if (in->channels() < 1 || in->channels() > 64) {
+    SetError(error, name + ": unsupported channel count " + std::to_string(in->channels()));
     return nullptr;
   }
-  if (info.samplerate < 1 || info.samplerate > AudioClip::kMaxFrequency) {
-    sf_close(sf);
-    SetError(error, name + ": unsupported sample rate " + std::to_string(info.samplerate));
+  if (in->sampleRate() < 1 || in->sampleRate() > AudioClip::kMaxFrequency) {
+    SetError(error, name + ": unsupported sample rate " + std::to_string(in->sampleRate()));
     return nullptr;
   }
   // Clamp rather than wrap when a float source (Vorbis, MP3) overshoots full scale.
-  sf_command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  in->SetClipping(true);
 
-  const int outChannels = std::min(info.channels, AudioClip::kMaxChannels);
+  const int outChannels = std::min(in->channels(), AudioClip::kMaxChannels);
   const int64_t maxFrames = limits.maxSamples / outChannels;
   auto clip = std::make_shared<AudioClip>();
   clip->name = std::move(name);
-  clip->frequency = info.samplerate;
+  clip->frequency = in->sampleRate();
   clip->channels = outChannels;
 
-  int segments = info.frames <= maxFrames ? SegmentCount(info, limits.maxThreads) : 1;
+  int segments = in->frames() <= maxFrames ? SegmentCount(*in, limits.maxThreads) : 1;
   bool done = false;
   if (segments > 1) {
-    sf_close(sf);
-    sf = nullptr;
-    done = DecodeSegments(open, info, segments, maxFrames, clip->data);
+    done = DecodeSegments(open, *in, segments, maxFrames, clip->data);
+    in.reset();
     if (!done) {
-      sf = open(info, file);  // read straight through after all
-      if (!sf) {
+      in = open(nullptr);  // read straight through after all
+      if (!in) {
         SetError(error, clip->name + ": cannot reopen the audio data");
         return nullptr;
       }
-      sf_command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+      in->SetClipping(true);
     }
   }
   if (!done) {
     std::string failure;
-    bool ok = DecodeSequential(sf, info, maxFrames, clip->data, failure);
-    sf_close(sf);
+    bool ok = DecodeSequential(*in, maxFrames, clip->data, failure);
+    in.reset();
     if (!ok) {
       SetError(error, failure == "limit" ? clip->name + ": decodes to more than " +
                                                std::to_string(limits.maxSamples) + " samples"
@@ -288,9 +237,7 @@ std::string BaseName(const std::string& path) {
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, std::string* error,
                                                const AudioDecodeLimits& limits) {
-  Opener open = [&path](SF_INFO& info, MemoryFile&) {
-    return sf_open(path.c_str(), SFM_READ, &info);
-  };
+  Opener open = [&path](std::string* why) { return AudioInput::OpenFile(path, why); };
   return Decode(open, BaseName(path), error, limits, path + ": cannot open as audio: ");
 }
 
@@ -301,10 +248,8 @@ std::shared_ptr<AudioClip> AudioClip::LoadMemory(const void* bytes, size_t size,
     SetError(error, name + ": empty audio data");
     return nullptr;
   }
-  const auto* data = static_cast<const unsigned char*>(bytes);
-  Opener open = [data, size](SF_INFO& info, MemoryFile& file) {
-    file = MemoryFile{data, static_cast<sf_count_t>(size), 0};
-    return sf_open_virtual(&gMemoryIo, SFM_READ, &info, &file);
+  Opener open = [bytes, size](std::string* why) {
+    return AudioInput::OpenMemory(bytes, size, why);
   };
   std::string failure = name + ": not a readable audio format: ";
   return Decode(open, std::move(name), error, limits, failure);

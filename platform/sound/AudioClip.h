@@ -5,7 +5,7 @@
 // A long song would hold the loading screen for about half a second when read straight through,
 // so formats that libsndfile seeks sample-exactly (Vorbis, Opus, FLAC, PCM) are decoded in
 // segments on short-lived worker threads, joined before the call returns.
-// Needs: libsndfile (in the .cpp only).
+// Needs: platform/format (AudioInput, libsndfile underneath).
 #pragma once
 
 #include <cstddef>

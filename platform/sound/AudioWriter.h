@@ -1,15 +1,16 @@
-// AudioWriter: encodes a clip with libsndfile, to a file or to bytes in memory. The content
-// pipeline renders songs with it and tests make real audio files with it.
-// Needs: libsndfile (in the .cpp only).
+// AudioWriter: encodes a clip to a file or to bytes in memory, through the content formats' audio
+// encoder. Tests make real audio files with it.
+// Needs: platform/format (AudioEncoder).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/format/AudioFile.h"
 #include "platform/sound/AudioClip.h"
 
-enum class AudioFileFormat { Wav, Flac, OggVorbis, OggOpus, Mp3 };
+using vt::format::AudioFileFormat;
 
 class AudioWriter {
  public:

@@ -6,6 +6,7 @@
 
 #include "bundle/TestZip.h"
 #include "platform/bundle/LevelBundle.h"
+#include "platform/format/LevelFile.h"
 #include "platform/sound/AudioWriter.h"
 #include "sound/TestAudio.h"
 
@@ -24,7 +25,8 @@ class LevelFile : public ::testing::Test {
     ogg = AudioWriter::WriteMemory(*song, AudioFileFormat::OggVorbis);
     ASSERT_FALSE(ogg.empty());
     path = dir.File("datalevel_3");
-    ASSERT_EQ(testzip::Write(path, {{"song_3", ogg}, {"level_3", Bytes(kChart)}}), "");
+    std::string err;
+    ASSERT_TRUE(vt::format::LevelFile::Write(path, 3, ogg, kChart, err)) << err;
     zipBytes = testzip::ReadFile(path);
   }
 

@@ -1,4 +1,6 @@
-// Writes real zip archives with libzip for the level-file tests and the benchmark.
+// Writes zip archives with libzip for the level-file tests that need what the content format
+// never writes (entries missing, extra, misnamed or compressed otherwise); well-formed level
+// files come from vt::format::LevelFile::Write.
 #pragma once
 
 #include <zip.h>

@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
+#include "platform/format/Chart.h"
 #include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
@@ -36,13 +37,11 @@ struct ChartRow {
   int typeothermap = 0;
 };
 
-// Chart text with the placeholder element 0 the game never reads.
+// Chart text as the tools write it (the placeholder element 0 included).
 inline std::string ChartText(const std::vector<ChartRow>& rows) {
-  std::string s = "{\"ListNote\": [{\"type\": 5, \"ypos\": 0, \"typeothermap\": 0}";
-  for (const ChartRow& r : rows)
-    s += ", {\"type\": " + std::to_string(r.type) + ", \"ypos\": " + std::to_string(r.ypos) +
-         ", \"typeothermap\": " + std::to_string(r.typeothermap) + "}";
-  return s + "]}";
+  vt::format::Chart chart;
+  for (const ChartRow& r : rows) chart.entries.push_back({r.type, r.ypos, r.typeothermap});
+  return chart.ToJson();
 }
 
 // Counts what the car's trigger meets, by tag; sits on the car root beside PlayerController.

@@ -1,7 +1,7 @@
 // Shared by the content and boot tests: a temporary install (data folder with the SQLite store in
 // its "prefs/" sub-folder, an assets folder with a catalog and level 0), vt::Services pointed at
-// it, real level files written with libzip, and a frame pump for routines that wait on the
-// network.
+// it, real charts, catalogs and level files written by the content formats' writers, and a frame
+// pump for routines that wait on the network.
 #pragma once
 
 #include <chrono>
@@ -15,6 +15,9 @@
 #include "platform/device/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "platform/format/Catalog.h"
+#include "platform/format/Chart.h"
+#include "platform/format/LevelFile.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/Services.h"
 #include "platform/sound/AudioWriter.h"
@@ -28,10 +31,9 @@ namespace contentkit {
 
 // A chart with `rows` entries after the placeholder element 0.
 inline std::string Chart(int rows) {
-  std::string s = "{\"ListNote\":[{\"type\":0,\"ypos\":0,\"typeothermap\":0}";
-  for (int i = 1; i <= rows; ++i)
-    s += ",{\"type\":1,\"ypos\":" + std::to_string(i * 10) + ",\"typeothermap\":0}";
-  return s + "]}";
+  vt::format::Chart chart;
+  for (int i = 1; i <= rows; ++i) chart.entries.push_back({1, i * 10.0, 0});
+  return chart.ToJson();
 }
 
 // WAV bytes of a tone; the length tells songs apart in the assertions.
@@ -46,21 +48,16 @@ inline int64_t SongFrames(double seconds) { return static_cast<int64_t>(seconds 
 inline std::vector<uint8_t> LevelFile(const testaudio::TempDir& scratch, int id, double seconds,
                                       const std::string& chart) {
   std::string path = scratch.File("pack_" + std::to_string(id));
-  std::string err = testzip::Write(path, {{"song_" + std::to_string(id), SongBytes(seconds)},
-                                          {"level_" + std::to_string(id), testzip::Bytes(chart)}});
-  if (!err.empty()) return {};
+  std::string err;
+  if (!vt::format::LevelFile::Write(path, id, SongBytes(seconds), chart, err)) return {};
   return testzip::ReadFile(path);
 }
 
 inline std::string Catalog(int songs) {
-  std::string s = "{\"Level\":[";
-  for (int i = 0; i < songs; ++i) {
-    if (i) s += ",";
-    s += "{\"id\":" + std::to_string(i) + ",\"name\":\"Song " + std::to_string(i) +
-         "\",\"singer\":\"Band\",\"timesong\":60.5,\"status\":" + std::to_string(i % 3) +
-         ",\"sizeball\":2}";
-  }
-  return s + "]}";
+  vt::format::Catalog catalog;
+  for (int i = 0; i < songs; ++i)
+    catalog.entries.push_back({i, "Song " + std::to_string(i), "Band", 60.5, i % 3, 2});
+  return catalog.ToJson();
 }
 
 // A fresh install: empty data folder, assets with catalog.json, level_0.json and song_0.ogg.

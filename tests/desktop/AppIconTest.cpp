@@ -2,7 +2,7 @@
 // tube's rings in the middle, and the same design at every size.
 #include <gtest/gtest.h>
 
-#include "platform/widgets/AppIcon.h"
+#include "art/AppIcon.h"
 
 using namespace vt;
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "LoaderTestScene.h"
-#include "platform/widgets/NeonPalette.h"
+#include "art/NeonPalette.h"
 #include "render/RenderFixture.h"
 
 using namespace vt;

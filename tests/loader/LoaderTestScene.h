@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "art/SpriteFactory.h"
 #include "audio/MusicManager.h"
 #include "boot/Loader.h"
 #include "bundle/TestZip.h"
@@ -24,6 +25,8 @@
 #include "platform/device/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "platform/format/Chart.h"
+#include "platform/format/LevelFile.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/Services.h"
 #include "platform/sound/Audio.h"
@@ -36,7 +39,6 @@
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RectLayout.h"
-#include "platform/widgets/SpriteFactory.h"
 #include "run/GamePlayManager.h"
 #include "run/SpawnNode.h"
 #include "scene/Builders.h"
@@ -46,9 +48,11 @@ namespace loadertest {
 
 using namespace vt;
 
-inline const char* kChart =
-    R"({"ListNote":[{"type":0,"ypos":0,"typeothermap":0},{"type":1,"ypos":10,"typeothermap":0},)"
-    R"({"type":2,"ypos":20,"typeothermap":0},{"type":1,"ypos":30,"typeothermap":0}]})";
+inline const std::string kChart = [] {
+  vt::format::Chart chart;
+  chart.entries = {{1, 10, 0}, {2, 20, 0}, {1, 30, 0}};
+  return chart.ToJson();
+}();
 
 inline std::shared_ptr<AudioClip> Song(float seconds) {
   const int rate = 8000;
@@ -161,10 +165,8 @@ class MiniPlayScene {
   std::string LevelFile(int id) {
     auto bytes = AudioWriter::WriteMemory(*Song(2.f), AudioFileFormat::Wav);
     std::string path = (temp.path / ("level" + std::to_string(id) + ".zip")).string();
-    std::string err =
-        testzip::Write(path, {{"song_" + std::to_string(id), bytes},
-                              {"level_" + std::to_string(id), testzip::Bytes(kChart)}});
-    EXPECT_EQ(err, "");
+    std::string err;
+    EXPECT_TRUE(vt::format::LevelFile::Write(path, id, bytes, kChart, err)) << err;
     auto zip = testzip::ReadFile(path);
     return std::string(zip.begin(), zip.end());
   }

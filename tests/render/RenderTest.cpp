@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "RenderFixture.h"
+#include "art/SpriteFactory.h"
 #include "platform/render/Camera.h"
-#include "platform/render/DemoScene.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -18,7 +18,7 @@
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RectLayout.h"
-#include "platform/widgets/SpriteFactory.h"
+#include "support/RunScene.h"
 
 using namespace vt;
 
@@ -252,20 +252,29 @@ TEST_F(RenderTest, ScreenshotWritesAPngOfTheFrame) {
   EXPECT_FALSE(err.empty());
 }
 
-TEST_F(RenderTest, DemoSceneDrawsInAFewDozenCalls) {
-  DemoScene::Handles h = DemoScene::Build(*engine_);
+// The run as the game builds it: the tube, the rows, the car and the HUD in a few dozen draw
+// calls, with the START button reachable and starting the run.
+TEST_F(RenderTest, RunSceneDrawsInAFewDozenCalls) {
+  runscene::RunScene run;
+  ASSERT_TRUE(run.Build(*engine_));
   renderer_->bloom = 0;
   Step(10);
-  EXPECT_GT(renderer_->stats.meshInstances, 100);
-  EXPECT_GT(renderer_->stats.sprites, 50);
-  EXPECT_LT(renderer_->stats.drawCalls, 40);
-  EXPECT_GT(renderer_->stats.uiQuads, 20);
-  // The play button is reachable and its click arrives.
-  ASSERT_TRUE(UiSystem::IsClickable(*h.playButton));
-  Vec2 c = UiSystem::ScreenCenter(h.playButton->gameObject);
-  Input::QueuePointerDown(c);
+  GameObject* start = PlayerController::instance->ButtonStart;
+  ASSERT_TRUE(start && start->activeInHierarchy());
+  Button* button = start->GetComponent<Button>();
+  ASSERT_TRUE(button && UiSystem::IsClickable(*button));
+  Input::QueuePointerDown(UiSystem::ScreenCenter(start));
   Step();
   Input::QueuePointerUp();
-  Step(2);
-  EXPECT_EQ(*h.clicks, 1);
+  Step(4 * 60);  // the camera's intro, then the run
+  EXPECT_FALSE(start->activeSelf());
+  EXPECT_TRUE(SpawnNode::instance->sqNode.IsActive());
+  EXPECT_LT(SpawnNode::instance->transform().localPosition.z, 0.f);  // the track moves
+  // About 130 meshes, the trails' and wind's particles and the HUD's quads (score, combo, the
+  // star bar), batched into well under 40 calls.
+  EXPECT_GT(renderer_->stats.meshInstances, 100);
+  EXPECT_GT(renderer_->stats.sprites, 25);
+  EXPECT_GT(run.Particles(), 20);
+  EXPECT_LT(renderer_->stats.drawCalls, 40);
+  EXPECT_GT(renderer_->stats.uiQuads, 8);
 }

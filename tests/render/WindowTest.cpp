@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "RenderFixture.h"
-#include "platform/render/DemoScene.h"
 #include "platform/render/Window.h"
+#include "support/RunScene.h"
 
 using namespace vt;
 
@@ -22,7 +22,9 @@ TEST_F(WindowTest, WindowedAndOffscreenFramesMatch) {
   windowed.bloom = renderer_->bloom;
   windowed.msaaSamples = renderer_->msaaSamples;
 
-  DemoScene::Build(*engine_);
+  runscene::RunScene run;
+  ASSERT_TRUE(run.Build(*engine_));
+  run.Start();
   for (int i = 0; i < 20; ++i) {
     window->PollPlatform();  // lets the window map before it presents
     Step();                  // the off-screen renderer draws each frame

@@ -23,11 +23,9 @@ ScriptRun RunScript(const contentkit::Install& install, const std::string& scrip
 // Level 0's chart: glass panes, then rows with an obstacle in the middle lane, where a car that
 // is never steered meets it.
 std::string CrashChart() {
-  std::string s = "{\"ListNote\":[{\"type\":0,\"ypos\":0,\"typeothermap\":0}";
-  for (int i = 1; i <= 12; ++i)
-    s += ",{\"type\":" + std::string(i < 3 ? "1" : "-10") + ",\"ypos\":" + std::to_string(i * 10) +
-         ",\"typeothermap\":0}";
-  return s + "]}";
+  vt::format::Chart chart;
+  for (int i = 1; i <= 12; ++i) chart.entries.push_back({i < 3 ? 1 : -10, i * 10.0, 0});
+  return chart.ToJson();
 }
 
 const char* kStartRun =

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ads/AdsManager.h"
+#include "art/SpriteFactory.h"
 #include "boot/Loader.h"
 #include "content/DataManager.h"
 #include "platform/adsdk/SimulatedAdNetwork.h"
@@ -31,7 +32,6 @@
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RectLayout.h"
-#include "platform/widgets/SpriteFactory.h"
 #include "platform/widgets/UiSystem.h"
 #include "run/GamePlayManager.h"
 #include "scene/Builders.h"
@@ -97,6 +97,7 @@ class MiniResultsScene {
     if (withAds) {
       net = std::make_unique<SimulatedAdNetwork>(7);
       net->SetBehaviour({fill, -1.0});
+      net->SetCloseButtonSprite(SpriteFactory::ButtonBackground(ButtonStyle::Dark));
       net->Attach(*engine);
       Services::ads = net.get();
       BuildAds(ctx);

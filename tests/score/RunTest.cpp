@@ -11,6 +11,7 @@
 #include "platform/automation/Registry.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Time.h"
+#include "platform/format/Chart.h"
 #include "platform/input/Input.h"
 #include "platform/services/Services.h"
 #include "platform/widgets/Image.h"
@@ -32,15 +33,14 @@ constexpr int kEntries = 90;
 constexpr int kTubeLightRows[] = {10, 40};
 
 std::string CentreBallChart() {
-  std::string s = "{\"ListNote\": [{\"type\": 5, \"ypos\": 0, \"typeothermap\": 0}";
+  vt::format::Chart chart;
   for (int k = 0; k < kEntries; ++k) {
     bool light = false;
     for (int r : kTubeLightRows) light |= r == k;
     // Type 13: one ball in the middle slot, right in the path of a car that never steers.
-    s += ", {\"type\": 13, \"ypos\": " + std::to_string(20 + 3 * k) +
-         ", \"typeothermap\": " + (light ? "1" : "0") + "}";
+    chart.entries.push_back({13, 20.0 + 3 * k, light ? 1 : 0});
   }
-  return s + "]}";
+  return chart.ToJson();
 }
 
 // Score of `rows` consecutive hits of one ball each, by the rules: 1 point a ball plus 10 for

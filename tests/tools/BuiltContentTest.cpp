@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "tools/Catalog.h"
-#include "tools/Chart.h"
-#include "tools/LevelPack.h"
+#include "platform/format/Catalog.h"
+#include "platform/format/Chart.h"
+#include "platform/format/LevelFile.h"
 #include "tools/Linter.h"
 #include "tools/ToolRunner.h"
 
@@ -56,7 +56,7 @@ TEST_F(BuiltContentTest, CatalogHasTheExpectedShape) {
     tags.insert(e["status"].get<int>());
   }
   EXPECT_EQ(tags, (std::set<int>{0, 1, 2}));
-  Catalog cat;
+  format::Catalog cat;
   std::string err;
   ASSERT_TRUE(cat.Parse(text, err));
   for (size_t k = 0; k < cat.entries.size(); ++k) {
@@ -66,12 +66,13 @@ TEST_F(BuiltContentTest, CatalogHasTheExpectedShape) {
       EXPECT_TRUE(std::filesystem::exists(assets_ + "/song_0.ogg"));
     } else {
       std::map<std::string, std::vector<uint8_t>> entries;
-      ASSERT_TRUE(LevelPack::ReadAll(content_ + "/" + LevelPack::FileName(int(k)), entries, err))
+      ASSERT_TRUE(format::LevelFile::ReadAll(content_ + "/" + format::LevelFile::FileName(int(k)),
+                                             entries, err))
           << err;
-      auto& c = entries[LevelPack::ChartName(int(k))];
+      auto& c = entries[format::LevelFile::ChartName(int(k))];
       chartText.assign(c.begin(), c.end());
     }
-    Chart chart;
+    format::Chart chart;
     ASSERT_TRUE(chart.Parse(chartText, err)) << "level " << k << ": " << err;
     EXPECT_GE(chart.entries.size(), 63u) << "level " << k;
     EXPECT_NEAR(cat.entries[k].timesong, chart.RunTime(), 0.0005) << "level " << k;

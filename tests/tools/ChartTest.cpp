@@ -4,10 +4,10 @@
 
 #include <cmath>
 
+#include "platform/format/AudioFile.h"
+#include "platform/format/Chart.h"
 #include "tools/Arrangement.h"
 #include "tools/AudioAnalysis.h"
-#include "tools/AudioIO.h"
-#include "tools/Chart.h"
 #include "tools/ChartMaker.h"
 #include "tools/DemoSongs.h"
 #include "tools/LaneModel.h"
@@ -53,9 +53,9 @@ TEST_P(ClickTrackTest, RowsLandOnClicksWithinOneFrame) {
   SongSynth::RenderClick(c.bpm, 14.0, 0.5, click);
   std::string path = dir / (std::string("click.") + c.ext);
   std::string err;
-  ASSERT_TRUE(AudioIO::Write(path, click, 0.5, 7, err)) << err;
+  ASSERT_TRUE(format::AudioFile::Write(path, click, 0.5, 7, err)) << err;
   AudioData decoded;
-  ASSERT_TRUE(AudioIO::Read(path, decoded, err)) << err;
+  ASSERT_TRUE(format::AudioFile::Read(path, decoded, err)) << err;
   Chart chart;
   ASSERT_TRUE(ChartOf(decoded, Difficulty::Normal, chart));
   ASSERT_GE(chart.entries.size(), 8u);
@@ -96,9 +96,9 @@ class DemoChartTest : public ::testing::Test {
       SongSynth::Render(DemoSongs::All()[size_t(index)], 24.0, audio, nullptr);
       std::string path = dir / ("song_" + std::to_string(index) + ".ogg");
       std::string err;
-      ASSERT_TRUE(AudioIO::Write(path, audio, 0.4, 1, err)) << err;
+      ASSERT_TRUE(format::AudioFile::Write(path, audio, 0.4, 1, err)) << err;
       AudioData decoded;
-      ASSERT_TRUE(AudioIO::Read(path, decoded, err)) << err;
+      ASSERT_TRUE(format::AudioFile::Read(path, decoded, err)) << err;
       songs_.push_back({index, decoded});
     }
   }

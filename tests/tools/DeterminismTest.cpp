@@ -2,7 +2,7 @@
 // the same bytes, or level files would churn and cached downloads would no longer match.
 #include <gtest/gtest.h>
 
-#include "tools/AudioIO.h"
+#include "platform/format/AudioFile.h"
 #include "tools/ToolRunner.h"
 
 namespace vt::tools {
@@ -27,7 +27,7 @@ TEST(DeterminismTest, SynthAndChartGiveIdenticalBytes) {
   EXPECT_EQ(test::ReadFile(dir / "a.json"), test::ReadFile(dir / "b.json"));
   // The file carries the song's tags, read the way import reads them.
   std::string title, artist, err;
-  ASSERT_TRUE(AudioIO::ReadTags(dir / "a.ogg", title, artist, err)) << err;
+  ASSERT_TRUE(format::AudioFile::ReadTags(dir / "a.ogg", title, artist, err)) << err;
   EXPECT_EQ(title, "Sunrise Drive");
   EXPECT_EQ(artist, "Aurora Bits");
 }
@@ -55,17 +55,17 @@ TEST(DeterminismTest, OggSerialFixKeepsTheStreamValid) {
   // Decoders check the page checksums we rewrote.
   ASSERT_GT(bytes.size(), 100u);
   EXPECT_EQ(bytes.substr(0, 4), "OggS");
-  AudioData audio;
+  format::AudioData audio;
   std::string err;
-  ASSERT_TRUE(AudioIO::Read(dir / "c.ogg", audio, err)) << err;
+  ASSERT_TRUE(format::AudioFile::Read(dir / "c.ogg", audio, err)) << err;
   EXPECT_NEAR(audio.Seconds(), 3.0, 0.02);
   // Re-serialling is idempotent and keeps the file decodable; a truncated stream is rejected.
   std::vector<uint8_t> raw(bytes.begin(), bytes.end());
   std::vector<uint8_t> again = raw;
-  ASSERT_TRUE(AudioIO::FixOggSerial(again, 0x56540000u | 120u));
+  ASSERT_TRUE(format::AudioFile::FixOggSerial(again, 0x56540000u | 120u));
   EXPECT_TRUE(again == raw);
   std::vector<uint8_t> cut(raw.begin(), raw.begin() + long(raw.size() / 2));
-  EXPECT_FALSE(AudioIO::FixOggSerial(cut, 1));
+  EXPECT_FALSE(format::AudioFile::FixOggSerial(cut, 1));
 }
 
 TEST(DeterminismTest, BadOptionsAreReported) {

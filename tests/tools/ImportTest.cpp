@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "tools/AudioIO.h"
-#include "tools/Catalog.h"
-#include "tools/Chart.h"
-#include "tools/LevelPack.h"
+#include "platform/format/AudioFile.h"
+#include "platform/format/Catalog.h"
+#include "platform/format/Chart.h"
+#include "platform/format/LevelFile.h"
 #include "tools/Linter.h"
 #include "tools/SongRecipe.h"
 #include "tools/SongSynth.h"
@@ -40,7 +40,7 @@ class ImportTest : public ::testing::Test {
     SongSynth::Render(r, 12, audio, nullptr);
     std::string err;
     ext_ = Mp3Writable() ? "mp3" : "ogg";
-    ASSERT_TRUE(AudioIO::Write(dir_ / ("mine." + ext_), audio, 0.5, 3, err)) << err;
+    ASSERT_TRUE(format::AudioFile::Write(dir_ / ("mine." + ext_), audio, 0.5, 3, err)) << err;
     test::WriteFile(
         dir_ / "catalog.json",
         R"({"Level": [{"id": 4, "name": "Built In", "singer": "Us", "timesong": 90, "status": 1, "sizeball": 4}]})");
@@ -54,11 +54,11 @@ TEST_F(ImportTest, MakesALevelFileAndACatalogEntry) {
                             "--catalog", dir_ / "catalog.json", "--status", "2", "--title",
                             "Ignored", "--quiet"});
   ASSERT_EQ(r.status, 0) << r.err;
-  Catalog cat;
+  format::Catalog cat;
   std::string err;
   ASSERT_TRUE(cat.Parse(test::ReadFile(dir_ / "catalog.json"), err)) << err;
   ASSERT_EQ(cat.entries.size(), 2u);
-  const CatalogEntry& e = cat.entries[1];
+  const format::CatalogEntry& e = cat.entries[1];
   EXPECT_EQ(e.name, "My Own Song");  // the file's own tag wins over the option
   EXPECT_EQ(e.singer, "Someone Else");
   EXPECT_EQ(e.status, 2);
@@ -66,9 +66,9 @@ TEST_F(ImportTest, MakesALevelFileAndACatalogEntry) {
   // Level id 1 (its place in the catalog): datalevel_1 with song_1 and level_1.
   std::string level = dir_ / "content/datalevel_1";
   std::map<std::string, std::vector<uint8_t>> entries;
-  ASSERT_TRUE(LevelPack::ReadAll(level, entries, err)) << err;
+  ASSERT_TRUE(format::LevelFile::ReadAll(level, entries, err)) << err;
   ASSERT_TRUE(entries.count("song_1") && entries.count("level_1"));
-  Chart chart;
+  format::Chart chart;
   ASSERT_TRUE(chart.Parse(std::string(entries["level_1"].begin(), entries["level_1"].end()), err))
       << err;
   EXPECT_NEAR(e.timesong, chart.RunTime(), 0.001);
@@ -81,7 +81,7 @@ TEST_F(ImportTest, MakesALevelFileAndACatalogEntry) {
   SongSynth::RenderClick(110, 10, 0.5, plain);
   plain.title.clear();
   plain.artist.clear();
-  ASSERT_TRUE(AudioIO::Write(dir_ / "plain.wav", plain, 0, 1, err)) << err;
+  ASSERT_TRUE(format::AudioFile::Write(dir_ / "plain.wav", plain, 0, 1, err)) << err;
   auto r2 = ToolRunner::Run({"import", dir_ / "plain.wav", "--content", dir_ / "content",
                              "--catalog", dir_ / "catalog.json", "--title", "Click Study",
                              "--artist", "Metronome", "--quiet"});

@@ -2,8 +2,8 @@
 // nothing valid may be flagged as an error.
 #include <gtest/gtest.h>
 
-#include "tools/AudioIO.h"
-#include "tools/LevelPack.h"
+#include "platform/format/AudioFile.h"
+#include "platform/format/LevelFile.h"
 #include "tools/Linter.h"
 #include "tools/SongSynth.h"
 #include "tools/ToolRunner.h"
@@ -138,7 +138,7 @@ class LintLevelFileTest : public ::testing::Test {
     AudioData click;
     SongSynth::RenderClick(120, 3, 0.5, click);
     std::string err;
-    ASSERT_TRUE(AudioIO::Write(dir_ / "song.ogg", click, 0.3, 1, err)) << err;
+    ASSERT_TRUE(format::AudioFile::Write(dir_ / "song.ogg", click, 0.3, 1, err)) << err;
     std::string text = test::ReadFile(dir_ / "song.ogg");
     song_.assign(text.begin(), text.end());
   }
@@ -160,7 +160,7 @@ class LintLevelFileTest : public ::testing::Test {
 
 TEST_F(LintLevelFileTest, AValidLevelFilePasses) {
   std::string err;
-  ASSERT_TRUE(LevelPack::Write(dir_ / "datalevel_3", 3, song_, kGoodChart, err)) << err;
+  ASSERT_TRUE(format::LevelFile::Write(dir_ / "datalevel_3", 3, song_, kGoodChart, err)) << err;
   for (const LintIssue& i : Lint(dir_ / "datalevel_3")) EXPECT_TRUE(i.warning) << i.ToString();
 }
 
@@ -169,22 +169,22 @@ TEST_F(LintLevelFileTest, BrokenLevelFilesAreNamed) {
   // Not a zip at all, and a zip cut short.
   test::WriteFile(dir_ / "datalevel_1", "this is not a zip file");
   EXPECT_TRUE(Has(Lint(dir_ / "datalevel_1"), "zip"));
-  ASSERT_TRUE(LevelPack::Write(dir_ / "full", 2, song_, kGoodChart, err)) << err;
+  ASSERT_TRUE(format::LevelFile::Write(dir_ / "full", 2, song_, kGoodChart, err)) << err;
   std::string full = test::ReadFile(dir_ / "full");
   test::WriteFile(dir_ / "datalevel_2", full.substr(0, full.size() / 2));
   EXPECT_TRUE(Has(Lint(dir_ / "datalevel_2"), "zip"));
   // Entries named for another level: both assets missing for this one.
-  ASSERT_TRUE(LevelPack::Write(dir_ / "datalevel_4", 5, song_, kGoodChart, err)) << err;
+  ASSERT_TRUE(format::LevelFile::Write(dir_ / "datalevel_4", 5, song_, kGoodChart, err)) << err;
   auto wrongId = Lint(dir_ / "datalevel_4");
   EXPECT_TRUE(Has(wrongId, "asset-missing", "song_4"));
   EXPECT_TRUE(Has(wrongId, "asset-missing", "level_4"));
   // A song that does not decode, and a chart with an error inside the level file.
   std::vector<uint8_t> junk(5000, 0x42);
-  ASSERT_TRUE(LevelPack::Write(dir_ / "datalevel_6", 6, junk, kGoodChart, err)) << err;
+  ASSERT_TRUE(format::LevelFile::Write(dir_ / "datalevel_6", 6, junk, kGoodChart, err)) << err;
   EXPECT_TRUE(Has(Lint(dir_ / "datalevel_6"), "audio", "song_6"));
-  ASSERT_TRUE(LevelPack::Write(dir_ / "datalevel_7", 7, song_,
-                               R"({"ListNote": [{}, {"type": 7, "ypos": 1, "typeothermap": 0}]})",
-                               err));
+  ASSERT_TRUE(format::LevelFile::Write(
+      dir_ / "datalevel_7", 7, song_,
+      R"({"ListNote": [{}, {"type": 7, "ypos": 1, "typeothermap": 0}]})", err));
   EXPECT_TRUE(Has(Lint(dir_ / "datalevel_7"), "type-unknown", "ListNote[1]"));
 }
 
@@ -194,7 +194,7 @@ TEST_F(LintLevelFileTest, CatalogIsCheckedAgainstItsLevelFiles) {
   std::string err;
   test::WriteFile(dir_ / "level_0.json", kGoodChart);
   test::WriteFile(dir_ / "song_0.ogg", std::string(song_.begin(), song_.end()));
-  ASSERT_TRUE(LevelPack::Write(dir_ / "datalevel_1", 1, song_, kGoodChart, err)) << err;
+  ASSERT_TRUE(format::LevelFile::Write(dir_ / "datalevel_1", 1, song_, kGoodChart, err)) << err;
   test::WriteFile(
       dir_ / "catalog.json",
       R"({"Level": [{"id": 1, "name": "Zero", "singer": "A", "timesong": 3.05, "status": 1, "sizeball": 4},

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <map>
 
-#include "tools/AudioIO.h"
+#include "platform/format/AudioFile.h"
 #include "tools/SongSynth.h"
 #include "tools/ToolRunner.h"
 
@@ -44,7 +44,7 @@ class PackTest : public ::testing::Test {
     AudioData click;
     SongSynth::RenderClick(120, 3, 0.5, click);
     std::string err;
-    ASSERT_TRUE(AudioIO::Write(dir_ / "song.ogg", click, 0.3, 1, err)) << err;
+    ASSERT_TRUE(format::AudioFile::Write(dir_ / "song.ogg", click, 0.3, 1, err)) << err;
     test::WriteFile(
         dir_ / "chart.json",
         R"({"ListNote": [{"type": 0, "ypos": 0, "typeothermap": 0}, {"type": 13, "ypos": 15, "typeothermap": 0},)"
@@ -67,7 +67,7 @@ TEST_F(PackTest, RoundTripsThroughLibzip) {
   std::vector<uint8_t> bytes(entries["song_12"].begin(), entries["song_12"].end());
   AudioData audio;
   std::string err;
-  EXPECT_TRUE(AudioIO::ReadMemory(bytes, audio, err)) << err;
+  EXPECT_TRUE(format::AudioFile::ReadMemory(bytes, audio, err)) << err;
   EXPECT_NEAR(audio.Seconds(), 3.0, 0.05);
 }
 

@@ -1,6 +1,5 @@
 // The node spawner: chart reading, the pool, star lines and the finish, background pieces,
 // the run movement with its pause, continue and replay.
-#include <random>
 #include <set>
 
 #include "TrackFixture.h"
@@ -374,91 +373,4 @@ TEST_F(SpawnNodeTest, LevelAndSizesComeFromTheCatalogRecordOfTheLevelPlayed) {
   Log::SetEcho(false);
   EXPECT_FALSE(spawn->timeSpawnLevel(2, ChartText(EvenRows(25))));  // not in the catalog
   Log::SetEcho(true);
-}
-
-// The quick chart scan and the general JSON reader must agree on every text the scan accepts,
-// and the scan must decline everything the reader refuses.
-TEST_F(SpawnNodeTest, QuickScanReadsExactlyWhatTheJsonReaderReads) {
-  const std::string tricky[] = {
-      ChartText(EvenRows(30)),
-      "{\"ListNote\":[0,{\"type\":1.9,\"ypos\":-0.0,\"typeothermap\":1.5}]}",
-      "{\"ListNote\":[0,{\"type\":-2.9,\"ypos\":1e2,\"typeothermap\":\"1\"}]}",
-      "{\"ListNote\":[0,{\"type\":99999999999,\"ypos\":3.4e38,\"typeothermap\":-1}]}",
-      "{\"ListNote\":[0,{\"type\":-99999999999,\"ypos\":1E-3}]}",
-      "{\"ListNote\":[0,{\"type\":3,\"type\":4,\"ypos\":1,\"ypos\":\"x\"}]}",
-      "{\"ListNote\":[0,{}],\"ListNote\":[0,{\"type\":22,\"ypos\":7},[1,2],null,true]}",
-      "{\"ListNote\":[0,{\"type\":3}],\"ListNote\":5}",
-      "{\"ListNote\":[0,{\"type\":3,\"deep\":[[[{\"a\":[{}]}]]],\"s\":\"tab\\there\"}]}",
-      "{\"ListNote\":[0,{\"type\":3,\"name\":\"caf\xC3\xA9\"}]}",
-      "{\"ListNote\":[0,{\"type\":3}]} ",
-      "{\"ListNote\":[0,{\"type\":3}]} x",
-      "{\"ListNote\":[0,{\"type\":3}],}",
-      "{\"ListNote\":[0,{\"type\":03}]}",
-      "{\"ListNote\":[0,{\"type\":3.}]}",
-      "{\"ListNote\":[0,{\"type\":-}]}",
-      "{\"ListNote\":[0,{\"type\":+3}]}",
-      "{\"ListNote\":[0,{\"type\":3,}]}",
-      "{\"ListNote\":[0,{\"type\" 3}]}",
-      "{\"ListNote\":[0,{\"type\":3}]",
-      "{\"ListNote\":[0,{\"type\":tru}]}",
-      "{\"ListNote\":[0,{\"type\":1e999}]}",
-      "{\"ListNote\":[0,{\"ypos\":12345678901234567}]}",
-      "\xEF\xBB\xBF{\"ListNote\":[0,{\"type\":3}]}",
-      "{\"ListNote\":[0]}",
-      "{\"Other\":[0,{\"type\":3}]}",
-      "  \n\t{ \"ListNote\" : [ 0 , { \"type\" : 5 , \"ypos\" : 2.25 } ] } \r\n",
-      std::string(300, '[') + std::string(300, ']'),
-  };
-  std::vector<std::string> texts(std::begin(tricky), std::end(tricky));
-  // Random damage to a real chart: cut short, bytes changed, bytes dropped.
-  std::mt19937 rng(3u);
-  const std::string base = ChartText(EvenRows(8, 1.25, -20));
-  const char alphabet[] = "{}[],:\"0123456789.-eE tnfx\\";
-  for (int i = 0; i < 3000; ++i) {
-    std::string t = base;
-    const int edits = 1 + static_cast<int>(rng() % 3);
-    for (int k = 0; k < edits; ++k) {
-      const std::size_t at = rng() % t.size();
-      switch (rng() % 3) {
-        case 0:
-          t[at] = alphabet[rng() % (sizeof(alphabet) - 1)];
-          break;
-        case 1:
-          t.erase(at, 1);
-          break;
-        default:
-          t.resize(at);
-          break;
-      }
-      if (t.empty()) t = "{";
-    }
-    texts.push_back(t);
-  }
-  // The usual shapes, numbers of every form, repeated keys and odd values take the quick way.
-  for (int i : {0, 1, 2, 3, 4, 5, 6, 10, 26}) {
-    std::vector<InfoDataNode> quick;
-    EXPECT_TRUE(SpawnNode::ScanChart(texts[i], 1.5f, quick)) << texts[i];
-  }
-  int scanned = 0;
-  for (const std::string& t : texts) {
-    SCOPED_TRACE(t.substr(0, 200));
-    std::vector<InfoDataNode> quick, general;
-    std::string error;
-    const bool byJson = SpawnNode::ReadChartJson(t, 1.5f, general, error);
-    if (SpawnNode::ScanChart(t, 1.5f, quick)) {
-      ++scanned;
-      ASSERT_TRUE(byJson);
-      ASSERT_EQ(quick.size(), general.size());
-      for (std::size_t k = 0; k < quick.size(); ++k) {
-        EXPECT_EQ(quick[k].type, general[k].type);
-        EXPECT_EQ(quick[k].zpos, general[k].zpos);
-        EXPECT_EQ(quick[k].isTubeLight, general[k].isTubeLight);
-      }
-    } else {
-      EXPECT_TRUE(quick.empty());
-    }
-    std::vector<InfoDataNode> used;
-    EXPECT_EQ(SpawnNode::ReadChart(t, 1.5f, used, error), byJson);
-  }
-  EXPECT_GT(scanned, 100);  // the damage leaves many texts valid; the scan must take them
 }

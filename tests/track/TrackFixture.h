@@ -13,6 +13,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Time.h"
+#include "platform/format/Chart.h"
 #include "platform/physics/BoxCollider.h"
 #include "run/InfoNode.h"
 #include "run/SpawnNode.h"
@@ -24,13 +25,11 @@ struct ChartRow {
   int typeothermap = 0;
 };
 
-// Chart text with the placeholder element 0 the game never reads.
+// Chart text as the tools write it (the placeholder element 0 included).
 inline std::string ChartText(const std::vector<ChartRow>& rows) {
-  std::string s = "{\"ListNote\": [{\"type\": 5, \"ypos\": 99999, \"typeothermap\": 1}";
-  for (const ChartRow& r : rows)
-    s += ", {\"type\": " + std::to_string(r.type) + ", \"ypos\": " + std::to_string(r.ypos) +
-         ", \"typeothermap\": " + std::to_string(r.typeothermap) + "}";
-  return s + "]}";
+  vt::format::Chart chart;
+  for (const ChartRow& r : rows) chart.entries.push_back({r.type, r.ypos, r.typeothermap});
+  return chart.ToJson();
 }
 
 // n rows of one ball each, evenly spaced by `step` chart units starting at `step`.

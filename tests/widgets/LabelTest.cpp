@@ -3,7 +3,7 @@
 #include "platform/widgets/FontLibrary.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RichText.h"
-#include "platform/widgets/SpriteFactory.h"
+#include "platform/widgets/SpriteSet.h"
 #include "platform/widgets/UiDrawList.h"
 
 using namespace vt;
@@ -54,7 +54,9 @@ class LabelTest : public UiFixture {
     label_ =
         Element("label", nullptr, {0.f, 0.f}, {800.f, 200.f})->gameObject->AddComponent<Label>();
     label_->fontSize = 40.f;
-    label_->spriteSet = SpriteFactory::IconSet();
+    // Five square icons, as the game's inline icon set has.
+    label_->spriteSet = std::make_shared<SpriteSet>(
+        "icons", std::vector<SpritePtr>(5, Sprite::Create("icon", 64, 64)));
   }
   Label* label_ = nullptr;
 };

@@ -1,11 +1,11 @@
-#include "platform/widgets/SpriteFactory.h"
+#include "art/SpriteFactory.h"
 
 #include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
 
-#include "platform/widgets/NeonPalette.h"
+#include "art/NeonPalette.h"
 #include "platform/widgets/PixelCanvas.h"
 
 namespace vt {

@@ -1,4 +1,4 @@
-#include "platform/render/CarModel.h"
+#include "art/CarModel.h"
 
 #include "platform/engine/Engine.h"
 #include "platform/render/Mesh.h"

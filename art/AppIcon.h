@@ -2,7 +2,7 @@
 // files): a rounded dark tile looking down the glowing tube, rings shrinking towards the far
 // end, with balls and a red obstacle on the way. Shapes scale with the size, so every hicolor
 // size (16 to 512 pixels) is drawn sharp rather than resampled. Used for the window's icon and by
-// `velotunnel --write-icon` for the installed icon files. Works without a display.
+// `velotunnel --write-icons` for the installed icon files. Works without a display.
 // Needs: PixelCanvas, NeonPalette.
 #pragma once
 

@@ -1,9 +1,9 @@
-#include "platform/widgets/AppIcon.h"
+#include "art/AppIcon.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/widgets/NeonPalette.h"
+#include "art/NeonPalette.h"
 #include "platform/widgets/PixelCanvas.h"
 
 namespace vt {

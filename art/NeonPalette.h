@@ -1,4 +1,4 @@
-// NeonPalette: the game's colours, shared by the sprite generators, the demo scene and the
+// NeonPalette: the game's colours, shared by the sprite generators, the car model and the
 // scene builders so that every screen keeps one look: dark navy grounds, cyan, magenta and
 // yellow accents, red for danger.
 #pragma once

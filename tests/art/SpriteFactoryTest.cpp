@@ -3,8 +3,8 @@
 
 #include <set>
 
+#include "art/SpriteFactory.h"
 #include "platform/widgets/FontLibrary.h"
-#include "platform/widgets/SpriteFactory.h"
 
 using namespace vt;
 
