@@ -494,6 +494,20 @@ TEST_F(DesktopScriptTest, AContentFolderServesTheSongsWithoutAServer) {
            "until Loader.txtTips text=CONNECTION ERROR! timeout 20\nquit\n");
   ASSERT_EQ(missing.status, 0) << missing.Dump();
   EXPECT_NE(missing.err.find("not in the content folder"), std::string::npos) << missing.err;
+
+  // A broken file there: the same, with the reason, and nothing cached.
+  fs::remove_all(root_ / "data");
+  std::ofstream(root_ / "partial" / "datalevel_1") << "not a level file";
+  GameRun broken =
+      Game("--headless --ads offline --content-dir '" + (root_ / "partial").string() + "'",
+           "until Loader.imgLoaderMenu inactive timeout 20\n"
+           "setpref KEY_MONEY_GOLD 1000\n"
+           "click GameMenuManager.lstInfoLevel[1].Button_Gold_Click\n"
+           "until Loader.txtTips text=CONNECTION ERROR! timeout 20\nquit\n");
+  ASSERT_EQ(broken.status, 0) << broken.Dump();
+  EXPECT_NE(broken.err.find("AssetBundler: level file datalevel_1"), std::string::npos)
+      << broken.err;
+  EXPECT_FALSE(fs::exists(root_ / "data" / "datalevel_1"));
   GameRun noFolder = Game("--headless --content-dir '" + (root_ / "none").string() + "'");
   EXPECT_EQ(noFolder.status, 1);
   EXPECT_NE(noFolder.err.find("does not exist"), std::string::npos) << noFolder.err;
