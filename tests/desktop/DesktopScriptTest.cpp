@@ -252,9 +252,14 @@ TEST_F(DesktopScriptTest, ArrowsAndADSteerTheWayTheDragDoesAndStopAtTheSameBound
   EXPECT_FLOAT_EQ(X(r.lines[6]), X(r.lines[5])) << "no steering while paused";
 }
 
-TEST_F(DesktopScriptTest, SpaceAndEnterPressTheButtonOnTopAndEscapeClosesTheSettings) {
+TEST_F(DesktopScriptTest, SpaceAndEnterPressTheButtonOnTopAndEscapeClosesPopupsAndSettings) {
   GameRun r = Game("--headless --ads offline",
                    "until Loader.imgLoaderMenu inactive timeout 20\n"
+                   // No rewarded ad: the connection-failure panel, which Escape closes.
+                   "click GameMenuManager.lstInfoLevel[1].Button_Ads_Click\nseconds 1\n"
+                   "active AdsManager.ConnectFail_Menu\n"
+                   "key escape\nseconds 1\n"
+                   "active AdsManager.ConnectFail_Menu\n"
                    "click GameMenuManager.ButtonSetting\n"
                    "until ShowPopup.Settings.HidePopup_Click active timeout 5\nseconds 1\n"
                    "key return\nframes 2\n"
@@ -269,10 +274,12 @@ TEST_F(DesktopScriptTest, SpaceAndEnterPressTheButtonOnTopAndEscapeClosesTheSett
                    "active PauseMenu.PanelPause\n"
                    "quit\n");
   ASSERT_EQ(r.status, 0) << r.Dump();
-  ASSERT_EQ(r.lines.size(), 3u) << r.Dump();
-  EXPECT_TRUE(Active(r.lines[0])) << "the settings panel has no first button; Escape closes it";
-  EXPECT_FALSE(Active(r.lines[1])) << "Space pressed Start";
-  EXPECT_FALSE(Active(r.lines[2])) << "Enter on the pause panel is Resume";
+  ASSERT_EQ(r.lines.size(), 5u) << r.Dump();
+  EXPECT_TRUE(Active(r.lines[0]));
+  EXPECT_FALSE(Active(r.lines[1])) << "Escape closed the connection-failure panel";
+  EXPECT_TRUE(Active(r.lines[2])) << "the settings panel has no first button; Escape closes it";
+  EXPECT_FALSE(Active(r.lines[3])) << "Space pressed Start";
+  EXPECT_FALSE(Active(r.lines[4])) << "Enter on the pause panel is Resume";
 }
 
 TEST_F(DesktopScriptTest, ArrowsAndTabMoveTheFocusAndEnterPressesTheFocusedButton) {
