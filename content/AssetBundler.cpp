@@ -6,6 +6,7 @@
 #include "audio/MusicManager.h"
 #include "audio/SfxManager.h"
 #include "boot/Loader.h"
+#include "content/DataManager.h"
 #include "platform/bundle/LevelBundle.h"
 #include "platform/device/Log.h"
 #include "platform/format/Chart.h"
@@ -13,6 +14,7 @@
 #include "platform/services/Services.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/KeyValueStore.h"
+#include "platform/widgets/Label.h"
 
 namespace {
 
@@ -60,6 +62,17 @@ std::optional<AssetBundler::LevelAssets> AssetBundler::OpenLevel(int idLevel,
   return assets;
 }
 
+std::optional<AssetBundler::LevelAssets> AssetBundler::OpenMySong(const vt::MySongEntry& song,
+                                                                  std::string* error) {
+  std::optional<vt::SongLibrary> library = DataManager::Library();
+  if (!library) {
+    if (error) *error = "no data folder";
+    return std::nullopt;
+  }
+  // The assets inside are named by the library's own id of the song.
+  return OpenLevel(song.id, library->LevelPath(song).string(), nullptr, error);
+}
+
 void AssetBundler::UseAssets(LevelAssets& assets, Source source) {
   GiveMusic(assets.song);
   strData = std::move(assets.chart);
@@ -72,7 +85,14 @@ void AssetBundler::LoadAB() {
   gameObject->SetActive(true);
   isLoadDone = false;
   int s = vt::Services::prefs ? vt::Services::prefs->GetInt(kKeyLevelSelected, 0) : 0;
-  if (s == 0) {
+  if (const vt::MySongEntry* mine = DataManager::GetMySong(s)) {
+    // The player's own song: its level file lives in the song library.
+    std::string error;
+    if (auto assets = OpenMySong(*mine, &error))
+      GiveMusic(assets->song);
+    else
+      Log::Warn("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
+  } else if (s == 0) {
     if (Song_1)
       GiveMusic(Song_1);
     else
@@ -111,6 +131,22 @@ void AssetBundler::DownLoadLevel(int idLevel) {
 
 vt::Routine AssetBundler::LoadLevel(int idLevel) {
   perDownload = 0.f;
+  if (const vt::MySongEntry* mine = DataManager::GetMySong(idLevel)) {
+    // The player's own song plays from its level file in the song library; no server has it.
+    // (First: with an unreadable shipped catalog a player's song may be level 0.)
+    std::string error;
+    if (auto assets = OpenMySong(*mine, &error)) {
+      UseAssets(*assets, Source::Library);
+      if (Loader::instance) Loader::instance->LoadBarLocalPer();
+      isLoadDone = true;
+      co_return;
+    }
+    Log::Error("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
+    // Nothing was downloaded: say what is wrong instead of the connection error.
+    StartCoroutine("DownloadFailed", DownloadFailed("YOUR SONG'S FILE IS DAMAGED"));
+    co_return;
+  }
+
   if (idLevel == 0) {
     std::string error;
     if (!Song_1) {
@@ -241,10 +277,13 @@ bool AssetBundler::CopyFromContentFolder(int idLevel) {
   return true;
 }
 
-vt::Routine AssetBundler::DownloadFailed() {
+vt::Routine AssetBundler::DownloadFailed(std::string tips) {
   co_await vt::Seconds{timeErrorDelay};
   if (ButtonBack) ButtonBack->SetActive(true);
-  if (Loader::instance) Loader::instance->DownloadError();
+  if (Loader::instance) {
+    Loader::instance->DownloadError();
+    if (!tips.empty() && Loader::instance->txtTips) Loader::instance->txtTips->SetText(tips);
+  }
 }
 
 void AssetBundler::ButtonBackMenu() {

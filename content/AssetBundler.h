@@ -1,7 +1,8 @@
 // AssetBundler: gets a level's song and chart in place. Level 0 ships with the app (Song_1,
 // Level_1); every other level is a level file ("datalevel_" + id) downloaded once from the content
 // server and cached directly in the private data folder. At boot it also prepares the menu music:
-// the song of the level whose end-game screen was shown last.
+// the song of the level whose end-game screen was shown last. A player's own song (after the
+// shipped ones) plays from its level file in the song library, never from a server.
 //
 // A level file is only ever trusted after it has been opened and both its assets checked: a body
 // that fails is never cached, a cached file that fails is deleted and downloaded again, and a
@@ -24,11 +25,14 @@
 #include "platform/sound/AudioClip.h"
 
 class HttpRequest;
+namespace vt {
+struct MySongEntry;
+}
 
 class AssetBundler : public vt::Manager<AssetBundler> {
  public:
   // Where the last completed load took its assets from (for the log and tests).
-  enum class Source { None, BuiltIn, Cache, Download };
+  enum class Source { None, BuiltIn, Cache, Download, Library };
 
   std::string urlABN;  // content server base address, ends with "/"
   // A local content folder holding the same level files as a server (an installed game's own
@@ -84,10 +88,13 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   // Opens a level file (on disk when bytes is null) and checks both assets of level idLevel.
   std::optional<LevelAssets> OpenLevel(int idLevel, const std::string& path,
                                        std::vector<std::uint8_t>* bytes, std::string* error);
+  // A player's own song, from its level file in the song library.
+  std::optional<LevelAssets> OpenMySong(const vt::MySongEntry& song, std::string* error);
   void UseAssets(LevelAssets& assets, Source source);
   void GiveMusic(const std::shared_ptr<AudioClip>& clip);
   vt::Routine LoadLevel(int idLevel);
-  vt::Routine DownloadFailed();
+  // tips: the loading screen's text instead of the connection error (empty: keep it).
+  vt::Routine DownloadFailed(std::string tips = "");
   // Takes level idLevel from dirContent as a download would; false when it is missing or broken.
   bool CopyFromContentFolder(int idLevel);
   static constexpr std::uintmax_t kMaxLevelFileBytes = std::uintmax_t(64) << 20;

@@ -86,6 +86,7 @@ vt::Routine DataManager::StartLoadData() {
   if (!ParseCatalog(DataLevel, listLevels, &error))
     Log::Error("DataManager: the song catalog (catalog.json) is unusable, " + error +
                "; the menu stays empty");
+  LoadMySongs();
   isLoadDone = true;
   co_return;
 }
@@ -95,18 +96,100 @@ void DataManager::LoadData() {
   StartCoroutine(StartLoadData());
 }
 
+// ---- the player's own songs ----
+
+const vt::MySongEntry* DataManager::GetMySong(int idLevel) {
+  const int k = idLevel - countShipped;
+  if (idLevel < 0 || k < 0 || k >= static_cast<int>(listMySongs.size())) return nullptr;
+  return &listMySongs[static_cast<std::size_t>(k)].entry;
+}
+
+bool DataManager::IsRemoved(int idLevel) {
+  const int k = idLevel - countShipped;
+  return IsMySong(idLevel) && listMySongs[static_cast<std::size_t>(k)].removed;
+}
+
+std::optional<vt::SongLibrary> DataManager::Library() {
+  if (!vt::Services::dataFolder) return std::nullopt;
+  return vt::SongLibrary::InDataFolder(vt::Services::dataFolder->Root());
+}
+
+void DataManager::LoadMySongs() {
+  listMySongs.clear();
+  countShipped = static_cast<int>(listLevels.size());
+  std::optional<vt::SongLibrary> library = Library();
+  if (!library) return;
+  std::vector<vt::MySongEntry> entries;
+  std::vector<std::string> problems;
+  library->Load(entries, &problems);
+  for (const std::string& p : problems) Log::Warn("DataManager: " + p);
+  for (const vt::MySongEntry& e : entries) AddMySong(e);
+  if (!entries.empty())
+    Log::Info("DataManager: " + std::to_string(entries.size()) +
+              " song(s) of your own, from level " + std::to_string(countShipped));
+}
+
+int DataManager::AddMySong(const vt::MySongEntry& e) {
+  // Songs added in the game come after everything listed so far (shipped or not).
+  if (listMySongs.empty()) countShipped = static_cast<int>(listLevels.size());
+  const int id = static_cast<int>(listLevels.size());
+  listLevels.emplace_back(e.id, e.name, e.singer, static_cast<float>(e.timesong), e.status,
+                          static_cast<float>(e.sizeball));
+  listMySongs.push_back({e, false});
+  return id;
+}
+
+bool DataManager::RemoveMySong(int idLevel, std::string& error) {
+  const vt::MySongEntry* song = GetMySong(idLevel);
+  if (!song || IsRemoved(idLevel)) {
+    error = "level " + std::to_string(idLevel) + " is not one of your songs";
+    return false;
+  }
+  std::optional<vt::SongLibrary> library = Library();
+  if (!library) {
+    error = "no data folder";
+    return false;
+  }
+  if (!library->Remove(song->hash, error)) return false;
+  listMySongs[static_cast<std::size_t>(idLevel - countShipped)].removed = true;
+  Log::Info("DataManager: removed your song \"" + song->name + "\"");
+  return true;
+}
+
+void DataManager::OnDestroy() {
+  // The player's songs belong to this scene's boot; a scene built later reads them again.
+  if (instance == this) {
+    listMySongs.clear();
+    countShipped = 0;
+  }
+}
+
+std::string DataManager::LevelKey(const std::string& key, const std::string& mySongKey,
+                                  int idLevel) const {
+  if (const vt::MySongEntry* song = GetMySong(idLevel)) return mySongKey + song->ShortHash();
+  return key + std::to_string(idLevel);
+}
+
 // ---- per-level progress ----
 
-void DataManager::SetLevel(int idLevel) { Set(KEY_LEVEL + std::to_string(idLevel), 1); }
-int DataManager::GetLevel(int idLevel) { return Get(KEY_LEVEL + std::to_string(idLevel)); }
+// A player's song is always unlocked; nothing is saved for it.
+void DataManager::SetLevel(int idLevel) {
+  if (!IsMySong(idLevel)) Set(KEY_LEVEL + std::to_string(idLevel), 1);
+}
+int DataManager::GetLevel(int idLevel) {
+  if (IsMySong(idLevel)) return 1;
+  return Get(KEY_LEVEL + std::to_string(idLevel));
+}
 void DataManager::SetLevel_BestStar(int idLevel, int iStar) {
-  Set(KEY_LEVEL_STAR + std::to_string(idLevel), iStar);
+  Set(LevelKey(KEY_LEVEL_STAR, KEY_MYSONG_STAR, idLevel), iStar);
 }
 int DataManager::GetLevel_BestStar(int idLevel) {
-  return Get(KEY_LEVEL_STAR + std::to_string(idLevel));
+  return Get(LevelKey(KEY_LEVEL_STAR, KEY_MYSONG_STAR, idLevel));
 }
-void DataManager::SetLevel_Fav(int id, int iFav) { Set(KEY_LEVEL_FAV + std::to_string(id), iFav); }
-int DataManager::GetLevel_Fav(int id) { return Get(KEY_LEVEL_FAV + std::to_string(id)); }
+void DataManager::SetLevel_Fav(int id, int iFav) {
+  Set(LevelKey(KEY_LEVEL_FAV, KEY_MYSONG_FAV, id), iFav);
+}
+int DataManager::GetLevel_Fav(int id) { return Get(LevelKey(KEY_LEVEL_FAV, KEY_MYSONG_FAV, id)); }
 void DataManager::SetLevel_Selected(int id) { Set(KEY_LEVEL_SELECTED, id); }
 int DataManager::GetLevel_Selected() { return Get(KEY_LEVEL_SELECTED); }
 

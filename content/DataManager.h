@@ -7,17 +7,28 @@
 // their own version. The two gold labels follow the balance with counting animations.
 // The catalog (DataLevel, the text of catalog.json) is read once at boot into listLevels.
 //
+// The player's own songs (the song library in the data folder's "songs" sub-folder) follow the
+// shipped songs in listLevels, so every shipped level id, saved key and level file keeps its
+// meaning. A player's song is always unlocked, and its best stars and favourite mark are saved
+// under its audio's hash ("KEY_MYSONG_STAR_" / "KEY_MYSONG_FAV_" + the short hash) instead of
+// its level id: when a later version ships more songs, the player's songs move down the list but
+// keep their own progress, and no shipped song inherits it. A damaged library entry is skipped
+// with a log line. Songs added in the game append at the end; a removed song keeps its level id
+// (marked removed) until the next start, so no other id moves while the game runs.
+//
 // Needs: KeyValueStore, DataFolder (vt::Services), widgets (Label), tween (counters), catalog
 // format, Log, SfxManager (not-enough-gold sound), ShowPopup (the rating popup). Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "content/InfoDataLevel.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
+#include "platform/songs/SongLibrary.h"
 
 class KeyValueStore;
 class ShowPopup;
@@ -41,6 +52,9 @@ class DataManager : public vt::Manager<DataManager> {
   const std::string KEY_RATE = "KEY_RATE";
   const std::string KEY_RATE_SHOW = "KEY_RATE_SHOW";
   const std::string KEY_RATE_COUNT = "KEY_RATE_COUNT";
+  // Per-song keys of the player's own songs, followed by the song's short hash.
+  const std::string KEY_MYSONG_STAR = "KEY_MYSONG_STAR_";
+  const std::string KEY_MYSONG_FAV = "KEY_MYSONG_FAV_";
 
   // Unlock price of a level, in gold.
   static constexpr int kPriceLevel = 500;
@@ -54,6 +68,14 @@ class DataManager : public vt::Manager<DataManager> {
   // The catalog, in file order; the index is the level id. Filled once per process.
   static inline std::vector<InfoDataLevel> listLevels;
   bool isLoadDone = false;  // set when listLevels has been filled
+
+  // The player's own songs: entry k is level id countShipped + k.
+  struct MySong {
+    vt::MySongEntry entry;
+    bool removed = false;  // removed in this run; its id stays taken until the next start
+  };
+  static inline int countShipped = 0;  // songs of the shipped catalog
+  static inline std::vector<MySong> listMySongs;
 
   // At creation: data version check, rating version check, menu gold label.
   void Awake() override;
@@ -90,6 +112,20 @@ class DataManager : public vt::Manager<DataManager> {
   void SetLevel_Selected(int id);
   int GetLevel_Selected();
 
+  // The player's own songs.
+  static const vt::MySongEntry* GetMySong(int idLevel);  // nullptr for a shipped song
+  static bool IsMySong(int idLevel) { return GetMySong(idLevel) != nullptr; }
+  static bool IsRemoved(int idLevel);
+  // The library of this data folder (nullopt without a data folder).
+  static std::optional<vt::SongLibrary> Library();
+  // Reads the library and appends its songs after the shipped ones (the catalog stage).
+  void LoadMySongs();
+  // A song just added in the game: appended to listLevels; returns its level id.
+  int AddMySong(const vt::MySongEntry& entry);
+  // Takes a player's song out of the library (its catalog entry and level file). False with the
+  // reason when it cannot; the song then stays.
+  bool RemoveMySong(int idLevel, std::string& error);
+
   // Developer shortcut, never called by the game: wipe, then unlock levels 0..19 with 3 stars
   // and 9999 gold.
   void TESTDATA();
@@ -104,7 +140,12 @@ class DataManager : public vt::Manager<DataManager> {
                            std::string* error);
 
  private:
+  void OnDestroy() override;
+
   KeyValueStore& Store();
+  // The key of a per-level value: the name and the level id, or for a player's song its own key
+  // and the short hash.
+  std::string LevelKey(const std::string& key, const std::string& mySongKey, int idLevel) const;
   std::int32_t Get(const std::string& key);
   void Set(const std::string& key, std::int32_t value);
   // First-open reset: cached files, every key, level 0 unlocked, selected level 0, version.

@@ -14,6 +14,7 @@ void BuildCar(SceneContext& ctx);       // PlayerController, car, start button, 
 void BuildTube(SceneContext& ctx);      // TubeController, tube, scenery, effects
 void BuildHud(SceneContext& ctx);       // GamePlayManager and the gameplay overlay
 void BuildMenu(SceneContext& ctx);      // GameMenuManager, song cards, tabs
+void BuildMySongs(SceneContext& ctx);   // MySongsMenu, the Add song entry, the progress card
 void BuildResults(SceneContext& ctx);   // SceneEndGame, SceneContinues, SceneFinish, GoldReward
 void BuildLoader(SceneContext& ctx);    // Loader, covers, loading screen
 void BuildSettings(SceneContext& ctx);  // SettingManager, popups, GameManager

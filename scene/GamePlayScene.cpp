@@ -33,6 +33,7 @@ void BuildGamePlay(Engine& engine) {
   BuildCar(ctx);
   BuildHud(ctx);
   BuildMenu(ctx);
+  BuildMySongs(ctx);
   BuildResults(ctx);
   BuildLoader(ctx);
   BuildSettings(ctx);

@@ -53,7 +53,9 @@ constexpr float kHeaderHeight = 330.f;  // canvas units, from the top
 constexpr float kFooterHeight = 200.f;  // from the bottom
 constexpr int kRewardCoins = 10;
 
-const char* const kTabNames[4] = {"ALL", "NEW", "HOT", "<sprite=4> FAV"};
+// The fifth tab lists the player's own songs (MySongsMenu adds them).
+const char* const kTabNames[5] = {"ALL", "NEW", "HOT", "<sprite=4> FAV", "MY SONGS"};
+constexpr int kTabCount = 5;
 
 // A sliced button face with a caption that fills it.
 GameObject* FaceButton(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor,
@@ -271,6 +273,16 @@ GameObject* BuildSongCard(SceneContext& ctx, GameObject* parent, bool endGame) {
     Bind(ads, [info] { info->Button_Ads_Click(); });
     Bind(gold, [info] { info->Button_Gold_Click(); });
   }
+  if (!endGame) {
+    // A player's own song can be taken out again; the button shows on those cards only.
+    GameObject* remove =
+        FaceButton(e, "ButtonRemove", card, Vec2(0.f, 0.f), Vec2(textX + 214.f, 30.f),
+                   Vec2(150.f, 60.f), ButtonStyle::Dark);
+    Caption(e, remove, "REMOVE", 28.f, Mix(NeonPalette::Red, NeonPalette::White, 0.3f));
+    Bind(remove, [info] { info->Button_Remove_Click(); });
+    remove->SetActive(false);
+    info->ButtonRemove = remove;
+  }
   info->ButtonPlay = play;
   info->ButtonAds = ads;
   info->ButtonGold = gold;
@@ -303,6 +315,8 @@ void RegisterSongCard(const std::string& prefix, InfoLevel* card, bool endGame) 
   object("ButtonAds", &InfoLevel::ButtonAds);
   object("ButtonGold", &InfoLevel::ButtonGold);
   object("LockMark", &InfoLevel::LockMark);
+  object("ButtonRemove", &InfoLevel::ButtonRemove);
+  object("Button_Remove_Click", &InfoLevel::ButtonRemove);
   const std::string eg = endGame ? "_EG" : "";
   object("Button_Play" + eg + "_Click", &InfoLevel::ButtonPlay);
   object("Button_Ads" + eg + "_Click", &InfoLevel::ButtonAds);
@@ -376,9 +390,9 @@ void BuildMenu(SceneContext& ctx) {
     if (GameObject* coin = gold->Find("Coin")) coinTarget = &coin->transform;
   }
 
-  const float tabW = 238.f, tabH = 104.f, tabGap = 16.f;
-  const float tabsLeft = -(4 * tabW + 3 * tabGap) * 0.5f;
-  for (int i = 0; i < 4; ++i) {
+  const float tabW = 190.f, tabH = 104.f, tabGap = 12.f;
+  const float tabsLeft = -(kTabCount * tabW + (kTabCount - 1) * tabGap) * 0.5f;
+  for (int i = 0; i < kTabCount; ++i) {
     float x = tabsLeft + tabW * 0.5f + i * (tabW + tabGap);
     GameObject* tab = FaceButton(e, "Tab" + std::to_string(i), bar, Vec2(0.5f, 1.f),
                                  Vec2(x, -184.f), Vec2(tabW, tabH), ButtonStyle::Dark);
@@ -390,7 +404,7 @@ void BuildMenu(SceneContext& ctx) {
     outline->AddComponent<RectLayout>()->Stretch(-10.f, -10.f, -10.f, -10.f);
     Decor(outline, SpriteFactory::Frame())->type = Image::Type::Sliced;
     frame->SetActive(i == 0);  // the all-songs tab is current at start
-    Caption(e, tab, kTabNames[i], 42.f, NeonPalette::White);
+    Caption(e, tab, kTabNames[i], i == 4 ? 30.f : 40.f, NeonPalette::White);
     Bind(tab, [menu, i] { menu->ButtonMenuTop(i); });
     menu->lstFrameOn.push_back(frame);
     reg.Register("GameMenuManager.ButtonMenuTop(" + std::to_string(i) + ")", tab);
@@ -427,5 +441,15 @@ void BuildMenu(SceneContext& ctx) {
     RegisterSongCard("GameMenuManager.lstInfoLevel" + index, card, false);
     AutomationRegistry::Get().Register("GameMenuManager.lstLevel" + index,
                                        menu->lstLevel[static_cast<std::size_t>(id)]);
+  };
+  menu->onCardRemoved = [](int id) {
+    AutomationRegistry& names = AutomationRegistry::Get();
+    const std::string index = "[" + std::to_string(id) + "]";
+    std::vector<std::string> gone;
+    for (const auto& entry : names.all())
+      if (entry.first.rfind("GameMenuManager.lstInfoLevel" + index, 0) == 0 ||
+          entry.first == "GameMenuManager.lstLevel" + index)
+        gone.push_back(entry.first);
+    for (const std::string& name : gone) names.Register(name, [] { return (GameObject*)nullptr; });
   };
 }

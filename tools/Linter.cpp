@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/analysis/LaneModel.h"
 #include "platform/format/AudioFile.h"
 #include "platform/format/Catalog.h"
 #include "platform/format/Chart.h"
 #include "platform/format/LevelFile.h"
 #include "platform/json/JsonReader.h"
 #include "tools/FileUtil.h"
-#include "tools/LaneModel.h"
 
 namespace vt::tools {
 

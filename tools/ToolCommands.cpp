@@ -7,13 +7,17 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/analysis/AudioAnalysis.h"
+#include "platform/analysis/ChartMaker.h"
 #include "platform/format/AudioFile.h"
 #include "platform/format/Catalog.h"
 #include "platform/format/Chart.h"
 #include "platform/format/LevelFile.h"
 #include "platform/json/JsonReader.h"
-#include "tools/AudioAnalysis.h"
-#include "tools/ChartMaker.h"
+#include "platform/songs/Sha256.h"
+#include "platform/songs/SongImporter.h"
+#include "platform/songs/SongLibrary.h"
+#include "platform/storage/DataFolder.h"
 #include "tools/DemoSongs.h"
 #include "tools/FileServer.h"
 #include "tools/FileUtil.h"
@@ -116,9 +120,9 @@ void OnSignal(int) {
 
 }  // namespace
 
-void ToolCommands::Usage() {
+void ToolCommands::Usage(std::FILE* to) {
   std::fprintf(
-      stderr,
+      to,
       "usage: velotunnel-tools <command> [options]\n"
       "  synth --demo N -o OUT.ogg [--seconds S] [--quality Q] [--quiet]\n"
       "  synth --click BPM --seconds S -o OUT.(ogg|wav|flac) [--first T]\n"
@@ -127,8 +131,9 @@ void ToolCommands::Usage() {
       "  pack --id N --song FILE --chart FILE -o OUT\n"
       "  lint PATH... [--kind catalog|chart|level] [--id N] [--assets DIR] [--content DIR] "
       "[--full] [--quiet]\n"
-      "  import FILE --content DIR --catalog FILE [--assets DIR] [--title T] [--artist A]\n"
-      "         [--status 0|1|2] [--difficulty D] [--seed N]\n"
+      "  import FILE [--data-dir DIR] [--title T] [--artist A] [--status 0|1|2]\n"
+      "         [--difficulty D] [--seed N] [--quiet]           (import --help for more)\n"
+      "  import FILE --content DIR --catalog FILE [--assets DIR] [...]\n"
       "  serve [--dir DIR] [--port N] [--bind ADDR]\n"
       "  demo-catalog -o catalog.json CHART0 CHART1 ...\n"
       "  promo --out DIR [--caption TEXT] [--package ID]\n");
@@ -335,19 +340,81 @@ int ToolCommands::Lint(const Args& args) {
   return lint.Errors() > 0 ? 1 : 0;
 }
 
+void ToolCommands::ImportUsage(std::FILE* to) {
+  std::fprintf(
+      to,
+      "usage: velotunnel-tools import FILE [options]\n"
+      "Turns an audio file (Ogg Vorbis, MP3, FLAC or WAV, 20 s or longer) into a song you can\n"
+      "play: a note chart is made from its beats and a level file is packed.\n"
+      "\n"
+      "Into your own songs (the default): the game lists them after its own songs, unlocked.\n"
+      "  --data-dir DIR     the game's data folder, as for the game (default\n"
+      "                     $XDG_DATA_HOME/velotunnel, else ~/.local/share/velotunnel);\n"
+      "                     the songs go to DIR/songs\n"
+      "Into a server's content folder and catalog instead:\n"
+      "  --content DIR      where datalevel_N goes (N = the song's position in the catalog)\n"
+      "  --catalog FILE     the catalog the song is appended to\n"
+      "  --assets DIR       receives level_0.json and song_0.ogg when the catalog is empty\n"
+      "Both:\n"
+      "  --title T --artist A   when the file has no tags (else the file name, \"Unknown "
+      "artist\")\n"
+      "  --status 0|1|2     the song's tag: none, new (default), hot\n"
+      "  --difficulty easy|normal|hard   --seed N   --quiet\n"
+      "A file that is missing, a folder, unreadable, not audio, too short or already imported\n"
+      "(the same audio bytes) is refused with the reason, and nothing is changed.\n");
+}
+
+namespace {
+
+// The level already holding these exact audio bytes in a server catalog, or -1. Songs that
+// import re-encoded (FLAC, WAV) cannot be recognised this way.
+int FindSameSong(const Catalog& catalog, const std::string& contentDir,
+                 const std::string& assetsDir, const std::string& hash) {
+  for (std::size_t k = 0; k < catalog.entries.size(); ++k) {
+    std::vector<uint8_t> song;
+    std::string err;
+    if (k == 0) {
+      if (assetsDir.empty() ||
+          !FileUtil::ReadBytes(FileUtil::Join(assetsDir, "song_0.ogg"), song, err))
+        continue;
+    } else {
+      std::map<std::string, std::vector<uint8_t>> entries;
+      if (!LevelFile::ReadAll(FileUtil::Join(contentDir, LevelFile::FileName(int(k))), entries,
+                              err))
+        continue;
+      auto it = entries.find(LevelFile::SongName(int(k)));
+      if (it == entries.end()) continue;
+      song = std::move(it->second);
+    }
+    if (Sha256::Hex(song) == hash) return int(k);
+  }
+  return -1;
+}
+
+}  // namespace
+
 int ToolCommands::Import(const Args& args) {
   const char* cmd = "import";
+  for (const std::string& arg : args)
+    if (arg == "--help" || arg == "-h") {
+      ImportUsage(stdout);
+      return 0;
+    }
   ToolArgs a;
   int status = 0;
-  if (!ParseOrFail(
-          cmd, a, args,
-          {"content", "catalog", "assets", "title", "artist", "status", "difficulty", "seed"},
-          {"quiet"}, status))
+  if (!ParseOrFail(cmd, a, args,
+                   {"content", "catalog", "assets", "data-dir", "title", "artist", "status",
+                    "difficulty", "seed"},
+                   {"quiet"}, status))
     return status;
-  if (a.positional.size() != 1) return Fail(cmd, "give exactly one audio file", 2);
+  if (a.positional.size() != 1)
+    return Fail(cmd, "give exactly one audio file (see velotunnel-tools import --help)", 2);
   std::string src = a.positional[0], contentDir = a.Get("content"), catalogPath = a.Get("catalog");
-  if (contentDir.empty() || catalogPath.empty())
-    return Fail(cmd, "--content DIR and --catalog FILE are required", 2);
+  const bool serverMode = a.Has("content") || a.Has("catalog");
+  if (serverMode && (contentDir.empty() || catalogPath.empty()))
+    return Fail(cmd, "--content DIR and --catalog FILE go together", 2);
+  if (serverMode && a.Has("data-dir"))
+    return Fail(cmd, "--data-dir is for your own songs; --content and --catalog for a server's", 2);
   Difficulty diff;
   if (!ReadDifficulty(cmd, a, diff, status)) return status;
   std::string err;
@@ -355,6 +422,27 @@ int ToolCommands::Import(const Args& args) {
   if (!a.GetInt("status", 1, 0, 2, tag, err) || !a.GetInt("seed", 1, 0, 0xffffffffLL, seed, err))
     return Fail(cmd, err, 2);
   bool quiet = a.Has("quiet");
+
+  if (!serverMode) {
+    // The player's own library, in the game's data folder.
+    SongLibrary library = SongLibrary::InDataFolder(DataFolder::ResolvePath(a.Get("data-dir")));
+    SongImportOptions options;
+    options.title = a.Get("title");
+    options.artist = a.Get("artist");
+    options.status = int(tag);
+    options.difficulty = diff;
+    options.seed = uint32_t(seed);
+    ProgressLine progress(cmd, "analysing " + FileUtil::FileName(src), quiet);
+    MySongEntry entry;
+    if (!SongImporter::Import(library, src, options, std::ref(progress), entry, err))
+      return Fail(cmd, err);
+    std::printf("hash=%s timesong=%.3f sizeball=%d\n", entry.hash.c_str(), entry.timesong,
+                entry.sizeball);
+    if (!quiet)
+      std::fprintf(stderr, "%s: added \"%s\" by %s to your songs (%s)\n", cmd, entry.name.c_str(),
+                   entry.singer.c_str(), library.Folder().string().c_str());
+    return 0;
+  }
 
   Catalog catalog;
   if (FileUtil::Exists(catalogPath)) {
@@ -368,6 +456,21 @@ int ToolCommands::Import(const Args& args) {
     return Fail(cmd,
                 "the catalog is empty, so this song becomes level 0, which ships with the app: "
                 "give --assets DIR");
+
+  // The same checks as for the player's songs, before any work.
+  {
+    std::vector<uint8_t> bytes;
+    std::string hash;
+    AudioData probe;
+    if (!SongImporter::ReadSongFile(src, bytes, hash, err) ||
+        !SongImporter::DecodeSong(src, bytes, probe, err))
+      return Fail(cmd, err);
+    int same = FindSameSong(catalog, contentDir, assetsDir, hash);
+    if (same >= 0)
+      return Fail(cmd, FileUtil::FileName(src) + " is already in " + catalogPath + " as \"" +
+                           catalog.entries[size_t(same)].name + "\" (level " +
+                           std::to_string(same) + ")");
+  }
 
   ChartJob job;
   if (!MakeChart(cmd, src, diff, uint32_t(seed), quiet, job, err)) return Fail(cmd, err);

@@ -2,6 +2,7 @@
 // after the sub-command's name and returning the process exit status (0 ok, 1 failed, 2 usage).
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,9 @@ class ToolCommands {
   static int Serve(const Args& args);
   static int DemoCatalog(const Args& args);
   static int Promo(const Args& args);
-  static void Usage();
+  // The command list: on stdout when asked for (--help), on stderr after a usage error.
+  static void Usage(std::FILE* to = stderr);
+  static void ImportUsage(std::FILE* to);
 };
 
 }  // namespace vt::tools

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   using vt::tools::ToolCommands;
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0 ||
       std::strcmp(argv[1], "-h") == 0) {
-    ToolCommands::Usage();
+    ToolCommands::Usage(argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;
   }
   std::string cmd = argv[1];

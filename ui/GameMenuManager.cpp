@@ -24,37 +24,92 @@ vt::Routine GameMenuManager::SpawnLevel() {
   }
   for (std::size_t k = 0; k < levels.size(); ++k) {
     const int id = static_cast<int>(k);
-    vt::GameObject* card = vt::Instantiate(LevelPrefab, nullptr);
-    if (!card) {
+    if (!SpawnCard(id) && lstLevel.size() <= k) {
       Log::Error("GameMenuManager: the card template made nothing; the list stops at " +
                  std::to_string(id) + " songs");
       break;
     }
-    if (Content) card->transform.SetParent(Content, true);
-    vt::Vec3 p = card->transform.localPosition;
-    card->transform.localPosition = vt::Vec3(p.x, p.y, 0.f);
-    card->transform.localScale = vt::Vec3(1.f);
-    const int status = levels[k].status;
-    lstLevel.push_back(card);
-    if (status == 2)
-      lstLevelHot.push_back(id);
-    else if (status == 1)
-      lstLevelNew.push_back(id);
-    if (DataManager::instance && DataManager::instance->GetLevel_Fav(id) == 1)
-      lstLevelFavorite.push_back(id);
-    InfoLevel* info = card->GetComponent<InfoLevel>();
-    if (!info) {
-      // The list positions must keep matching level ids, so the card stays, unfilled.
-      Log::Error("GameMenuManager: the card template has no InfoLevel; card " + std::to_string(id) +
-                 " stays empty");
-    } else {
-      info->GetDataLevel(id, status);
-    }
-    lstInfoLevel.push_back(info);
-    if (onCardSpawned && info) onCardSpawned(id, info);
   }
   isLoadDone = true;
   co_return;
+}
+
+InfoLevel* GameMenuManager::SpawnCard(int id) {
+  const auto& levels = DataManager::listLevels;
+  const std::size_t k = static_cast<std::size_t>(id);
+  vt::GameObject* card = vt::Instantiate(LevelPrefab, nullptr);
+  if (!card) return nullptr;
+  if (Content) card->transform.SetParent(Content, true);
+  vt::Vec3 p = card->transform.localPosition;
+  card->transform.localPosition = vt::Vec3(p.x, p.y, 0.f);
+  card->transform.localScale = vt::Vec3(1.f);
+  const int status = levels[k].status;
+  lstLevel.push_back(card);
+  if (status == 2)
+    lstLevelHot.push_back(id);
+  else if (status == 1)
+    lstLevelNew.push_back(id);
+  if (DataManager::IsMySong(id)) lstLevelMine.push_back(id);
+  if (DataManager::instance && DataManager::instance->GetLevel_Fav(id) == 1)
+    lstLevelFavorite.push_back(id);
+  InfoLevel* info = card->GetComponent<InfoLevel>();
+  if (!info) {
+    // The list positions must keep matching level ids, so the card stays, unfilled.
+    Log::Error("GameMenuManager: the card template has no InfoLevel; card " + std::to_string(id) +
+               " stays empty");
+  } else {
+    info->GetDataLevel(id, status);
+  }
+  lstInfoLevel.push_back(info);
+  if (onCardSpawned && info) onCardSpawned(id, info);
+  return info;
+}
+
+bool GameMenuManager::TabShows(int idMenu, int id) const {
+  auto has = [id](const std::vector<std::int32_t>& l) {
+    return std::find(l.begin(), l.end(), id) != l.end();
+  };
+  switch (idMenu) {
+    case 1:
+      return has(lstLevelNew);
+    case 2:
+      return has(lstLevelHot);
+    case 3:
+      return has(lstLevelFavorite);
+    case 4:
+      return has(lstLevelMine);
+    default:
+      return true;
+  }
+}
+
+void GameMenuManager::AddLevel(int id) {
+  if (id < 0 || static_cast<std::size_t>(id) >= DataManager::listLevels.size() || !LevelPrefab)
+    return;
+  // Cards keep their place by level id: fill any gap first (never expected).
+  while (lstLevel.size() < static_cast<std::size_t>(id)) {
+    lstLevel.push_back(nullptr);
+    lstInfoLevel.push_back(nullptr);
+  }
+  if (lstLevel.size() > static_cast<std::size_t>(id)) return;  // already has its card
+  if (!SpawnCard(id)) {
+    Log::Error("GameMenuManager: the card template made nothing for level " + std::to_string(id));
+    return;
+  }
+  if (vt::GameObject* card = lstLevel[static_cast<std::size_t>(id)])
+    card->SetActive(TabShows(idMenuToped, id));
+}
+
+void GameMenuManager::RemoveLevel(int id) {
+  if (id < 0 || static_cast<std::size_t>(id) >= lstLevel.size()) return;
+  const std::size_t k = static_cast<std::size_t>(id);
+  // The slot stays (null) so every later card keeps its level id; the tabs skip empty slots.
+  if (vt::GameObject* card = lstLevel[k]) card->engine().Destroy(card);
+  lstLevel[k] = nullptr;
+  lstInfoLevel[k] = nullptr;
+  if (onCardRemoved) onCardRemoved(id);
+  for (auto* l : {&lstLevelHot, &lstLevelNew, &lstLevelFavorite, &lstLevelMine})
+    l->erase(std::remove(l->begin(), l->end(), id), l->end());
 }
 
 void GameMenuManager::ButtonMenuTop(int idMenu) {
@@ -70,6 +125,10 @@ void GameMenuManager::ButtonMenuTop(int idMenu) {
     lstFrameOn[idMenuToped]->SetActive(false);
   idMenuToped = idMenu;
   switch (idMenu) {
+    case 4:
+      isShowFAV = false;
+      ShowLevelOther(lstLevelMine);
+      break;
     case 3:
       isShowFAV = true;
       ShowLevelOther(lstLevelFavorite);

@@ -12,6 +12,7 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RectLayout.h"
 #include "ui/GameMenuManager.h"
+#include "ui/MySongsMenu.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ void InfoLevel::GetDataLevel(int id, int status) {
     badge->engine().Destroy(badge);
   }
   SetButtons(unlocked);
+  if (ButtonRemove) ButtonRemove->SetActive(DataManager::IsMySong(idLevel));
 }
 
 void InfoLevel::GetDataLevel_EG(int id) {
@@ -111,6 +113,11 @@ void InfoLevel::GetDataLevel_EG(int id) {
 }
 
 void InfoLevel::ReloadLevel() {
+  // A player's song removed in this run leaves the end-game suggestions too.
+  if (DataManager::IsRemoved(idLevel)) {
+    gameObject->SetActive(false);
+    return;
+  }
   bool unlocked = IsUnlocked();
   SetButtons(unlocked);
   if (unlocked) WriteBestStar();
@@ -184,4 +191,17 @@ void InfoLevel::ButtonFAV_Click() {
   if (DataManager::instance) DataManager::instance->SetLevel_Fav(idLevel, iFav);
   if (GameMenuManager::instance) GameMenuManager::instance->ChangeFav(idLevel, isFav, gameObject);
   if (FAV) FAV->SetText(SpriteTag(iFav));
+}
+
+void InfoLevel::Button_Remove_Click() {
+  if (MySongsMenu::instance)
+    MySongsMenu::instance->ButtonRemove_Click(this);
+  else
+    Log::Error("InfoLevel: no MySongsMenu in the scene; the song stays");
+}
+
+void InfoLevel::SetRemoveAsked(bool asked) {
+  if (!ButtonRemove) return;
+  if (vt::Label* caption = ButtonRemove->GetComponentInChildren<vt::Label>(true))
+    caption->SetText(asked ? "SURE?" : "REMOVE");
 }

@@ -35,6 +35,8 @@ class InfoLevel : public vt::Component {
   vt::GameObject* ButtonGold = nullptr;
   // Optional: a padlock shown over the avatar while the song is locked (follows the buttons).
   vt::GameObject* LockMark = nullptr;
+  // Optional, menu cards: takes a player's own song out (shown on those cards only).
+  vt::GameObject* ButtonRemove = nullptr;
 
   std::int32_t idLevel = 0;  // the song's position in the catalog
   std::int32_t iFav = 0;     // favourite mark as saved: 1 marked, 0 not
@@ -51,6 +53,10 @@ class InfoLevel : public vt::Component {
   void Button_Play_EG_Click();
   void Button_Ads_EG_Click();
   void Button_Gold_EG_Click();
+
+  // The player's own songs: REMOVE asks once, then MySongsMenu takes the song out.
+  void Button_Remove_Click();
+  void SetRemoveAsked(bool asked);
 
   void AdsDone_Unlock();
   void AdsDone_Unlock_EG();

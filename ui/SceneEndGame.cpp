@@ -61,7 +61,9 @@ void SceneEndGame::ShowEndGame(int idLevel, int iScore, int iStar, float timedel
   if (DataManager::instance) DataManager::instance->SetDataEndGame(idLevel, iStar);
   if (AdsManager::instance) AdsManager::instance->Show_Banner();
   if (GamePlayManager::instance) GamePlayManager::instance->ResetDataGamePlay();
-  if (!isLoadDone) StartCoroutine(SpawnLevel());
+  // Built once; afterwards only songs the player added since (their own) get a card.
+  if (!isLoadDone || lstInfoLevel.size() < DataManager::listLevels.size())
+    StartCoroutine(SpawnLevel());
   UpdateLevel();
 }
 
@@ -117,7 +119,7 @@ vt::Routine SceneEndGame::SpawnLevel() {
     co_return;
   }
   const int count = static_cast<int>(DataManager::listLevels.size());
-  for (int id = 0; id < count; ++id) {
+  for (int id = static_cast<int>(lstInfoLevel.size()); id < count; ++id) {
     vt::GameObject* card = LevelPrefab(nullptr);
     if (!card) continue;
     card->transform.SetParent(Content, true);

@@ -226,6 +226,18 @@ bool ScriptDriver::Execute(const std::string& rawLine) {
     return true;
   }
 
+  if (cmd == "drop" || cmd == "type") {
+    // The rest of the line, so a path or a text may hold spaces. `drop` posts what a file
+    // dropped on the window posts; `type` what the keyboard's text input posts.
+    if (!needArgs(1)) return true;
+    std::string rest = Trim(line.substr(line.find(cmd) + cmd.size()));
+    if (cmd == "drop")
+      Input::QueueDrop(rest);
+    else
+      Input::QueueText(rest);
+    return true;
+  }
+
   if (cmd == "focus") {
     if (!needArgs(1)) return true;
     if (a[1] != "gained" && a[1] != "lost") {

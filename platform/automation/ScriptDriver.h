@@ -2,8 +2,8 @@
 // between frames and prints one JSON object per query on standard output. Commands:
 //   frames N | seconds S | until REF COND [timeout S] | click REF | pointer down|move X Y |
 //   pointer up | pointer wheel N | key K [down|up] | focus gained|lost | text REF | active REF |
-//   get REF PROPERTY | pref KEY | setpref KEY V | log | screenshot FILE | ads ... |
-//   resize W H | quit
+//   get REF PROPERTY | pref KEY | setpref KEY V | log | screenshot FILE | ads ... | drop PATH |
+//   type TEXT | resize W H | quit
 // `key K` taps a key (pressed this frame); `key K down` holds it until `key K up`.
 // Pointer coordinates in scripts are screen pixels from the top-left corner, as in screenshots.
 // An unknown command, an unresolved REF or a timed-out `until` prints {"error": ...}; the script

@@ -5,17 +5,28 @@ namespace vt {
 void Input::QueuePointerDown(Vec2 px) { queue_.push_back({Event::Down, px, {}, false}); }
 void Input::QueuePointerMove(Vec2 px) { queue_.push_back({Event::Move, px, {}, false}); }
 void Input::QueuePointerUp() { queue_.push_back({Event::Up, position_, {}, false}); }
-void Input::QueueKey(const std::string& key) { queue_.push_back({Event::Key, {}, key, false}); }
+void Input::QueueKey(const std::string& key) {
+  queue_.push_back({Event::Key, {}, key, false});
+  QueueEditText(key);
+}
 void Input::QueueKeyDown(const std::string& key) {
   queue_.push_back({Event::KeyHold, {}, key, false});
+  QueueEditText(key);
 }
 void Input::QueueKeyUp(const std::string& key) { queue_.push_back({Event::KeyUp, {}, key, false}); }
+void Input::QueueEditText(const std::string& key) {
+  // Text fields need the edits in the order they were typed, keys and characters mixed.
+  if (key == "backspace") queue_.push_back({Event::Text, {}, "\b", false});
+  if (key == "return" || key == "keypad enter") queue_.push_back({Event::Text, {}, "\n", false});
+}
 void Input::QueueWheel(float notches) {
   Event e{Event::Wheel, {}, {}, false};
   e.amount = notches;
   queue_.push_back(e);
 }
 void Input::QueueFocus(bool gained) { queue_.push_back({Event::Focus, {}, {}, gained}); }
+void Input::QueueDrop(const std::string& path) { queue_.push_back({Event::Drop, {}, path, false}); }
+void Input::QueueText(const std::string& utf8) { queue_.push_back({Event::Text, {}, utf8, false}); }
 
 void Input::Reset() {
   queue_.clear();
@@ -26,6 +37,8 @@ void Input::Reset() {
   tapped_.clear();
   wheel_ = 0.f;
   focus_.clear();
+  dropped_.clear();
+  typed_.clear();
 }
 
 void Input::PollPlatform() {
@@ -36,6 +49,8 @@ void Input::PollPlatform() {
   keysDown_.clear();
   wheel_ = 0.f;
   focus_.clear();
+  dropped_.clear();
+  typed_.clear();
   // A press and a release queued for the same frame: the press shows now and the release is
   // kept for the next frame, so no component misses either edge.
   std::vector<Event> later;
@@ -83,6 +98,12 @@ void Input::PollPlatform() {
         break;
       case Event::Focus:
         focus_.push_back(e.gained);
+        break;
+      case Event::Drop:
+        dropped_.push_back(e.key);
+        break;
+      case Event::Text:
+        typed_ += e.key;
         break;
     }
   }

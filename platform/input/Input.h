@@ -30,6 +30,11 @@ class Input : public EngineSystem {
   static float wheelDelta() { return wheel_; }
   // Focus changes seen this frame (true = gained); empty when none.
   static const std::vector<bool>& focusChanges() { return focus_; }
+  // Files dropped on the window this frame (paths as given); empty when none.
+  static const std::vector<std::string>& droppedFiles() { return dropped_; }
+  // Text typed this frame (UTF-8, after the keyboard layout), in typing order, with backspace as
+  // '\b' and return as '\n'; empty when none.
+  static const std::string& textTyped() { return typed_; }
 
   // Raw events from a source; applied at the next frame's start, in order.
   static void QueuePointerDown(Vec2 px);
@@ -42,6 +47,8 @@ class Input : public EngineSystem {
   static void QueueKeyUp(const std::string& key);
   static void QueueWheel(float notches);
   static void QueueFocus(bool gained);
+  static void QueueDrop(const std::string& path);
+  static void QueueText(const std::string& utf8);
 
   // Clears all state (tests, scene teardown).
   static void Reset();
@@ -50,8 +57,10 @@ class Input : public EngineSystem {
   void PollPlatform() override;
 
  private:
+  // The text-field edits a key stands for (backspace, return), queued after the key.
+  static void QueueEditText(const std::string& key);
   struct Event {
-    enum Kind { Down, Move, Up, Key, KeyHold, KeyUp, Wheel, Focus } kind;
+    enum Kind { Down, Move, Up, Key, KeyHold, KeyUp, Wheel, Focus, Drop, Text } kind;
     Vec2 pos{0.f};
     std::string key;
     bool gained = false;
@@ -65,6 +74,8 @@ class Input : public EngineSystem {
   static inline std::set<std::string> tapped_;  // held only for this frame (QueueKey)
   static inline float wheel_ = 0.f;
   static inline std::vector<bool> focus_;
+  static inline std::vector<std::string> dropped_;
+  static inline std::string typed_;
 };
 
 }  // namespace vt

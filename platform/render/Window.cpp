@@ -181,8 +181,30 @@ void Window::PollPlatform() {
         if (notches != 0.f) Input::QueueWheel(notches);
         break;
       }
+      case SDL_DROPFILE:
+        // The player's own song, dropped on the window; SDL hands over the string.
+        if (e.drop.file) {
+          Input::QueueDrop(e.drop.file);
+          SDL_free(e.drop.file);
+        }
+        break;
+      case SDL_TEXTINPUT:
+        Input::QueueText(e.text.text);
+        break;
       case SDL_KEYDOWN: {
-        if (e.key.repeat) break;
+        if (e.key.repeat) {
+          // Held keys repeat only where text is edited (backspace in a field).
+          if (e.key.keysym.sym == SDLK_BACKSPACE) Input::QueueText("\b");
+          break;
+        }
+        // Ctrl+V pastes the clipboard as typed text (a path copied from a file manager).
+        if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) &&
+            SDL_HasClipboardText()) {
+          if (char* clip = SDL_GetClipboardText()) {
+            Input::QueueText(clip);
+            SDL_free(clip);
+          }
+        }
         std::string name = KeyName(e.key.keysym.sym);
         if (name.empty()) break;
         if ((e.key.keysym.mod & KMOD_ALT) && name.rfind("alt", 0) == std::string::npos)

@@ -3,7 +3,8 @@
 // button becomes the pointer (y flipped to the bottom-left origin, mapped into the frame when the
 // window letterboxes it, see Letterbox.h), the wheel scrolls, keys go to Input by lower-case name
 // (held until released; "alt+return" with Alt held), focus changes and minimising to
-// Input::QueueFocus, closing the window sets the engine's quitRequested. Install it BEFORE Input
+// Input::QueueFocus, files dropped on the window to Input::QueueDrop, typed text to
+// Input::QueueText, closing the window sets the engine's quitRequested. Install it BEFORE Input
 // so the events it queues apply in the same frame.
 // Needs: SDL2, GLES 3. Main thread only.
 #pragma once

@@ -290,6 +290,17 @@ TEST_F(DesktopScriptTest, ArrowsAndTabMoveTheFocusAndEnterPressesTheFocusedButto
   };
   const std::string play = "get GameMenuManager.lstInfoLevel[0].Button_Play_Click focused\n";
   const std::string mouse = "pointer down 5 5\nframes 1\npointer up\nframes 1\n";
+  // How many steps from no focus reach the first card's Play: the buttons above it (settings,
+  // tabs, whatever the header holds) come first, from the top of the screen down.
+  std::string probe = "until Loader.imgLoaderMenu inactive timeout 20\n";
+  for (int i = 0; i < 20; ++i) probe += "key down\nframes 1\n" + play;
+  GameRun first = Game("--headless --ads offline", probe + "quit\n");
+  ASSERT_EQ(first.status, 0) << first.Dump();
+  int toPlay = 0;
+  for (std::size_t i = 0; i < first.lines.size() && !toPlay; ++i)
+    if (first.lines[i]["value"].get<bool>()) toPlay = static_cast<int>(i) + 1;
+  ASSERT_GT(toPlay, 1) << "the first card's Play never got the focus:\n" << first.Dump();
+  fs::remove_all(root_ / "data");
   GameRun r = Game("--headless --ads offline",
                    "until Loader.imgLoaderMenu inactive timeout 20\n"
                    "key down\nframes 1\n"
@@ -302,9 +313,9 @@ TEST_F(DesktopScriptTest, ArrowsAndTabMoveTheFocusAndEnterPressesTheFocusedButto
                    "get GameMenuManager.ButtonSetting focused\n"
                    "key escape\nuntil ShowPopup.Settings inactive timeout 5\n" +
                        downs(25) + "get GameMenuManager.Content localPosition\n" + mouse +
-                       // Settings, four tabs, then the first card's Play (scrolled back to).
-                       downs(6) + play + mouse + play +
-                       "key return\nframes 30\nactive Loader.cgSceneLoad\n" + downs(6) +
+                       // From no focus again to the first card's Play (scrolled back to).
+                       downs(toPlay) + play + mouse + play +
+                       "key return\nframes 30\nactive Loader.cgSceneLoad\n" + downs(toPlay) +
                        "get GameMenuManager.Content localPosition\n"
                        "key return\nframes 30\nactive Loader.cgSceneLoad\n"
                        "quit\n");

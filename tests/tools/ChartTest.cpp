@@ -4,13 +4,13 @@
 
 #include <cmath>
 
+#include "platform/analysis/AudioAnalysis.h"
+#include "platform/analysis/ChartMaker.h"
+#include "platform/analysis/LaneModel.h"
 #include "platform/format/AudioFile.h"
 #include "platform/format/Chart.h"
 #include "tools/Arrangement.h"
-#include "tools/AudioAnalysis.h"
-#include "tools/ChartMaker.h"
 #include "tools/DemoSongs.h"
-#include "tools/LaneModel.h"
 #include "tools/Linter.h"
 #include "tools/SongSynth.h"
 #include "tools/ToolRunner.h"

@@ -1,6 +1,6 @@
 // AudioAnalysis: see AudioAnalysis.h. Uses aubio's "default" tempo tracker and its "hfc" onset
 // detector.
-#include "tools/AudioAnalysis.h"
+#include "platform/analysis/AudioAnalysis.h"
 
 #include <aubio/aubio.h>
 

@@ -1,5 +1,5 @@
 // LaneModel: see LaneModel.h.
-#include "tools/LaneModel.h"
+#include "platform/analysis/LaneModel.h"
 
 #include <cmath>
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/analysis/AudioAnalysis.h"
 #include "platform/format/Chart.h"
-#include "tools/AudioAnalysis.h"
 
 namespace vt::tools {
 

@@ -1,10 +1,10 @@
 // ChartMaker: see ChartMaker.h.
-#include "tools/ChartMaker.h"
+#include "platform/analysis/ChartMaker.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tools/LaneModel.h"
+#include "platform/analysis/LaneModel.h"
 #include "tools/SynthDsp.h"
 
 namespace vt::tools {
