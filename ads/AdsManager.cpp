@@ -62,7 +62,7 @@ void AdsManager::LoadData() {
   if (!gameObject->activeSelf()) gameObject->SetActive(true);
   if (!network) network = vt::Services::ads;
   if (!network) {
-    Log::Warn("AdsManager: no ad network; ads are off for this run");
+    vt::Log::Warn("AdsManager: no ad network; ads are off for this run");
     OpenBootGate();
     return;
   }
@@ -189,7 +189,7 @@ void AdsManager::EVInter_LoadFail(const vt::AdError&) {
 // screen that asked moves on instead of waiting for a closed event that never comes.
 void AdsManager::EVInter_ShowFail(const vt::AdError& error) {
   std::string message = error.Message();
-  Post([message] { Log::Info("Interstitial failed to show, error: " + message); });
+  Post([message] { vt::Log::Info("Interstitial failed to show, error: " + message); });
   isInterDone = true;
 }
 
@@ -414,7 +414,7 @@ void AdsManager::Show_OpenAd() {
       if (!alive->load()) return;
       isShowingAppOpenAd = true;
       Post([this] {
-        Log::Info("AppOpenAd presented.");
+        vt::Log::Info("AppOpenAd presented.");
         if (isFirts) OpenBootGate();
       });
     };
@@ -422,7 +422,7 @@ void AdsManager::Show_OpenAd() {
       if (!alive->load()) return;
       isShowingAppOpenAd = false;
       Post([this, ad] {
-        Log::Info("AppOpenAd dismissed.");
+        vt::Log::Info("AppOpenAd dismissed.");
         ForgetAppOpenAd(ad);
         if (!isRequesting_AppOpen) Request_OpenAd();
       });
@@ -432,7 +432,7 @@ void AdsManager::Show_OpenAd() {
       std::string message = e.Message();
       isShowingAppOpenAd = false;
       Post([this, ad, message] {
-        Log::Info("AppOpenAd present failed, error: " + message);
+        vt::Log::Info("AppOpenAd present failed, error: " + message);
         ForgetAppOpenAd(ad);
         if (!isRequesting_AppOpen) Request_OpenAd();
       });
@@ -485,7 +485,7 @@ void AdsManager::OnRewardInterLoaded(std::shared_ptr<vt::RewardedInterstitialAd>
   if (!ad) {
     std::string text = error ? error->ToString() : std::string("unknown error");
     Post([this, text] {
-      Log::Info("RewardedInterstitialAd load failed, error: " + text);
+      vt::Log::Info("RewardedInterstitialAd load failed, error: " + text);
       if (CountFailure(isRequesting_RewardInter, countRequest_RewardInter)) Request_RewardInter();
     });
     return;
@@ -493,24 +493,24 @@ void AdsManager::OnRewardInterLoaded(std::shared_ptr<vt::RewardedInterstitialAd>
   vt::RewardedInterstitialAd* raw = ad.get();
   auto alive = alive_;
   ad->OnAdDidPresentFullScreenContent = [this, alive] {
-    if (alive->load()) Post([] { Log::Info("Rewarded Interstitial presented."); });
+    if (alive->load()) Post([] { vt::Log::Info("Rewarded Interstitial presented."); });
   };
   ad->OnAdDidDismissFullScreenContent = [this, alive, raw] {
     if (!alive->load()) return;
     ForgetRewardInter(raw);
-    Post([] { Log::Info("Rewarded Interstitial dismissed."); });
+    Post([] { vt::Log::Info("Rewarded Interstitial dismissed."); });
   };
   ad->OnAdFailedToPresentFullScreenContent = [this, alive, raw](const vt::AdError&) {
     if (!alive->load()) return;
     ForgetRewardInter(raw);
-    Post([] { Log::Info("Rewarded Interstitial failed to present."); });
+    Post([] { vt::Log::Info("Rewarded Interstitial failed to present."); });
   };
   {
     std::lock_guard<std::mutex> lk(adsLock);
     rewardedInterstitialAd = std::move(ad);
   }
   Post([this] {
-    Log::Info("RewardedInterstitialAd loaded");
+    vt::Log::Info("RewardedInterstitialAd loaded");
     isRequesting_RewardInter = false;
     countRequest_RewardInter = 0;
   });
@@ -541,7 +541,7 @@ void AdsManager::Show_RewardInter() {
         Post([this, amount] {
           std::ostringstream text;
           text << amount;
-          Log::Info("User Rewarded: " + text.str());
+          vt::Log::Info("User Rewarded: " + text.str());
           isRewardInterDone = true;
         });
       });
@@ -599,7 +599,7 @@ void AdsManager::DispatchReward(std::int32_t code) {
       if (GoldReward_Menu) {
         GoldReward_Menu->ShowReward(kReward_Gold);
       } else {
-        Log::Warn("AdsManager: no menu gold reward wired; 100 gold not paid");
+        vt::Log::Warn("AdsManager: no menu gold reward wired; 100 gold not paid");
       }
       break;
     case 3:

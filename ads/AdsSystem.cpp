@@ -72,16 +72,16 @@ void AdsSystem::WaitStep() {
 }
 
 vt::Routine AdsSystem::DownloadAds() {
-  HttpClient* client = http ? http : vt::Services::http;
+  vt::HttpClient* client = http ? http : vt::Services::http;
   if (urlAds.empty() && !vt::Services::promoUrl.empty())
     urlAds = vt::Services::promoUrl + "android/";
   if (!client || urlAds.empty()) {
-    Log::Info("AdsSystem: no promotion server; no promotion shown");
+    vt::Log::Info("AdsSystem: no promotion server; no promotion shown");
     isLoadDone = true;
     co_return;
   }
 
-  std::unique_ptr<HttpRequest> logo = client->Get(urlAds + nameLogo);
+  std::unique_ptr<vt::HttpRequest> logo = client->Get(urlAds + nameLogo);
   for (;;) {
     logo->Poll();
     if (logo->IsFinished()) break;
@@ -89,12 +89,12 @@ vt::Routine AdsSystem::DownloadAds() {
     co_await vt::NextFrame{};
   }
   if (!logo->IsSuccess()) {
-    Log::Info("AdsSystem: promotion logo not fetched: " + logo->Error());
+    vt::Log::Info("AdsSystem: promotion logo not fetched: " + logo->Error());
     isLoadDone = true;
     co_return;
   }
 
-  std::unique_ptr<HttpRequest> content = client->Get(urlAds + nameContent);
+  std::unique_ptr<vt::HttpRequest> content = client->Get(urlAds + nameContent);
   for (;;) {
     content->Poll();
     if (content->IsFinished()) break;
@@ -102,16 +102,17 @@ vt::Routine AdsSystem::DownloadAds() {
     co_await vt::NextFrame{};
   }
   if (!content->IsSuccess()) {
-    Log::Info("AdsSystem: promotion text not fetched: " + content->Error());
+    vt::Log::Info("AdsSystem: promotion text not fetched: " + content->Error());
     isLoadDone = true;
     co_return;
   }
 
   // Everything the server sent is checked before anything is shown.
-  RgbaImage picture;
+  vt::RgbaImage picture;
   std::string error;
   if (!logo->DecodeImage(picture, &error)) {
-    Log::Warn("AdsSystem: the promotion logo is not a picture (" + error + "); no promotion shown");
+    vt::Log::Warn("AdsSystem: the promotion logo is not a picture (" + error +
+                  "); no promotion shown");
     isLoadDone = true;
     co_return;
   }
@@ -122,7 +123,7 @@ vt::Routine AdsSystem::DownloadAds() {
   while (!packageId.empty() && (packageId.back() == '\n' || packageId.back() == '\r'))
     packageId.pop_back();
   if (!IsValidPackageId(packageId)) {
-    Log::Warn(
+    vt::Log::Warn(
         "AdsSystem: ad_content.txt holds no valid store id after the caption; no promotion "
         "shown");
     isLoadDone = true;
@@ -149,11 +150,11 @@ vt::Routine AdsSystem::DownloadAds() {
 void AdsSystem::ButtonInstall() {
   if (SfxManager::instance) SfxManager::instance->SFX_Click();
   if (!isAdsDone) return;  // no store id yet: the address would lead nowhere
-  AddressOpener::Open(urlPackAge);
+  vt::AddressOpener::Open(urlPackAge);
 }
 
 void AdsSystem::ButtonX() {
-  Log::Info(gameObject->name);
+  vt::Log::Info(gameObject->name);
   if (SfxManager::instance) SfxManager::instance->SFX_Click();
   if (PanelActive) PanelActive->SetActive(false);
 }

@@ -19,8 +19,8 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
 
-class HttpClient;
 namespace vt {
+class HttpClient;
 class Image;
 class Label;
 }  // namespace vt
@@ -40,7 +40,7 @@ class AdsSystem : public vt::Manager<AdsSystem> {
   std::int32_t counter = 0;    // frames spent waiting, over both files and all attempts
 
   // The HTTP client; CheckADS takes vt::Services::http unless a test set one first.
-  HttpClient* http = nullptr;
+  vt::HttpClient* http = nullptr;
 
   static constexpr std::size_t kMaxCaptionBytes = 256;
   static constexpr std::size_t kMaxPackageIdBytes = 255;

@@ -1,11 +1,9 @@
 #include "app/App.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <thread>
 
 #include "app/AutomationProbes.h"
 #include "app/DesktopWindow.h"
@@ -19,6 +17,7 @@
 #include "platform/device/Screen.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Random.h"
+#include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/OffscreenSurface.h"
 #include "platform/render/PngWriter.h"
@@ -38,17 +37,20 @@ namespace {
 const char* const kNoDisplay = "no display: run with --headless (or under a virtual display)";
 }  // namespace
 
-class App::ServicePump : public EngineSystem {
+class App::NetworkPump : public EngineSystem {
  public:
-  explicit ServicePump(HttpClient* http) : http_(http) {}
-  void PollPlatform() override {
+  explicit NetworkPump(HttpClient* http) : http_(http) {}
+  void Step() override {
     if (http_) http_->Poll();
   }
-  // The audio clock moves with the frame that was just played.
-  void Render() override { Audio::Update(Time::unscaledDeltaTime); }
 
  private:
   HttpClient* http_;
+};
+
+class App::AudioClock : public EngineSystem {
+ public:
+  void Step() override { Audio::Update(Time::unscaledDeltaTime); }
 };
 
 App::App(const AppOptions& options) : options_(options) {
@@ -61,27 +63,33 @@ App::App(const AppOptions& options) : options_(options) {
   UiSystem::Reset();
   bool display = InitDisplay();
   if (!startError_.empty()) return;
-  // Frame step 1 order: the window queues its events before Input applies them, the interface
-  // reads the applied pointer after Input.
-  if (window_) engine_->AddSystem(window_.get());
-  engine_->AddSystem(&input_);
-  engine_->AddSystem(desktop_.get());
-  ui_ = std::make_unique<UiSystem>();
-  engine_->AddSystem(ui_.get());
-  pump_ = std::make_unique<ServicePump>(http_.get());
-  engine_->AddSystem(pump_.get());
+  // Each system's place in the frame is its slot (FramePhases.h), whatever the order here.
+  if (newWindow_) window_ = &engine_->Add(std::move(newWindow_), Slot::Window);
+  engine_->Add(std::make_unique<Input>(), Slot::Input);
+  // After Input in the same slot: it reads this frame's keys (fullscreen).
+  desktop_ = &engine_->Add(std::move(newDesktop_), Slot::Input);
+  engine_->Add(std::make_unique<UiSystem>(), Slot::Interface);
+  engine_->Add(std::make_unique<NetworkPump>(http_.get()), Slot::Network);
   ads_->Attach(*engine_);
-  if (display && renderer_) engine_->AddSystem(renderer_.get());
+  engine_->Add(std::make_unique<AudioClock>(), Slot::Audio);
+  if (display && newRenderer_) renderer_ = &engine_->Add(std::move(newRenderer_), Slot::Renderer);
+  newRenderer_.reset();
+  if (options_.headless)
+    clock_ = std::make_unique<FixedFrameClock>(Engine::kHeadlessStep);
+  else
+    clock_ = std::make_unique<PacedFrameClock>();
   RegisterScenes(*engine_);
   engine_->LoadScene("Launcher");
 }
 
 App::~App() {
+  // The engine takes its renderer and window with it, the renderer first.
   engine_.reset();
+  renderer_ = nullptr;
+  window_ = nullptr;
+  desktop_ = nullptr;
   ads_.reset();
-  renderer_.reset();
   offscreen_.reset();
-  window_.reset();
   Services::Reset();
   Audio::Shutdown();
 }
@@ -196,28 +204,28 @@ void App::InitServices() {
 
 bool App::InitDisplay() {
   // Headless, the same fitting answers the driver's `resize` without a window.
-  desktop_ = std::make_unique<DesktopWindow>(nullptr, prefs_.get(), options_.screenGiven,
-                                             options_.screenW, options_.screenH);
+  newDesktop_ = std::make_unique<DesktopWindow>(nullptr, prefs_.get(), options_.screenGiven,
+                                                options_.screenW, options_.screenH);
   std::string err;
   GlSurface* surface = nullptr;
   if (!options_.headless) {
     Window::Options wo;
     wo.width = Screen::width();
     wo.height = Screen::height();
-    if (!options_.screenGiven) DesktopWindow::OpeningSize(prefs_.get(), wo.width, wo.height);
-    window_ = Window::Open(wo, &err);
-    if (!window_) {
+    if (!options_.screenGiven) DesktopWindow::LoadOpeningSize(prefs_.get(), wo.width, wo.height);
+    newWindow_ = Window::Open(wo, &err);
+    if (!newWindow_) {
       // Saying so beats a game running unseen with nobody to play it.
       Log::Info("No window could be opened: " + err);
       startError_ = kNoDisplay;
       return false;
     }
-    desktop_->Attach(window_.get());
-    window_->onResize = [d = desktop_.get()](int w, int h) { d->OnWindowSize(w, h); };
-    desktop_->OnWindowSize(window_->width(), window_->height());
+    newDesktop_->Attach(newWindow_.get());
+    newWindow_->onResize = [d = newDesktop_.get()](int w, int h) { d->OnWindowSize(w, h); };
+    newDesktop_->OnWindowSize(newWindow_->width(), newWindow_->height());
     auto icon = AppIcon::Draw(64);
-    window_->SetIcon(icon->pixels.data(), icon->width, icon->height);
-    surface = window_.get();
+    newWindow_->SetIcon(icon->pixels.data(), icon->width, icon->height);
+    surface = newWindow_.get();
   } else if (options_.render) {
     offscreen_ = OffscreenSurface::Create(&err);
     if (!offscreen_) {
@@ -228,32 +236,16 @@ bool App::InitDisplay() {
   } else {
     return false;
   }
-  renderer_ = std::make_unique<Renderer>(*surface);
-  if (!renderer_->Init(&err)) {
+  newRenderer_ = std::make_unique<Renderer>(*surface);
+  if (!newRenderer_->Init(&err)) {
     Log::Error("The renderer failed to start: " + err);
-    renderer_.reset();
+    newRenderer_.reset();
     return false;
   }
   return true;
 }
 
-void App::StepFrame() {
-  if (options_.headless) {
-    engine_->Step(Engine::kHeadlessStep);
-    return;
-  }
-  // Windowed: real time, paced to the target frame rate (vsync usually paces it already).
-  using Clock = std::chrono::steady_clock;
-  static Clock::time_point last = Clock::now();
-  int fps = Time::targetFrameRate > 0 ? Time::targetFrameRate : 60;
-  auto frame = std::chrono::duration<double>(1.0 / fps);
-  auto now = Clock::now();
-  if (now - last < frame) std::this_thread::sleep_for(frame - (now - last));
-  now = Clock::now();
-  double dt = std::chrono::duration<double>(now - last).count();
-  last = now;
-  engine_->Step(dt);
-}
+void App::StepFrame() { engine_->Step(clock_->NextStep()); }
 
 int App::Run() {
   if (!options_.iconsDir.empty()) return WriteIcons();

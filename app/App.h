@@ -1,25 +1,26 @@
 // App: owns the engine and the platform backends chosen by the options, fills vt::Services,
-// builds the scenes and runs the frame loop — paced to the target frame rate in a window, exact
-// 1/60 s steps headless, or driven by an automation script.
+// hands the engine its systems, builds the scenes and runs the frame loop on a frame clock —
+// paced to the target frame rate in a window, exact 1/60 s steps headless — or lets an
+// automation script drive it.
 #pragma once
 
 #include <memory>
 
 #include "app/Options.h"
 #include "platform/engine/Engine.h"
-#include "platform/input/Input.h"
+#include "platform/engine/FrameClock.h"
 
-class KeyValueStore;
 namespace vt {
+class KeyValueStore;
 class SimulatedAdNetwork;
 class Window;
 class GlSurface;
 class Renderer;
 class UiSystem;
 class DesktopWindow;
-}  // namespace vt
 class DataFolder;
 class HttpClient;
+}  // namespace vt
 
 namespace vt {
 
@@ -33,7 +34,8 @@ class App {
   void StepFrame();
 
  private:
-  class ServicePump;  // polls HTTP and advances the audio clock once per frame
+  class NetworkPump;  // moves the HTTP transfers once per frame (slot Network)
+  class AudioClock;   // moves the audio clock by the frame just played (slot Audio)
 
   int RunLoop();
   void InitServices();
@@ -49,14 +51,16 @@ class App {
   std::unique_ptr<HttpClient> http_;
   // Destroyed after the engine: the ad manager waits for the network's thread when it goes.
   std::unique_ptr<SimulatedAdNetwork> ads_;
+  std::unique_ptr<GlSurface> offscreen_;  // headless --render; outlives the engine's renderer
   std::unique_ptr<Engine> engine_;
-  std::unique_ptr<ServicePump> pump_;
-  Input input_;
-  std::unique_ptr<UiSystem> ui_;
-  std::unique_ptr<Window> window_;        // windowed mode
-  std::unique_ptr<GlSurface> offscreen_;  // headless --render
-  std::unique_ptr<Renderer> renderer_;    // null when nothing is drawn (plain headless)
-  std::unique_ptr<DesktopWindow> desktop_;
+  std::unique_ptr<FrameClock> clock_;
+  // Owned by the engine once it runs; opened before it by InitDisplay.
+  std::unique_ptr<Window> newWindow_;
+  std::unique_ptr<Renderer> newRenderer_;
+  Window* window_ = nullptr;      // windowed mode
+  Renderer* renderer_ = nullptr;  // null when nothing is drawn (plain headless)
+  std::unique_ptr<DesktopWindow> newDesktop_;
+  DesktopWindow* desktop_ = nullptr;  // owned by the engine
   // Why the game cannot start (no display, no assets); Run prints it and fails.
   std::string startError_;
 };

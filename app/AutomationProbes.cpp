@@ -43,10 +43,10 @@ std::optional<nlohmann::json> ProbeProperty(GameObject* obj, const std::string& 
   } else if (prop == "volume" || prop == "mute" || prop == "playing" || prop == "time") {
     if (auto* a = obj->GetComponent<AudioSourceComponent>()) {
       const AudioSource& s = a->source;
-      if (prop == "volume") return s.GetVolume();
+      if (prop == "volume") return s.volume();
       if (prop == "mute") return s.IsMuted();
       if (prop == "playing") return s.IsPlaying();
-      return s.GetTime();
+      return s.time();
     }
   }
   return std::nullopt;

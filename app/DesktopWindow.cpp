@@ -16,7 +16,7 @@ DesktopWindow::DesktopWindow(Window* window, KeyValueStore* prefs, bool fixedFra
       aspectW_(aspectW),
       aspectH_(aspectH) {}
 
-void DesktopWindow::OpeningSize(KeyValueStore* prefs, int& width, int& height) {
+void DesktopWindow::LoadOpeningSize(KeyValueStore* prefs, int& width, int& height) {
   if (!prefs) return;
   const int w = prefs->GetInt(kKeyWidth, 0), h = prefs->GetInt(kKeyHeight, 0);
   if (w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide) return;
@@ -44,13 +44,13 @@ std::string DesktopWindow::Resize(int width, int height) {
 void DesktopWindow::Remember() {
   if (!window_ || !prefs_ || fixedFrame_) return;
   int w = 0, h = 0;
-  window_->WindowedSize(w, h);
+  window_->GetWindowedSize(w, h);
   if (w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide) return;
   prefs_->SetInt(kKeyWidth, w);
   prefs_->SetInt(kKeyHeight, h);
 }
 
-void DesktopWindow::PollPlatform() {
+void DesktopWindow::Step() {
   if (!window_) return;
   if (Input::GetKeyDown("f11") || Input::GetKeyDown("alt+return"))
     window_->SetFullscreen(!window_->fullscreen());

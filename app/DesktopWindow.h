@@ -4,7 +4,7 @@
 // landscape. F11 and Alt+Enter toggle fullscreen; the window's size is remembered between runs
 // under its own saved keys. Headless, the same frame fitting answers the driver's `resize`, so
 // scripts see the picture a window of that size would show.
-// As an EngineSystem it reads this frame's keys in step 1, so install it after Input.
+// As an EngineSystem it reads this frame's keys in step 1: add it in slot Input after Input.
 // Needs: Window (may be null), the key-value store, device Screen. Main thread only.
 #pragma once
 
@@ -12,10 +12,9 @@
 
 #include "platform/engine/Engine.h"
 
-class KeyValueStore;
-
 namespace vt {
 
+class KeyValueStore;
 class Window;
 
 class DesktopWindow : public EngineSystem {
@@ -34,7 +33,7 @@ class DesktopWindow : public EngineSystem {
   void Attach(Window* window) { window_ = window; }
 
   // The size a window opens with: the remembered one, else the given default.
-  static void OpeningSize(KeyValueStore* prefs, int& width, int& height);
+  static void LoadOpeningSize(KeyValueStore* prefs, int& width, int& height);
 
   // A new window (or simulated window) size in pixels: the frame follows it.
   void OnWindowSize(int width, int height);
@@ -43,7 +42,7 @@ class DesktopWindow : public EngineSystem {
   // Stores the window's size outside fullscreen for the next start (not when --screen chose it).
   void Remember();
 
-  void PollPlatform() override;
+  void Step() override;
 
  private:
   Window* window_;

@@ -10,7 +10,7 @@
 
 class AudioSourceComponent : public vt::Component {
  public:
-  AudioSource source;
+  vt::AudioSource source;
 
   // A source that outlives its object would keep sounding; the object going away silences it.
   void OnDestroy() override;

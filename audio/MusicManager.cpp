@@ -6,13 +6,13 @@
 
 bool MusicManager::HasSource(const char* operation) const {
   if (aSource) return true;
-  Log::Error(std::string("MusicManager.") + operation + ": no music source is wired");
+  vt::Log::Error(std::string("MusicManager.") + operation + ": no music source is wired");
   return false;
 }
 
 vt::Tween MusicManager::DOFadeVolume(float to, float duration) {
-  AudioSource* src = aSource;
-  return vt::Tweens::To<float>([src] { return src->GetVolume(); },
+  vt::AudioSource* src = aSource;
+  return vt::Tweens::To<float>([src] { return src->volume(); },
                                [src](float v) { src->SetVolume(v); }, to, duration, src,
                                gameObject);
 }
@@ -27,7 +27,7 @@ void MusicManager::MainMusic_Play() {
   aSource->SetVolume(0.f);
   aSource->Play();
 
-  AudioSource* src = aSource;
+  vt::AudioSource* src = aSource;
   sqMain = vt::Sequence::Create();
   sqMain.Append(DOFadeVolume(1.f, kPreviewFadeIn))
       .AppendInterval(kPreviewHold)
@@ -43,11 +43,11 @@ void MusicManager::MainMusic_Stop() {
   if (!HasSource("MainMusic_Stop")) return;
   // Ended where it is: the end-of-cycle rewind does not run.
   sqMain.Kill();
-  AudioSource* src = aSource;
+  vt::AudioSource* src = aSource;
   DOFadeVolume(0.f, kStopFade).SetEase(vt::Ease::Linear).OnComplete([src] { src->Stop(); });
 }
 
-void MusicManager::LoadMusic(std::shared_ptr<AudioClip> song) {
+void MusicManager::LoadMusic(std::shared_ptr<vt::AudioClip> song) {
   SongPlay = std::move(song);
   if (!HasSource("LoadMusic")) return;
   aSource->SetClip(SongPlay);
@@ -62,7 +62,7 @@ void MusicManager::PlayMusic() {
   aSource->Stop();
   aSource->Play();
   aSource->SetVolume(1.f);
-  vt::Time::timeScale = aSource->GetPitch();
+  vt::Time::timeScale = aSource->pitch();
 }
 
 void MusicManager::PauseMusic(bool isPauseGame) {
@@ -80,7 +80,7 @@ void MusicManager::VolumeMute(bool isMute) {
 
 void MusicManager::MusicWin() {
   if (!HasSource("MusicWin")) return;
-  AudioSource* src = aSource;
+  vt::AudioSource* src = aSource;
   DOFadeVolume(0.f, kWinFade).SetEase(vt::Ease::Linear).OnComplete([src] { src->Stop(); });
 }
 

@@ -19,9 +19,9 @@
 class MusicManager : public vt::Manager<MusicManager> {
  public:
   // Scene reference: the music source (clip, volume 0..1, mute, pitch, position).
-  AudioSource* aSource = nullptr;
+  vt::AudioSource* aSource = nullptr;
   // The song last given to LoadMusic.
-  std::shared_ptr<AudioClip> SongPlay;
+  std::shared_ptr<vt::AudioClip> SongPlay;
   // The menu preview loop, kept so MainMusic_Stop can end it.
   vt::Sequence sqMain;
 
@@ -34,7 +34,7 @@ class MusicManager : public vt::Manager<MusicManager> {
 
   void MainMusic_Play();
   void MainMusic_Stop();
-  void LoadMusic(std::shared_ptr<AudioClip> SongPlay);
+  void LoadMusic(std::shared_ptr<vt::AudioClip> SongPlay);
   void PlayMusic();
   void PauseMusic(bool isPauseGame);
   void VolumeMute(bool isMute);

@@ -54,8 +54,8 @@ bool SfxManager::isSetSFX() {
 
 void SfxManager::SFX_StarEG(int id) {
   if (id < 0 || static_cast<std::size_t>(id) >= lstClipStarEG.size()) {
-    Log::Error("SfxManager.SFX_StarEG: no star sound " + std::to_string(id) + " (the scene has " +
-               std::to_string(lstClipStarEG.size()) + ")");
+    vt::Log::Error("SfxManager.SFX_StarEG: no star sound " + std::to_string(id) +
+                   " (the scene has " + std::to_string(lstClipStarEG.size()) + ")");
     return;
   }
   PlayOne(lstClipStarEG[static_cast<std::size_t>(id)]);

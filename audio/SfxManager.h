@@ -17,10 +17,10 @@
 
 class SfxManager : public vt::Manager<SfxManager> {
  public:
-  using Clip = std::shared_ptr<AudioClip>;
+  using Clip = std::shared_ptr<vt::AudioClip>;
 
   // Scene reference: the effects source; its mute flag and volume carry the on/off switch.
-  AudioSource* aSource = nullptr;
+  vt::AudioSource* aSource = nullptr;
 
   // One clip per sound; a clip the scene leaves empty plays nothing.
   Clip Click, ClickMenu, ClickPlay, ClickStart, ClickShop, ClickShopSelect, GoldUp, GoldDown,

@@ -187,7 +187,7 @@ class Buffer {
   void Saturate(float drive) {
     for (float& v : s) v = std::tanh(v * drive);
   }
-  std::shared_ptr<AudioClip> Finish(const std::string& name, float peak) {
+  std::shared_ptr<vt::AudioClip> Finish(const std::string& name, float peak) {
     float top = 0.f;
     for (float v : s) top = std::max(top, std::abs(v));
     float gain = top > 0.f ? peak / top : 0.f;
@@ -201,7 +201,7 @@ class Buffer {
       float v = std::clamp(s[i] * g, -1.f, 1.f);
       pcm[i] = static_cast<int16_t>(std::lround(v * 32767.f));
     }
-    return AudioClip::FromSamples(name, SfxSynth::kRate, 1, std::move(pcm));
+    return vt::AudioClip::FromSamples(name, SfxSynth::kRate, 1, std::move(pcm));
   }
 
   std::vector<float> s;
@@ -221,7 +221,7 @@ constexpr float G4 = 392.00f, A4 = 440.f, C5 = 523.25f, E5 = 659.26f, G5 = 783.9
                 C6 = 1046.50f, D6 = 1174.66f, E6 = 1318.51f, G6 = 1567.98f, B6 = 1975.53f,
                 C7 = 2093.00f, E7 = 2637.02f, G7 = 3135.96f;
 
-std::shared_ptr<AudioClip> Render(SfxSynth::Sound sound, const std::string& name) {
+std::shared_ptr<vt::AudioClip> Render(SfxSynth::Sound sound, const std::string& name) {
   using S = SfxSynth::Sound;
   switch (sound) {
     case S::Click: {  // a crisp, short tick
@@ -457,9 +457,9 @@ std::string SfxSynth::Name(Sound sound) {
   return i >= 0 && i < kSoundCount ? std::string("sfx_") + names[i] : std::string("sfx_unknown");
 }
 
-std::shared_ptr<AudioClip> SfxSynth::Make(Sound sound) {
+std::shared_ptr<vt::AudioClip> SfxSynth::Make(Sound sound) {
   // Clips never change once made, so a scene built again (tests, a second play scene) shares them.
-  static std::shared_ptr<AudioClip> made[kSoundCount];
+  static std::shared_ptr<vt::AudioClip> made[kSoundCount];
   int i = static_cast<int>(sound);
   if (i < 0 || i >= kSoundCount) return nullptr;
   if (!made[i]) made[i] = Render(sound, Name(sound));

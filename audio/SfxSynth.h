@@ -54,7 +54,7 @@ class SfxSynth {
   };
   static constexpr int kSoundCount = static_cast<int>(Sound::Star2) + 1;
 
-  static std::shared_ptr<AudioClip> Make(Sound sound);
+  static std::shared_ptr<vt::AudioClip> Make(Sound sound);
   // The clip's name, e.g. "sfx_click".
   static std::string Name(Sound sound);
   // Gives the effect player every clip and the three end-game star sounds.

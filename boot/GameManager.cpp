@@ -7,6 +7,6 @@ void GameManager::Awake() {
   if (urlPolicy.empty()) urlPolicy = vt::Services::policyUrl;
 }
 
-void GameManager::RateClick() { AddressOpener::Open(RateAddress()); }
+void GameManager::RateClick() { vt::AddressOpener::Open(RateAddress()); }
 
-void GameManager::PolicyClick() { AddressOpener::Open(urlPolicy); }
+void GameManager::PolicyClick() { vt::AddressOpener::Open(urlPolicy); }

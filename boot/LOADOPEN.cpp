@@ -35,7 +35,7 @@ std::string LOADOPEN::PercentText(float fill) {
 
 void LOADOPEN::Start() {
   if (!cgLoadOpen || !BarLoadOnGame || !CarLoad || !txtLoading) {
-    Log::Error("LOADOPEN: the boot loading screen is not wired; the boot cannot run");
+    vt::Log::Error("LOADOPEN: the boot loading screen is not wired; the boot cannot run");
     return;
   }
   StartCoroutine("Boot", Boot());
@@ -64,7 +64,7 @@ vt::Routine LOADOPEN::Boot() {
     ads->LoadData();
     while (!ads->isLoadDone) co_await vt::NextFrame{};
   } else {
-    Log::Error("LOADOPEN: no AdsManager in the scene; skipping the ads stage");
+    vt::Log::Error("LOADOPEN: no AdsManager in the scene; skipping the ads stage");
   }
 
   // Catalog stage.

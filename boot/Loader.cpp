@@ -63,7 +63,7 @@ bool Loader::Wired(const char* operation) const {
   if (cgSceneLoad && imgLoaderMenu && imgLoaderPlay && txtAvatar && txtInfoSong && BarLoading &&
       txtLoading && txtTips && CarLoading && GAMEPLAY && MENUGAME)
     return true;
-  Log::Error(std::string("Loader.") + operation + ": the loader's screens are not wired");
+  vt::Log::Error(std::string("Loader.") + operation + ": the loader's screens are not wired");
   return false;
 }
 
@@ -90,7 +90,7 @@ void Loader::WriteSongInfo(int idLevel) {
   if (idLevel >= 0 && static_cast<std::size_t>(idLevel) < levels.size()) {
     txtInfoSong->SetText(SongInfoText(levels[idLevel].nameLevel, levels[idLevel].singer));
   } else {
-    Log::Error("Loader: level " + std::to_string(idLevel) + " is not in the catalog");
+    vt::Log::Error("Loader: level " + std::to_string(idLevel) + " is not in the catalog");
     txtInfoSong->SetText(SongInfoText("Level " + std::to_string(idLevel + 1), ""));
   }
 }
@@ -110,7 +110,7 @@ void Loader::LoadOpenDone() {
   if (!isDebugStartDone && debugLevel >= 0) {
     isDebugStartDone = true;
     if (static_cast<std::size_t>(debugLevel) < DataManager::listLevels.size()) {
-      Log::Info("Loader: --play-level " + std::to_string(debugLevel));
+      vt::Log::Info("Loader: --play-level " + std::to_string(debugLevel));
       LoadToPlay(debugLevel);
       return;
     }
@@ -120,7 +120,7 @@ void Loader::LoadOpenDone() {
     vt::Services::fatalError =
         "--play-level " + std::to_string(debugLevel) + ": no such level (the catalog has " +
         (count ? "levels 0 to " + std::to_string(count - 1) : std::string("no levels")) + ")";
-    Log::Error("Loader: " + vt::Services::fatalError);
+    vt::Log::Error("Loader: " + vt::Services::fatalError);
     if (vt::Engine* engine = vt::Engine::current()) engine->quitRequested = true;
     return;
   }
@@ -171,21 +171,21 @@ vt::Routine Loader::LoadDataPlay(int idLevel) {
     TubeController::instance->LoadTube();
     while (!TubeController::isLoadDone) co_await vt::NextFrame{};
   } else {
-    Log::Error("Loader: no TubeController in the scene; skipping the tube stage");
+    vt::Log::Error("Loader: no TubeController in the scene; skipping the tube stage");
   }
 
   if (CameraFollow::instance) {
     CameraFollow::instance->LoadCamera();
     while (!CameraFollow::isLoadDone) co_await vt::NextFrame{};
   } else {
-    Log::Error("Loader: no CameraFollow in the scene; skipping the camera stage");
+    vt::Log::Error("Loader: no CameraFollow in the scene; skipping the camera stage");
   }
 
   if (PlayerController::instance) {
     PlayerController::instance->LoadCar();
     while (!PlayerController::isLoadDone) co_await vt::NextFrame{};
   } else {
-    Log::Error("Loader: no PlayerController in the scene; skipping the car stage");
+    vt::Log::Error("Loader: no PlayerController in the scene; skipping the car stage");
   }
 
   if (AssetBundler* bundler = AssetBundler::instance) {
@@ -194,15 +194,15 @@ vt::Routine Loader::LoadDataPlay(int idLevel) {
     // ends it (AB_BackMenu).
     while (!bundler->isLoadDone) co_await vt::NextFrame{};
   } else {
-    Log::Error("Loader: no AssetBundler in the scene; level " + std::to_string(idLevel) +
-               " has no song or chart");
+    vt::Log::Error("Loader: no AssetBundler in the scene; level " + std::to_string(idLevel) +
+                   " has no song or chart");
   }
 
   if (SpawnNode::instance) {
     SpawnNode::instance->SpawnLevel();
     while (!SpawnNode::isLoadDone) co_await vt::NextFrame{};
   } else {
-    Log::Error("Loader: no SpawnNode in the scene; skipping the track stage");
+    vt::Log::Error("Loader: no SpawnNode in the scene; skipping the track stage");
   }
 
   if (!isLoadLocal) {

@@ -11,10 +11,10 @@ bool UiTablet::IsTabletShape(int width, int height) {
 }
 
 void UiTablet::Awake() {
-  if (!IsTabletShape(Screen::width(), Screen::height())) return;
+  if (!IsTabletShape(vt::Screen::width(), vt::Screen::height())) return;
   isTablet = true;
   if (auto* canvas = gameObject->GetComponent<vt::Canvas>())
     canvas->matchWidthOrHeight = 1.f;
   else
-    Log::Warn("UiTablet on '" + gameObject->name + "' has no Canvas to adapt");
+    vt::Log::Warn("UiTablet on '" + gameObject->name + "' has no Canvas to adapt");
 }

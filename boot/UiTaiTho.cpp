@@ -6,6 +6,6 @@
 void UiTaiTho::Start() {
   if (isShifted) return;
   isShifted = true;
-  if (Screen::safeArea() == Screen::fullRect()) return;
+  if (vt::Screen::safeArea() == vt::Screen::fullRect()) return;
   transform().localPosition.y -= kShift;
 }

@@ -22,7 +22,7 @@ const char* kKeyLevelSelected = "KEY_LEVEL_SELECTED";
 
 }  // namespace
 
-void AssetBundler::GiveMusic(const std::shared_ptr<AudioClip>& clip) {
+void AssetBundler::GiveMusic(const std::shared_ptr<vt::AudioClip>& clip) {
   clipMusic = clip;
   if (MusicManager::instance) MusicManager::instance->LoadMusic(clip);
 }
@@ -46,9 +46,9 @@ std::optional<AssetBundler::LevelAssets> AssetBundler::OpenLevel(int idLevel,
                                                                  const std::string& path,
                                                                  std::vector<std::uint8_t>* bytes,
                                                                  std::string* error) {
-  std::unique_ptr<LevelBundle> bundle =
-      bytes ? LevelBundle::OpenMemory(std::move(*bytes), path, error)
-            : LevelBundle::OpenFile(path, error);
+  std::unique_ptr<vt::LevelBundle> bundle =
+      bytes ? vt::LevelBundle::OpenMemory(std::move(*bytes), path, error)
+            : vt::LevelBundle::OpenFile(path, error);
   if (!bundle) return std::nullopt;
   LevelAssets assets;
   assets.song = bundle->LoadAudioClip(nameSong + std::to_string(idLevel), error);
@@ -91,23 +91,23 @@ void AssetBundler::LoadAB() {
     if (auto assets = OpenMySong(*mine, &error))
       GiveMusic(assets->song);
     else
-      Log::Warn("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
+      vt::Log::Warn("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
   } else if (s == 0) {
     if (Song_1)
       GiveMusic(Song_1);
     else
-      Log::Error("AssetBundler: the song of level 0 is missing from the app's assets");
-  } else if (DataFolder* folder = vt::Services::dataFolder) {
+      vt::Log::Error("AssetBundler: the song of level 0 is missing from the app's assets");
+  } else if (vt::DataFolder* folder = vt::Services::dataFolder) {
     std::string name = FileLevel(s);
-    Log::Info(folder->PathOf(name).string());
+    vt::Log::Info(folder->PathOf(name).string());
     if (folder->Exists(name)) {
       std::string error;
       if (auto assets = OpenLevel(s, folder->PathOf(name).string(), nullptr, &error)) {
         GiveMusic(assets->song);
       } else {
         // Left in place it would fail again at the level's next play; that load downloads anew.
-        Log::Warn("AssetBundler: cached level file " + name + " is unusable (" + error +
-                  "); deleting it");
+        vt::Log::Warn("AssetBundler: cached level file " + name + " is unusable (" + error +
+                      "); deleting it");
         folder->Delete(name);
       }
     }
@@ -125,8 +125,8 @@ void AssetBundler::DownLoadLevel(int idLevel) {
   request.reset();
   if (!gameObject->activeSelf()) gameObject->SetActive(true);
   if (!StartCoroutine("LoadLevel", LoadLevel(idLevel)))
-    Log::Error("AssetBundler: cannot load level " + std::to_string(idLevel) +
-               ": its object is inactive");
+    vt::Log::Error("AssetBundler: cannot load level " + std::to_string(idLevel) +
+                   ": its object is inactive");
 }
 
 vt::Routine AssetBundler::LoadLevel(int idLevel) {
@@ -141,7 +141,7 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
       isLoadDone = true;
       co_return;
     }
-    Log::Error("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
+    vt::Log::Error("AssetBundler: your song \"" + mine->name + "\" cannot be opened: " + error);
     // Nothing was downloaded: say what is wrong instead of the connection error.
     StartCoroutine("DownloadFailed", DownloadFailed("YOUR SONG'S FILE IS DAMAGED"));
     co_return;
@@ -150,9 +150,10 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
   if (idLevel == 0) {
     std::string error;
     if (!Song_1) {
-      Log::Error("AssetBundler: the song of level 0 is missing from the app's assets");
+      vt::Log::Error("AssetBundler: the song of level 0 is missing from the app's assets");
     } else if (!IsChartUsable(Level_1, &error)) {
-      Log::Error("AssetBundler: the chart of level 0 in the app's assets is unusable: " + error);
+      vt::Log::Error("AssetBundler: the chart of level 0 in the app's assets is unusable: " +
+                     error);
     } else {
       GiveMusic(Song_1);
       strData = Level_1;
@@ -165,11 +166,11 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
     co_return;
   }
 
-  DataFolder* folder = vt::Services::dataFolder;
+  vt::DataFolder* folder = vt::Services::dataFolder;
   std::string name = FileLevel(idLevel);
   if (folder) {
     std::string path = folder->PathOf(name).string();
-    Log::Info(path);
+    vt::Log::Info(path);
     if (folder->Exists(name)) {
       std::string error;
       if (auto assets = OpenLevel(idLevel, path, nullptr, &error)) {
@@ -178,13 +179,13 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
         isLoadDone = true;
         co_return;
       }
-      Log::Warn("AssetBundler: cached level file " + name + " is unusable (" + error +
-                "); deleting it and downloading it again");
+      vt::Log::Warn("AssetBundler: cached level file " + name + " is unusable (" + error +
+                    "); deleting it and downloading it again");
       folder->Delete(name);
     }
   } else {
-    Log::Warn("AssetBundler: no data folder; level " + std::to_string(idLevel) +
-              " is downloaded without caching");
+    vt::Log::Warn("AssetBundler: no data folder; level " + std::to_string(idLevel) +
+                  " is downloaded without caching");
   }
 
   if (!dirContent.empty()) {
@@ -192,13 +193,14 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
     co_return;
   }
   if (urlABN.empty()) {
-    Log::Warn("AssetBundler: cannot download level " + std::to_string(idLevel) +
-              ": no content server configured");
+    vt::Log::Warn("AssetBundler: cannot download level " + std::to_string(idLevel) +
+                  ": no content server configured");
     StartCoroutine("DownloadFailed", DownloadFailed());
     co_return;
   }
   if (!vt::Services::http) {
-    Log::Error("AssetBundler: no HTTP client; cannot download level " + std::to_string(idLevel));
+    vt::Log::Error("AssetBundler: no HTTP client; cannot download level " +
+                   std::to_string(idLevel));
     StartCoroutine("DownloadFailed", DownloadFailed());
     co_return;
   }
@@ -215,28 +217,29 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
     std::string why = request->IsHttpError()
                           ? "HTTP status " + std::to_string(request->ResponseCode())
                           : request->Error();
-    Log::Warn("AssetBundler: download of " + request->Url() + " failed: " + why);
+    vt::Log::Warn("AssetBundler: download of " + request->Url() + " failed: " + why);
     request.reset();
     StartCoroutine("DownloadFailed", DownloadFailed());
     co_return;
   }
 
-  Log::Info("Complete");
+  vt::Log::Info("Complete");
   // The body becomes the cache file only once it has been opened and both assets checked;
   // otherwise the cache would hand out a broken file on every later play.
   std::vector<std::uint8_t> body = request->Bytes();
   std::string error;
   std::optional<LevelAssets> assets = OpenLevel(idLevel, request->Url(), &body, &error);
   if (!assets) {
-    Log::Warn("AssetBundler: downloaded level file " + name + " is unusable (" + error +
-              "); not caching it");
+    vt::Log::Warn("AssetBundler: downloaded level file " + name + " is unusable (" + error +
+                  "); not caching it");
     request.reset();
     StartCoroutine("DownloadFailed", DownloadFailed());
     co_return;
   }
   // Written in one piece (temporary file, then rename) so a crash never leaves half a file.
   if (folder && !folder->WriteFile(name, request->Bytes()))
-    Log::Warn("AssetBundler: could not cache " + name + "; it will be downloaded again next time");
+    vt::Log::Warn("AssetBundler: could not cache " + name +
+                  "; it will be downloaded again next time");
   UseAssets(*assets, Source::Download);
   isLoadDone = true;
   request.reset();
@@ -266,12 +269,13 @@ bool AssetBundler::CopyFromContentFolder(int idLevel) {
   std::optional<LevelAssets> assets;
   if (error.empty()) assets = OpenLevel(idLevel, path.string(), &body, &error);
   if (!assets) {
-    Log::Warn("AssetBundler: level file " + name + " " + error);
+    vt::Log::Warn("AssetBundler: level file " + name + " " + error);
     return false;
   }
-  Log::Info("Complete");
-  DataFolder* folder = vt::Services::dataFolder;
-  if (folder && !folder->WriteFile(name, bytes)) Log::Warn("AssetBundler: could not cache " + name);
+  vt::Log::Info("Complete");
+  vt::DataFolder* folder = vt::Services::dataFolder;
+  if (folder && !folder->WriteFile(name, bytes))
+    vt::Log::Warn("AssetBundler: could not cache " + name);
   UseAssets(*assets, Source::Download);
   isLoadDone = true;
   return true;

@@ -24,10 +24,10 @@
 #include "platform/engine/Routine.h"
 #include "platform/sound/AudioClip.h"
 
-class HttpRequest;
 namespace vt {
+class HttpRequest;
 struct MySongEntry;
-}
+}  // namespace vt
 
 class AssetBundler : public vt::Manager<AssetBundler> {
  public:
@@ -43,9 +43,9 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   std::string nameLevel = "level_";   // chart asset name prefix
 
   // Wired in the scene.
-  vt::GameObject* ButtonBack = nullptr;  // loading screen's back button, shown after a failure
-  std::string Level_1;                   // chart of level 0
-  std::shared_ptr<AudioClip> Song_1;     // song of level 0
+  vt::GameObject* ButtonBack = nullptr;   // loading screen's back button, shown after a failure
+  std::string Level_1;                    // chart of level 0
+  std::shared_ptr<vt::AudioClip> Song_1;  // song of level 0
 
   std::string strData;      // chart of the level last loaded (read by the spawner)
   bool isLoadDone = false;  // cleared when a load starts, set when song and chart are in place
@@ -56,7 +56,7 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   float perDownload = 0.f;
   Source lastSource = Source::None;
   // The clip last handed to the music player (the menu music at boot, a run's song later).
-  std::shared_ptr<AudioClip> clipMusic;
+  std::shared_ptr<vt::AudioClip> clipMusic;
 
   // Boot's bundle stage: the menu music of the level played last. Completes within the call.
   void LoadAB();
@@ -82,7 +82,7 @@ class AssetBundler : public vt::Manager<AssetBundler> {
 
  private:
   struct LevelAssets {
-    std::shared_ptr<AudioClip> song;
+    std::shared_ptr<vt::AudioClip> song;
     std::string chart;
   };
   // Opens a level file (on disk when bytes is null) and checks both assets of level idLevel.
@@ -91,7 +91,7 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   // A player's own song, from its level file in the song library.
   std::optional<LevelAssets> OpenMySong(const vt::MySongEntry& song, std::string* error);
   void UseAssets(LevelAssets& assets, Source source);
-  void GiveMusic(const std::shared_ptr<AudioClip>& clip);
+  void GiveMusic(const std::shared_ptr<vt::AudioClip>& clip);
   vt::Routine LoadLevel(int idLevel);
   // tips: the loading screen's text instead of the connection error (empty: keep it).
   vt::Routine DownloadFailed(std::string tips = "");
@@ -99,5 +99,5 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   bool CopyFromContentFolder(int idLevel);
   static constexpr std::uintmax_t kMaxLevelFileBytes = std::uintmax_t(64) << 20;
 
-  std::unique_ptr<HttpRequest> request;
+  std::unique_ptr<vt::HttpRequest> request;
 };

@@ -15,19 +15,19 @@ namespace {
 
 // Runs without a store only when something built the scene without filling vt::Services; the game
 // still works, it just forgets everything at exit.
-MemoryKeyValueStore& FallbackStore() {
-  static MemoryKeyValueStore store;
+vt::MemoryKeyValueStore& FallbackStore() {
+  static vt::MemoryKeyValueStore store;
   return store;
 }
 
 }  // namespace
 
-KeyValueStore& DataManager::Store() {
+vt::KeyValueStore& DataManager::Store() {
   if (vt::Services::prefs) return *vt::Services::prefs;
   static bool warned = false;
   if (!warned) {
     warned = true;
-    Log::Warn("DataManager: no key-value store set; progress is kept in memory only");
+    vt::Log::Warn("DataManager: no key-value store set; progress is kept in memory only");
   }
   return FallbackStore();
 }
@@ -58,10 +58,10 @@ void DataManager::ResetSaveData() {
 }
 
 void DataManager::DeleteDataLevel() {
-  DataFolder* folder = vt::Services::dataFolder;
+  vt::DataFolder* folder = vt::Services::dataFolder;
   if (!folder) return;
   int n = folder->DeleteAllFiles();
-  if (n > 0) Log::Info("DataManager: deleted " + std::to_string(n) + " cached file(s)");
+  if (n > 0) vt::Log::Info("DataManager: deleted " + std::to_string(n) + " cached file(s)");
 }
 
 // ---- catalog ----
@@ -84,8 +84,8 @@ bool DataManager::ParseCatalog(const std::string& text, std::vector<InfoDataLeve
 vt::Routine DataManager::StartLoadData() {
   std::string error;
   if (!ParseCatalog(DataLevel, listLevels, &error))
-    Log::Error("DataManager: the song catalog (catalog.json) is unusable, " + error +
-               "; the menu stays empty");
+    vt::Log::Error("DataManager: the song catalog (catalog.json) is unusable, " + error +
+                   "; the menu stays empty");
   LoadMySongs();
   isLoadDone = true;
   co_return;
@@ -122,11 +122,11 @@ void DataManager::LoadMySongs() {
   std::vector<vt::MySongEntry> entries;
   std::vector<std::string> problems;
   library->Load(entries, &problems);
-  for (const std::string& p : problems) Log::Warn("DataManager: " + p);
+  for (const std::string& p : problems) vt::Log::Warn("DataManager: " + p);
   for (const vt::MySongEntry& e : entries) AddMySong(e);
   if (!entries.empty())
-    Log::Info("DataManager: " + std::to_string(entries.size()) +
-              " song(s) of your own, from level " + std::to_string(countShipped));
+    vt::Log::Info("DataManager: " + std::to_string(entries.size()) +
+                  " song(s) of your own, from level " + std::to_string(countShipped));
 }
 
 int DataManager::AddMySong(const vt::MySongEntry& e) {
@@ -152,7 +152,7 @@ bool DataManager::RemoveMySong(int idLevel, std::string& error) {
   }
   if (!library->Remove(song->hash, error)) return false;
   listMySongs[static_cast<std::size_t>(idLevel - countShipped)].removed = true;
-  Log::Info("DataManager: removed your song \"" + song->name + "\"");
+  vt::Log::Info("DataManager: removed your song \"" + song->name + "\"");
   return true;
 }
 

@@ -30,11 +30,11 @@
 #include "platform/engine/Routine.h"
 #include "platform/songs/SongLibrary.h"
 
-class KeyValueStore;
 class ShowPopup;
 namespace vt {
+class KeyValueStore;
 class Label;
-}
+}  // namespace vt
 
 class DataManager : public vt::Manager<DataManager> {
  public:
@@ -142,7 +142,7 @@ class DataManager : public vt::Manager<DataManager> {
  private:
   void OnDestroy() override;
 
-  KeyValueStore& Store();
+  vt::KeyValueStore& Store();
   // The key of a per-level value: the name and the level id, or for a player's song its own key
   // and the short hash.
   std::string LevelKey(const std::string& key, const std::string& mySongKey, int idLevel) const;

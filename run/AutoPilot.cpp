@@ -96,7 +96,7 @@ void AutoPilot::LateUpdate() {
       std::fflush(stdout);
       Services::fatalError = "no run started within " +
                              std::to_string(static_cast<int>(noRunTimeout)) + " s; giving up";
-      Log::Error("AutoPilot: " + Services::fatalError);
+      vt::Log::Error("AutoPilot: " + Services::fatalError);
       gameObject->engine().quitRequested = true;
     }
   }
@@ -332,6 +332,6 @@ void AutoPilot::Report(PlayerController& pc, bool finished) {
        << ", \"stars\": " << last.stars
        << ", \"seconds\": " << std::lround(racingTime_ * 10.f) / 10.0 << "}}";
   std::cout << line.str() << std::endl;
-  Log::Info("AutoPilot: " + line.str());
+  vt::Log::Info("AutoPilot: " + line.str());
   if (quitWhenDone) gameObject->engine().quitRequested = true;
 }

@@ -18,15 +18,15 @@ void GameMenuManager::LoadData() {
 vt::Routine GameMenuManager::SpawnLevel() {
   const auto& levels = DataManager::listLevels;
   if (!levels.empty() && !LevelPrefab) {
-    Log::Error("GameMenuManager: no card template in the scene; the song list stays empty");
+    vt::Log::Error("GameMenuManager: no card template in the scene; the song list stays empty");
     isLoadDone = true;
     co_return;
   }
   for (std::size_t k = 0; k < levels.size(); ++k) {
     const int id = static_cast<int>(k);
     if (!SpawnCard(id) && lstLevel.size() <= k) {
-      Log::Error("GameMenuManager: the card template made nothing; the list stops at " +
-                 std::to_string(id) + " songs");
+      vt::Log::Error("GameMenuManager: the card template made nothing; the list stops at " +
+                     std::to_string(id) + " songs");
       break;
     }
   }
@@ -55,8 +55,8 @@ InfoLevel* GameMenuManager::SpawnCard(int id) {
   InfoLevel* info = card->GetComponent<InfoLevel>();
   if (!info) {
     // The list positions must keep matching level ids, so the card stays, unfilled.
-    Log::Error("GameMenuManager: the card template has no InfoLevel; card " + std::to_string(id) +
-               " stays empty");
+    vt::Log::Error("GameMenuManager: the card template has no InfoLevel; card " +
+                   std::to_string(id) + " stays empty");
   } else {
     info->GetDataLevel(id, status);
   }
@@ -93,7 +93,8 @@ void GameMenuManager::AddLevel(int id) {
   }
   if (lstLevel.size() > static_cast<std::size_t>(id)) return;  // already has its card
   if (!SpawnCard(id)) {
-    Log::Error("GameMenuManager: the card template made nothing for level " + std::to_string(id));
+    vt::Log::Error("GameMenuManager: the card template made nothing for level " +
+                   std::to_string(id));
     return;
   }
   if (vt::GameObject* card = lstLevel[static_cast<std::size_t>(id)])
@@ -115,7 +116,7 @@ void GameMenuManager::RemoveLevel(int id) {
 void GameMenuManager::ButtonMenuTop(int idMenu) {
   if (idMenu == idMenuToped) return;
   if (idMenu < 0 || static_cast<std::size_t>(idMenu) >= lstFrameOn.size()) {
-    Log::Error("GameMenuManager.ButtonMenuTop: no tab " + std::to_string(idMenu));
+    vt::Log::Error("GameMenuManager.ButtonMenuTop: no tab " + std::to_string(idMenu));
     return;
   }
   if (SfxManager::instance) SfxManager::instance->SFX_Click_Status();
@@ -150,7 +151,7 @@ void GameMenuManager::ButtonMenuTop(int idMenu) {
 }
 
 void GameMenuManager::ShowLevelOther(const std::vector<std::int32_t>& lstLevelOther) {
-  Log::Info("lstLevelOther: " + std::to_string(lstLevelOther.size()));
+  vt::Log::Info("lstLevelOther: " + std::to_string(lstLevelOther.size()));
   std::size_t i = 0;
   for (std::size_t k = 0; k < lstLevel.size(); ++k) {
     bool show = i < lstLevelOther.size() && lstLevelOther[i] == static_cast<std::int32_t>(k);
@@ -164,7 +165,7 @@ void GameMenuManager::ButtonAds_GoldMenu() {
   if (AdsManager::instance)
     AdsManager::instance->ShowAd_GoldMenu();
   else
-    Log::Error("GameMenuManager.ButtonAds_GoldMenu: no AdsManager in the scene");
+    vt::Log::Error("GameMenuManager.ButtonAds_GoldMenu: no AdsManager in the scene");
 }
 
 void GameMenuManager::ChangeFav(int id, bool isAdd, vt::GameObject* Level) {

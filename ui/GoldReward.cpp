@@ -27,8 +27,7 @@ vt::Vec2 InsideUnitCircle() {
 // Where an element sits on its canvas. Transform world positions leave out the layout anchors,
 // so a coin flying onto the counter works in canvas units when both are interface elements.
 vt::Vec2 CanvasPosition(vt::Transform& t) {
-  if (auto* layout = t.gameObject->GetComponent<vt::RectLayout>())
-    return layout->GetCanvasPosition();
+  if (auto* layout = t.gameObject->GetComponent<vt::RectLayout>()) return layout->canvasPosition();
   vt::Vec3 p = t.position();
   return vt::Vec2(p.x, p.y);
 }
@@ -38,7 +37,7 @@ vt::Tween FlyTo(vt::Transform& coin, vt::Transform& target, float duration) {
   if (!layout || !target.gameObject->GetComponent<vt::RectLayout>())
     return vt::DOMove(coin, target.position(), duration);
   vt::Vec2 to = CanvasPosition(target);
-  return vt::Tweens::To<vt::Vec2>([layout] { return layout->GetCanvasPosition(); },
+  return vt::Tweens::To<vt::Vec2>([layout] { return layout->canvasPosition(); },
                                   [layout](vt::Vec2 p) { layout->SetCanvasPosition(p); }, to,
                                   duration, &coin, coin.gameObject);
 }
@@ -67,8 +66,8 @@ void GoldReward::ShowReward(int value) {
   pending_.push_back({ticket, value});
   if (!StartCoroutine(RewardCoins(value, ticket))) {
     // The reward sits under a hidden screen and cannot play; the gold is paid all the same.
-    Log::Warn("GoldReward: " + gameObject->name + " is not shown; paying " + std::to_string(value) +
-              " gold without the coins");
+    vt::Log::Warn("GoldReward: " + gameObject->name + " is not shown; paying " +
+                  std::to_string(value) + " gold without the coins");
     Pay(ticket);
   }
 }
@@ -147,7 +146,7 @@ void GoldReward::Pay(int ticket) {
   if (DataManager::instance)
     DataManager::instance->SetDataGoldReward(isEndGame, value);
   else
-    Log::Error("GoldReward: no DataManager; " + std::to_string(value) + " gold not paid");
+    vt::Log::Error("GoldReward: no DataManager; " + std::to_string(value) + " gold not paid");
 }
 
 void GoldReward::OnDisable() {

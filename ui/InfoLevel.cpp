@@ -25,8 +25,8 @@ void Activate(vt::GameObject* obj, bool on) {
 void StartRun(int idLevel, bool fromEndGame) {
   Loader* loader = Loader::instance;
   if (!loader) {
-    Log::Error("InfoLevel: no Loader in the scene; song " + std::to_string(idLevel) +
-               " cannot start");
+    vt::Log::Error("InfoLevel: no Loader in the scene; song " + std::to_string(idLevel) +
+                   " cannot start");
     return;
   }
   if (fromEndGame)
@@ -58,8 +58,8 @@ void InfoLevel::WriteBestStar() {
 void InfoLevel::WriteSong() {
   const auto& levels = DataManager::listLevels;
   if (idLevel < 0 || static_cast<std::size_t>(idLevel) >= levels.size()) {
-    Log::Error("InfoLevel: level " + std::to_string(idLevel) + " is not in the catalog (" +
-               std::to_string(levels.size()) + " songs); the card keeps its template text");
+    vt::Log::Error("InfoLevel: level " + std::to_string(idLevel) + " is not in the catalog (" +
+                   std::to_string(levels.size()) + " songs); the card keeps its template text");
   } else {
     const InfoDataLevel& song = levels[static_cast<std::size_t>(idLevel)];
     if (NAMESONG) {
@@ -138,7 +138,7 @@ void InfoLevel::Button_Ads_Click() {
   if (AdsManager::instance)
     AdsManager::instance->ShowAd_Level(this);
   else
-    Log::Error("InfoLevel.Button_Ads_Click: no AdsManager in the scene");
+    vt::Log::Error("InfoLevel.Button_Ads_Click: no AdsManager in the scene");
 }
 
 void InfoLevel::Button_Ads_EG_Click() {
@@ -146,7 +146,7 @@ void InfoLevel::Button_Ads_EG_Click() {
   if (AdsManager::instance)
     AdsManager::instance->ShowAd_Level_EG(this);
   else
-    Log::Error("InfoLevel.Button_Ads_EG_Click: no AdsManager in the scene");
+    vt::Log::Error("InfoLevel.Button_Ads_EG_Click: no AdsManager in the scene");
 }
 
 void InfoLevel::AdsDone_Unlock() {
@@ -197,7 +197,7 @@ void InfoLevel::Button_Remove_Click() {
   if (MySongsMenu::instance)
     MySongsMenu::instance->ButtonRemove_Click(this);
   else
-    Log::Error("InfoLevel: no MySongsMenu in the scene; the song stays");
+    vt::Log::Error("InfoLevel: no MySongsMenu in the scene; the song stays");
 }
 
 void InfoLevel::SetRemoveAsked(bool asked) {

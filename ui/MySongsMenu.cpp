@@ -56,7 +56,7 @@ bool MySongsMenu::IsImporting() const { return job && job->Busy(); }
 
 void MySongsMenu::AddSong(const std::string& path) {
   std::string clean = CleanPath(path);
-  Log::Info("MySongsMenu: adding " + clean);
+  vt::Log::Info("MySongsMenu: adding " + clean);
   lstPending.push_back(clean);
   if (!IsImporting()) StartNext();
 }
@@ -106,7 +106,7 @@ void MySongsMenu::Finish() {
   std::optional<vt::SongImportJob::Result> r = job->TakeResult();
   if (!r) return;
   if (!r->ok) {
-    Log::Warn("MySongsMenu: " + r->error);
+    vt::Log::Warn("MySongsMenu: " + r->error);
     ShowOutcome(FileName(r->path), r->error, true);
     return;
   }
@@ -114,7 +114,7 @@ void MySongsMenu::Finish() {
   int id = -1;
   if (data) id = data->AddMySong(r->entry);
   if (id >= 0 && GameMenuManager::instance) GameMenuManager::instance->AddLevel(id);
-  Log::Info("MySongsMenu: added \"" + r->entry.name + "\" as level " + std::to_string(id));
+  vt::Log::Info("MySongsMenu: added \"" + r->entry.name + "\" as level " + std::to_string(id));
   ShowOutcome(r->entry.name, "Added to MY SONGS", false);
 }
 

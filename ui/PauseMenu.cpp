@@ -28,7 +28,7 @@ bool Shown(const vt::GameObject* o) { return o && o->activeInHierarchy(); }
 
 }  // namespace
 
-bool PauseMenu::CanPause() const {
+bool PauseMenu::IsPausable() const {
   PlayerController* car = PlayerController::instance;
   if (!car || !Shown(car->gameObject)) return false;
   if (Loader* loader = Loader::instance) {
@@ -58,7 +58,7 @@ void PauseMenu::Pause() {
     }
     return;
   }
-  if (!CanPause()) return;
+  if (!IsPausable()) return;
   isPaused = true;
   isCounting = false;
   timeScaleRun = vt::Time::timeScale;
@@ -141,7 +141,7 @@ void PauseMenu::Update() {
     vt::Time::timeScale = timeScaleRun;
   }
   if (ButtonPause) {
-    const bool show = !isPaused && CanPause();
+    const bool show = !isPaused && IsPausable();
     if (ButtonPause->activeSelf() != show) ButtonPause->SetActive(show);
   }
 }

@@ -35,7 +35,7 @@ class PauseMenu : public vt::Manager<PauseMenu> {
   static constexpr float kCountSeconds = 3.f;
 
   // True while a run is on screen and nothing else has taken over.
-  bool CanPause() const;
+  bool IsPausable() const;
   // Escape, P, the pause button, focus loss. During the count it stops the count again.
   void Pause();
   void Resume_Click();

@@ -48,7 +48,7 @@ void SceneContinues::ButtonAds_Click() {
   if (AdsManager::instance)
     AdsManager::instance->ShowAd_Continues();
   else
-    Log::Error("SceneContinues: no AdsManager; the continue ad cannot be asked for");
+    vt::Log::Error("SceneContinues: no AdsManager; the continue ad cannot be asked for");
 }
 
 void SceneContinues::ButtonClose_Click() {
@@ -57,7 +57,7 @@ void SceneContinues::ButtonClose_Click() {
     AdsManager::instance->ShowAd_Lose();
   } else {
     // Without an ad manager nobody would ever call back; go on as if no interstitial was ready.
-    Log::Error("SceneContinues: no AdsManager; going to the end-game screen without an ad");
+    vt::Log::Error("SceneContinues: no AdsManager; going to the end-game screen without an ad");
     AdsDone_ShowEG();
   }
 }

@@ -56,7 +56,7 @@ void SceneEndGame::ShowEndGame(int idLevel, int iScore, int iStar, float timedel
     if (idLevel >= 0 && idLevel < static_cast<int>(levels.size()))
       txtNameSong->SetText(levels[static_cast<std::size_t>(idLevel)].nameLevel);
     else
-      Log::Error("SceneEndGame: level " + std::to_string(idLevel) + " is not in the catalog");
+      vt::Log::Error("SceneEndGame: level " + std::to_string(idLevel) + " is not in the catalog");
   }
   if (DataManager::instance) DataManager::instance->SetDataEndGame(idLevel, iStar);
   if (AdsManager::instance) AdsManager::instance->Show_Banner();
@@ -115,7 +115,7 @@ vt::Routine SceneEndGame::ShowStar(int iScore, int iStar, float timeUpScore, int
 
 vt::Routine SceneEndGame::SpawnLevel() {
   if (!LevelPrefab || !Content) {
-    Log::Error("SceneEndGame: no card template or list container wired; no song cards");
+    vt::Log::Error("SceneEndGame: no card template or list container wired; no song cards");
     co_return;
   }
   const int count = static_cast<int>(DataManager::listLevels.size());
@@ -129,7 +129,7 @@ vt::Routine SceneEndGame::SpawnLevel() {
     InfoLevel* info = card->GetComponent<InfoLevel>();
     if (!info) info = card->GetComponentInChildren<InfoLevel>(true);
     if (!info) {
-      Log::Error("SceneEndGame: the card template carries no InfoLevel");
+      vt::Log::Error("SceneEndGame: the card template carries no InfoLevel");
       continue;
     }
     info->GetDataLevel_EG(id);

@@ -56,7 +56,7 @@ void SceneFinish::ButtonAds_Click() {
   if (AdsManager::instance)
     AdsManager::instance->ShowAd_GoldFinish();
   else
-    Log::Error("SceneFinish: no AdsManager; the reward ad cannot be asked for");
+    vt::Log::Error("SceneFinish: no AdsManager; the reward ad cannot be asked for");
 }
 
 void SceneFinish::ButtonNoThank_Click() {
@@ -65,7 +65,7 @@ void SceneFinish::ButtonNoThank_Click() {
     AdsManager::instance->ShowAd_Finish();
   } else {
     // Nobody would call back; go on as if no interstitial was ready.
-    Log::Error("SceneFinish: no AdsManager; going to the end-game screen without an ad");
+    vt::Log::Error("SceneFinish: no AdsManager; going to the end-game screen without an ad");
     AdsDone_ShowEG();
   }
 }

@@ -39,25 +39,26 @@ void SettingManager::Button_Vibation() {
   isVib = !isVib;
   Click();
   // Output is switched before the pulse, so the pulse is felt only when vibration just came on.
-  Haptics::SetEnabled(isVib);
-  Haptics::PlayRigidImpact();
+  vt::Haptics::SetEnabled(isVib);
+  vt::Haptics::PlayRigidImpact();
   Show(ButtonVibra, isVib);
 }
 
 void SettingManager::Button_Rate() {
   Click();
   if (!GameManager::instance) {
-    Log::Error("SettingManager.Button_Rate: no GameManager in the scene; no store page to open");
+    vt::Log::Error(
+        "SettingManager.Button_Rate: no GameManager in the scene; no store page to open");
     return;
   }
-  AddressOpener::Open(GameManager::instance->Pack + GameManager::instance->idRate);
+  vt::AddressOpener::Open(GameManager::instance->Pack + GameManager::instance->idRate);
 }
 
 void SettingManager::Button_Privacy() {
   Click();
   if (!GameManager::instance) {
-    Log::Error("SettingManager.Button_Privacy: no GameManager in the scene; no policy to open");
+    vt::Log::Error("SettingManager.Button_Privacy: no GameManager in the scene; no policy to open");
     return;
   }
-  AddressOpener::Open(GameManager::instance->urlPolicy);
+  vt::AddressOpener::Open(GameManager::instance->urlPolicy);
 }

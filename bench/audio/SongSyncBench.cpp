@@ -36,7 +36,7 @@ namespace {
 
 class AudioPump : public EngineSystem {
  public:
-  void Render() override { Audio::Update(Time::unscaledDeltaTime); }
+  void Step() override { Audio::Update(Time::unscaledDeltaTime); }
 };
 
 std::shared_ptr<AudioClip> ClickTrack(float seconds) {
@@ -74,8 +74,7 @@ void BM_SongAgainstTrack(benchmark::State& state) {
   for (auto _ : state) {
     Time::Reset();
     auto engine = std::make_unique<Engine>();
-    AudioPump pump;
-    engine->AddSystem(&pump);
+    engine->Add(std::make_unique<AudioPump>(), Slot::Audio);
     GameObject* obj = engine->CreateObject("MusicManager");
     auto* music = obj->AddComponent<MusicManager>();
     music->aSource =
@@ -89,7 +88,7 @@ void BM_SongAgainstTrack(benchmark::State& state) {
     double atEnd = 0.0;
     Tween run = DOLocalMoveZ(track->transform, -1000.f, seconds).SetEase(Ease::Linear);
     run.OnComplete([&] {
-      atEnd = music->aSource->GetTime();
+      atEnd = music->aSource->time();
       done = true;
     });
 
@@ -102,7 +101,7 @@ void BM_SongAgainstTrack(benchmark::State& state) {
       last = now;
       engine->Step(dt);
       if (!done && run.IsActive())
-        maxDrift = std::max(maxDrift, std::abs(music->aSource->GetTime() - run.Elapsed()));
+        maxDrift = std::max(maxDrift, std::abs(music->aSource->time() - run.Elapsed()));
       std::this_thread::sleep_until(now + frame);
     }
     finalDrift = atEnd - seconds;

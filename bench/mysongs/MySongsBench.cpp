@@ -145,7 +145,7 @@ void OpenImportedLevel(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    auto bundle = LevelBundle::OpenFile(library.LevelPath(e).string(), &err);
+    auto bundle = vt::LevelBundle::OpenFile(library.LevelPath(e).string(), &err);
     auto clip = bundle ? bundle->LoadAudioClip("song_" + std::to_string(e.id), &err) : nullptr;
     auto chart = bundle ? bundle->LoadText("level_" + std::to_string(e.id), &err) : std::nullopt;
     if (!clip || !chart) state.SkipWithError(err.c_str());

@@ -45,18 +45,15 @@ void RunScene(benchmark::State& state, int bloom, int msaa) {
   Input::Reset();
   UiSystem::Reset();
   auto engine = std::make_unique<Engine>();
-  Input input;
-  UiSystem ui;
-  Renderer renderer(*surface);
+  Renderer& renderer = engine->Add(std::make_unique<Renderer>(*surface), Slot::Renderer);
   if (!renderer.Init(&err)) {
     state.SkipWithError(err.c_str());
     return;
   }
   renderer.bloom = bloom;
   renderer.msaaSamples = msaa;
-  engine->AddSystem(&input);
-  engine->AddSystem(&ui);
-  engine->AddSystem(&renderer);
+  engine->Add(std::make_unique<vt::Input>(), vt::Slot::Input);
+  engine->Add(std::make_unique<vt::UiSystem>(), vt::Slot::Interface);
 
   // A chart long enough (about 13 minutes) that the run never ends inside the benchmark.
   auto run = std::make_unique<runscene::RunScene>();

@@ -26,7 +26,7 @@ struct Fixture {
   Fixture() {
     auto song = testaudio::Song(180.0);
     std::string error;
-    ogg = AudioWriter::WriteMemory(*song, AudioFileFormat::OggVorbis, &error, 0.4);
+    ogg = vt::AudioWriter::WriteMemory(*song, vt::AudioFileFormat::OggVorbis, &error, 0.4);
     if (ogg.empty()) std::fprintf(stderr, "encode failed: %s\n", error.c_str());
     // A chart of a busy song: one node every 0.1 s.
     vt::format::Chart rows;
@@ -48,12 +48,12 @@ Fixture& Shared() {
 // Argument: decode threads (0: the default, one per core up to 8; 1: straight through).
 void BM_DecodeOggVorbis3Min(benchmark::State& state) {
   Fixture& f = Shared();
-  AudioDecodeLimits limits;
+  vt::AudioDecodeLimits limits;
   limits.maxThreads = static_cast<int>(state.range(0));
   size_t pcmBytes = 0;
   for (auto _ : state) {
     std::string error;
-    auto clip = AudioClip::LoadMemory(f.ogg.data(), f.ogg.size(), "song", &error, limits);
+    auto clip = vt::AudioClip::LoadMemory(f.ogg.data(), f.ogg.size(), "song", &error, limits);
     if (!clip) {
       state.SkipWithError(error.c_str());
       break;
@@ -76,7 +76,7 @@ void BM_OpenCachedLevelToReadyClipAndChart(benchmark::State& state) {
   Fixture& f = Shared();
   for (auto _ : state) {
     std::string error;
-    auto bundle = LevelBundle::OpenFile(f.levelPath, &error);
+    auto bundle = vt::LevelBundle::OpenFile(f.levelPath, &error);
     auto clip = bundle ? bundle->LoadAudioClip("song_12", &error) : nullptr;
     auto chart = clip ? bundle->LoadText("level_12", &error) : std::nullopt;
     if (!chart) {

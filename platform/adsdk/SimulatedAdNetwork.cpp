@@ -539,11 +539,33 @@ void SimulatedAdNetwork::ThreadMain() {
   }
 }
 
+// Owned by the engine. Whichever goes first, the network or the engine, unhooks the other.
+class SimulatedAdNetwork::Clock : public EngineSystem {
+ public:
+  explicit Clock(SimulatedAdNetwork& network) : network_(&network) {}
+  // The frame's unscaled step moves the network's time.
+  void Step() override {
+    if (network_) network_->Advance(Time::unscaledDeltaTime);
+  }
+  void OnObjectDestroyed(GameObject* obj) override {
+    if (network_ && network_->view_) network_->view_->OnObjectDestroyed(obj);
+  }
+  void OnEngineTeardown() override {
+    SimulatedAdNetwork* network = network_;
+    network_ = nullptr;
+    if (!network) return;
+    network->clock_ = nullptr;
+    network->Detach();
+  }
+
+  SimulatedAdNetwork* network_;
+};
+
 void SimulatedAdNetwork::Attach(Engine& engine) {
   if (engine_ == &engine) return;
   Detach();
   engine_ = &engine;
-  engine.AddSystem(this);
+  clock_ = &engine.Add(std::make_unique<Clock>(*this), Slot::AdNetwork);
   {
     std::lock_guard<std::mutex> lk(core_->m);
     core_->engine = &engine;
@@ -560,15 +582,13 @@ void SimulatedAdNetwork::Detach() {
     std::lock_guard<std::mutex> lk(core_->m);
     core_->engine = nullptr;
   }
-  // The engine may already be gone (it does not tell its systems); only touch the current one.
-  if (Engine::current() == engine_) engine_->RemoveSystem(this);
+  // Still hooked into a live engine (a going engine clears clock_ before it calls here).
+  if (clock_) {
+    clock_->network_ = nullptr;
+    std::unique_ptr<Clock> clock = engine_->Remove(*clock_);
+    clock_ = nullptr;
+  }
   engine_ = nullptr;
-}
-
-void SimulatedAdNetwork::StepTweens(float, float unscaledDt) { Advance(unscaledDt); }
-
-void SimulatedAdNetwork::OnObjectDestroyed(GameObject* obj) {
-  if (view_) view_->OnObjectDestroyed(obj);
 }
 
 void SimulatedAdNetwork::Advance(double seconds) {

@@ -5,10 +5,10 @@
 // strip along the bottom edge (SimulatedAdScreen draws both); rewards only when the countdown of
 // a rewarded format has run out.
 //
-// Clock: the network's time is the game's frame clock. Attach() makes it an engine system that
-// advances it by each frame's unscaled step (headless: exactly 1/60 s); its thread delivers
-// callbacks only while Advance() hands it time, and Advance() returns once every callback that
-// is due has been delivered. A scripted run therefore sees every load, reward and close in the
+// Clock: the network's time is the game's frame clock. Attach() gives the engine a system (slot
+// AdNetwork) that advances it by each frame's unscaled step (headless: exactly 1/60 s); its thread
+// delivers callbacks only while Advance() hands it time, and Advance() returns once every callback
+// that is due has been delivered. A scripted run therefore sees every load, reward and close in the
 // same frame each time, and a test can drive the network with Advance() alone. Randomness
 // (latency jitter, which make-believe advertiser is shown) comes from the seed.
 //
@@ -30,7 +30,7 @@ namespace vt {
 class SimulatedAdScreen;
 class Sprite;
 
-class SimulatedAdNetwork : public AdNetwork, public EngineSystem {
+class SimulatedAdNetwork : public AdNetwork {
  public:
   enum class Fill {
     Fill,     // loads succeed
@@ -77,8 +77,8 @@ class SimulatedAdNetwork : public AdNetwork, public EngineSystem {
   SimulatedAdNetwork& operator=(const SimulatedAdNetwork&) = delete;
 
   // Adds the network to the engine's frame (Advance once per frame), makes RunOnMainLoop post
-  // to it and shows the ads in it. Detach() undoes that; call it (or destroy the network)
-  // before the engine goes. Without an engine, main-loop actions run at the start of the next
+  // to it and shows the ads in it. Detach() undoes that; so does the engine when it goes first
+  // (it tells its systems). Without an engine, main-loop actions run at the start of the next
   // Advance.
   void Attach(Engine& engine);
   void Detach();
@@ -135,13 +135,11 @@ class SimulatedAdNetwork : public AdNetwork, public EngineSystem {
   void OpenAdInspector(std::function<void(const AdError* error)> onClosed) override;
   void WaitIdle() override;
 
-  // EngineSystem: step 7 of the frame carries the frame's unscaled step.
-  void StepTweens(float dt, float unscaledDt) override;
-  void OnObjectDestroyed(GameObject* obj) override;
-
   struct Core;  // shared with the ad objects, defined in SimulatedAdNetwork.cpp
 
  private:
+  class Clock;  // the engine's system that drives the network: Advance, object deaths, teardown
+
   void ThreadMain();
 
   std::shared_ptr<Core> core_;
@@ -149,6 +147,7 @@ class SimulatedAdNetwork : public AdNetwork, public EngineSystem {
   std::unique_ptr<SimulatedAdScreen> view_;
   std::shared_ptr<Sprite> closeSprite_;
   Engine* engine_ = nullptr;  // main thread's copy; the core keeps its own for posting
+  Clock* clock_ = nullptr;    // owned by engine_
 };
 
 }  // namespace vt

@@ -88,6 +88,51 @@ int ScriptDriver::Run(std::istream& in) {
   return hadError_ ? 1 : 0;
 }
 
+// The command table: the help text, the argument checks and the unknown-command error all come
+// from it. `minArgs` is what every use of the command needs; handlers check the rest.
+const std::vector<ScriptDriver::Command>& ScriptDriver::Commands() {
+  static const std::vector<Command> table = {
+      {"frames", "N", "step N frames", 1, &ScriptDriver::DoFrames},
+      {"seconds", "S", "step the frames of S seconds at 60 per second", 1, &ScriptDriver::DoFrames},
+      {"until", "REF active|inactive|text=VALUE [timeout S]",
+       "step frames until the condition holds (default timeout 30 s)", 2, &ScriptDriver::DoUntil},
+      {"click", "REF", "press and release the pointer on a widget (two frames)", 1,
+       &ScriptDriver::DoClick},
+      {"pointer", "down|move X Y | up | wheel N",
+       "queue a pointer event (pixels from the top-left) or wheel notches (positive = up)", 1,
+       &ScriptDriver::DoPointer},
+      {"key", "K [down|up]", "queue a key tap, or hold a key down until its `up`", 1,
+       &ScriptDriver::DoKey},
+      {"drop", "PATH", "queue a file dropped on the window", 1, &ScriptDriver::DoDropOrType},
+      {"type", "TEXT", "queue typed text", 1, &ScriptDriver::DoDropOrType},
+      {"focus", "gained|lost", "queue a focus change", 1, &ScriptDriver::DoFocus},
+      {"text", "REF", "print a label's text", 1, &ScriptDriver::DoText},
+      {"active", "REF", "print whether the object is active in the hierarchy", 1,
+       &ScriptDriver::DoActive},
+      {"get", "REF PROPERTY", "print a transform, widget, camera or audio property", 2,
+       &ScriptDriver::DoGet},
+      {"pref", "KEY", "print a saved integer", 1, &ScriptDriver::DoPref},
+      {"setpref", "KEY V", "save an integer", 2, &ScriptDriver::DoSetPref},
+      {"log", "", "print the log lines since the last `log`", 0, &ScriptDriver::DoLog},
+      {"screenshot", "FILE", "write the last frame as a PNG", 1, &ScriptDriver::DoScreenshot},
+      {"ads", "...", "drive the simulated ad network", 1, &ScriptDriver::DoAds},
+      {"resize", "W H", "resize the window (headless: the screen a window that size shows)", 2,
+       &ScriptDriver::DoResize},
+      {"help", "", "print this list", 0, &ScriptDriver::DoHelp},
+      {"quit", "", "stop the script", 0, &ScriptDriver::DoQuit},
+  };
+  return table;
+}
+
+std::vector<std::string> ScriptDriver::HelpLines() {
+  std::vector<std::string> out;
+  for (const Command& c : Commands()) {
+    std::string usage = std::string(c.name) + (*c.args ? " " + std::string(c.args) : "");
+    out.push_back(usage + ": " + c.help);
+  }
+  return out;
+}
+
 bool ScriptDriver::Execute(const std::string& rawLine) {
   std::string line = rawLine;
   if (std::size_t hash = line.find('#'); hash != std::string::npos) {
@@ -96,252 +141,252 @@ bool ScriptDriver::Execute(const std::string& rawLine) {
   }
   line = Trim(line);
   if (line.empty()) return true;
-  std::vector<std::string> a = Split(line);
-  const std::string& cmd = a[0];
-  auto needArgs = [&](std::size_t n) {
-    if (a.size() < n + 1) {
-      Error("'" + cmd + "' needs " + std::to_string(n) + " argument(s)");
-      return false;
-    }
-    return true;
-  };
-  auto resolve = [&](const std::string& ref) -> GameObject* {
-    GameObject* o = Resolve(ref);
-    if (!o) Error("no object for '" + ref + "'");
-    return o;
-  };
+  Line l{line, Split(line)};
+  const std::string& cmd = l.a[0];
+  for (const Command& c : Commands()) {
+    if (cmd != c.name) continue;
+    if (!NeedArgs(l, c.minArgs)) return true;
+    return (this->*c.run)(l);
+  }
+  std::string known;
+  for (const Command& c : Commands()) known += std::string(known.empty() ? "" : ", ") + c.name;
+  Error("unknown command '" + cmd + "' (commands: " + known + ")");
+  return true;
+}
 
-  if (cmd == "quit") return false;
+bool ScriptDriver::NeedArgs(const Line& l, std::size_t n) {
+  if (l.a.size() >= n + 1) return true;
+  Error("'" + l.a[0] + "' needs " + std::to_string(n) + " argument(s)");
+  return false;
+}
 
-  if (cmd == "frames" || cmd == "seconds") {
-    if (!needArgs(1)) return true;
-    double v;
-    if (!ParseNumber(a[1], v) || v < 0) {
-      Error("'" + cmd + "' needs a non-negative number");
-      return true;
-    }
-    Frames(cmd == "frames" ? static_cast<long>(v) : static_cast<long>(std::ceil(v * 60.0 - 1e-9)));
+GameObject* ScriptDriver::ResolveOrError(const std::string& ref) {
+  GameObject* o = Resolve(ref);
+  if (!o) Error("no object for '" + ref + "'");
+  return o;
+}
+
+bool ScriptDriver::DoQuit(const Line&) { return false; }
+
+bool ScriptDriver::DoFrames(const Line& l) {
+  const std::string& cmd = l.a[0];
+  double v;
+  if (!ParseNumber(l.a[1], v) || v < 0) {
+    Error("'" + cmd + "' needs a non-negative number");
     return true;
   }
+  Frames(cmd == "frames" ? static_cast<long>(v) : static_cast<long>(std::ceil(v * 60.0 - 1e-9)));
+  return true;
+}
 
-  if (cmd == "until") {
-    if (!needArgs(2)) return true;
-    std::string ref = a[1];
-    std::string rest = Trim(line.substr(line.find(ref, 5) + ref.size()));
-    double timeout = 30.0;
-    std::size_t tpos = rest.rfind(" timeout ");
-    if (tpos != std::string::npos) {
-      double t;
-      if (ParseNumber(Trim(rest.substr(tpos + 9)), t)) {
-        timeout = t;
-        rest = Trim(rest.substr(0, tpos));
-      }
+bool ScriptDriver::DoUntil(const Line& l) {
+  const std::string& ref = l.a[1];
+  std::string rest = Trim(l.text.substr(l.text.find(ref, 5) + ref.size()));
+  double timeout = 30.0;
+  std::size_t tpos = rest.rfind(" timeout ");
+  if (tpos != std::string::npos) {
+    double t;
+    if (ParseNumber(Trim(rest.substr(tpos + 9)), t)) {
+      timeout = t;
+      rest = Trim(rest.substr(0, tpos));
     }
-    long maxFrames = static_cast<long>(std::ceil(timeout * 60.0));
-    for (long f = 0;; ++f) {
-      GameObject* obj = Resolve(ref);
-      if (obj) {
-        bool ok;
-        bool holds = CheckCondition(obj, rest, ok);
-        if (!ok) {
-          Error("unknown condition '" + rest + "'");
-          return true;
-        }
-        if (holds) return true;
-      }
-      if (f >= maxFrames || engine_.quitRequested) {
-        Error("timed out waiting for " + ref + " " + rest);
+  }
+  long maxFrames = static_cast<long>(std::ceil(timeout * 60.0));
+  for (long f = 0;; ++f) {
+    GameObject* obj = Resolve(ref);
+    if (obj) {
+      bool ok;
+      bool holds = CheckCondition(obj, rest, ok);
+      if (!ok) {
+        Error("unknown condition '" + rest + "'");
         return true;
       }
-      Frames(1);
+      if (holds) return true;
     }
-  }
-
-  if (cmd == "click") {
-    if (!needArgs(1)) return true;
-    GameObject* obj = resolve(a[1]);
-    if (!obj) return true;
-    if (!hooks_.clickPoint) {
-      Error("not available");
+    if (f >= maxFrames || engine_.quitRequested) {
+      Error("timed out waiting for " + ref + " " + rest);
       return true;
     }
-    auto p = hooks_.clickPoint(obj);
-    if (!p) {
-      Error("'" + a[1] + "' is not clickable");
-      return true;
-    }
-    Input::QueuePointerDown(*p);
     Frames(1);
+  }
+}
+
+bool ScriptDriver::DoClick(const Line& l) {
+  GameObject* obj = ResolveOrError(l.a[1]);
+  if (!obj) return true;
+  if (!hooks_.clickPoint) {
+    Error("not available");
+    return true;
+  }
+  auto p = hooks_.clickPoint(obj);
+  if (!p) {
+    Error("'" + l.a[1] + "' is not clickable");
+    return true;
+  }
+  Input::QueuePointerDown(*p);
+  Frames(1);
+  Input::QueuePointerUp();
+  Frames(1);
+  return true;
+}
+
+bool ScriptDriver::DoPointer(const Line& l) {
+  const std::vector<std::string>& a = l.a;
+  if (a[1] == "up") {
     Input::QueuePointerUp();
-    Frames(1);
     return true;
   }
-
-  if (cmd == "pointer") {
-    if (!needArgs(1)) return true;
-    if (a[1] == "up") {
-      Input::QueuePointerUp();
+  if (a[1] == "wheel") {
+    double n;
+    if (!NeedArgs(l, 2)) return true;
+    if (!ParseNumber(a[2], n) || std::abs(n) > 1000.0) {
+      Error("pointer wheel needs a number of notches (positive = up)");
       return true;
     }
-    if (a[1] == "wheel") {
-      double n;
-      if (!needArgs(2)) return true;
-      if (!ParseNumber(a[2], n) || std::abs(n) > 1000.0) {
-        Error("pointer wheel needs a number of notches (positive = up)");
-        return true;
-      }
-      Input::QueueWheel(static_cast<float>(n));
-      return true;
-    }
-    if ((a[1] == "down" || a[1] == "move") && needArgs(3)) {
-      double x, y;
-      if (!ParseNumber(a[2], x) || !ParseNumber(a[3], y)) {
-        Error("pointer needs X Y in pixels");
-        return true;
-      }
-      int h = hooks_.screenHeight ? hooks_.screenHeight() : 0;
-      Vec2 p(static_cast<float>(x), static_cast<float>(h > 0 ? h - y : y));
-      if (a[1] == "down")
-        Input::QueuePointerDown(p);
-      else
-        Input::QueuePointerMove(p);
-      return true;
-    }
-    if (a[1] != "down" && a[1] != "move") Error("pointer takes down, move, up or wheel");
+    Input::QueueWheel(static_cast<float>(n));
     return true;
   }
-
-  if (cmd == "key") {
-    if (!needArgs(1)) return true;
-    if (a.size() > 2 && a[2] != "down" && a[2] != "up") {
-      Error("key takes a name and optionally down or up");
+  if ((a[1] == "down" || a[1] == "move") && NeedArgs(l, 3)) {
+    double x, y;
+    if (!ParseNumber(a[2], x) || !ParseNumber(a[3], y)) {
+      Error("pointer needs X Y in pixels");
       return true;
     }
-    if (a.size() > 2 && a[2] == "down")
-      Input::QueueKeyDown(a[1]);
-    else if (a.size() > 2)
-      Input::QueueKeyUp(a[1]);
+    int h = hooks_.screenHeight ? hooks_.screenHeight() : 0;
+    Vec2 p(static_cast<float>(x), static_cast<float>(h > 0 ? h - y : y));
+    if (a[1] == "down")
+      Input::QueuePointerDown(p);
     else
-      Input::QueueKey(a[1]);
+      Input::QueuePointerMove(p);
     return true;
   }
+  if (a[1] != "down" && a[1] != "move") Error("pointer takes down, move, up or wheel");
+  return true;
+}
 
-  if (cmd == "drop" || cmd == "type") {
-    // The rest of the line, so a path or a text may hold spaces. `drop` posts what a file
-    // dropped on the window posts; `type` what the keyboard's text input posts.
-    if (!needArgs(1)) return true;
-    std::string rest = Trim(line.substr(line.find(cmd) + cmd.size()));
-    if (cmd == "drop")
-      Input::QueueDrop(rest);
-    else
-      Input::QueueText(rest);
+bool ScriptDriver::DoKey(const Line& l) {
+  const std::vector<std::string>& a = l.a;
+  if (a.size() > 2 && a[2] != "down" && a[2] != "up") {
+    Error("key takes a name and optionally down or up");
     return true;
   }
+  if (a.size() > 2 && a[2] == "down")
+    Input::QueueKeyDown(a[1]);
+  else if (a.size() > 2)
+    Input::QueueKeyUp(a[1]);
+  else
+    Input::QueueKey(a[1]);
+  return true;
+}
 
-  if (cmd == "focus") {
-    if (!needArgs(1)) return true;
-    if (a[1] != "gained" && a[1] != "lost") {
-      Error("focus takes gained or lost");
+bool ScriptDriver::DoResize(const Line& l) {
+  double w, h;
+  if (!ParseNumber(l.a[1], w) || !ParseNumber(l.a[2], h) || w != std::floor(w) ||
+      h != std::floor(h) || w < 1 || h < 1 || w > 16384 || h > 16384)
+    return Error("resize needs W H in pixels (1 to 16384)"), true;
+  if (!hooks_.resize) return Error("not available"), true;
+  std::string err = hooks_.resize(static_cast<int>(w), static_cast<int>(h));
+  if (!err.empty()) Error(err);
+  return true;
+}
+
+bool ScriptDriver::DoDropOrType(const Line& l) {
+  // The rest of the line, so a path or a text may hold spaces. `drop` posts what a file dropped
+  // on the window posts; `type` what the keyboard's text input posts.
+  const std::string& cmd = l.a[0];
+  std::string rest = Trim(l.text.substr(l.text.find(cmd) + cmd.size()));
+  if (cmd == "drop")
+    Input::QueueDrop(rest);
+  else
+    Input::QueueText(rest);
+  return true;
+}
+
+bool ScriptDriver::DoFocus(const Line& l) {
+  if (l.a[1] != "gained" && l.a[1] != "lost") {
+    Error("focus takes gained or lost");
+    return true;
+  }
+  Input::QueueFocus(l.a[1] == "gained");
+  return true;
+}
+
+bool ScriptDriver::DoText(const Line& l) {
+  GameObject* obj = ResolveOrError(l.a[1]);
+  if (!obj) return true;
+  auto t = hooks_.text ? hooks_.text(obj) : std::nullopt;
+  if (!t) {
+    Error("'" + l.a[1] + "' has no label");
+    return true;
+  }
+  Print({{"text", *t}});
+  return true;
+}
+
+bool ScriptDriver::DoActive(const Line& l) {
+  GameObject* obj = ResolveOrError(l.a[1]);
+  if (obj) Print({{"active", obj->activeInHierarchy()}});
+  return true;
+}
+
+bool ScriptDriver::DoGet(const Line& l) {
+  GameObject* obj = ResolveOrError(l.a[1]);
+  if (!obj) return true;
+  const std::string& prop = l.a[2];
+  Transform& t = obj->transform;
+  if (prop == "position") return Print({{"value", Vec(t.position())}}), true;
+  if (prop == "localPosition") return Print({{"value", Vec(t.localPosition)}}), true;
+  if (prop == "euler") return Print({{"value", Vec(t.localEulerAngles())}}), true;
+  if (prop == "scale") return Print({{"value", Vec(t.localScale)}}), true;
+  if (hooks_.property) {
+    if (auto v = hooks_.property(obj, prop)) {
+      Print({{"value", *v}});
       return true;
     }
-    Input::QueueFocus(a[1] == "gained");
-    return true;
   }
+  Error("'" + l.a[1] + "' has no property '" + prop + "'");
+  return true;
+}
 
-  if (cmd == "text") {
-    if (!needArgs(1)) return true;
-    GameObject* obj = resolve(a[1]);
-    if (!obj) return true;
-    auto t = hooks_.text ? hooks_.text(obj) : std::nullopt;
-    if (!t) {
-      Error("'" + a[1] + "' has no label");
-      return true;
-    }
-    Print({{"text", *t}});
-    return true;
-  }
+bool ScriptDriver::DoPref(const Line& l) {
+  if (!hooks_.prefGet) return Error("not available"), true;
+  auto v = hooks_.prefGet(l.a[1]);
+  if (!v) return Error("could not read '" + l.a[1] + "'"), true;
+  Print({{"value", *v}});
+  return true;
+}
 
-  if (cmd == "active") {
-    if (!needArgs(1)) return true;
-    GameObject* obj = resolve(a[1]);
-    if (obj) Print({{"active", obj->activeInHierarchy()}});
-    return true;
-  }
+bool ScriptDriver::DoSetPref(const Line& l) {
+  if (!hooks_.prefSet) return Error("not available"), true;
+  double v;
+  if (!ParseNumber(l.a[2], v) || v != std::floor(v) || v < -2147483648.0 || v > 2147483647.0)
+    return Error("setpref needs a 32-bit integer"), true;
+  if (!hooks_.prefSet(l.a[1], static_cast<int>(v))) Error("could not write '" + l.a[1] + "'");
+  return true;
+}
 
-  if (cmd == "get") {
-    if (!needArgs(2)) return true;
-    GameObject* obj = resolve(a[1]);
-    if (!obj) return true;
-    const std::string& prop = a[2];
-    Transform& t = obj->transform;
-    if (prop == "position") return Print({{"value", Vec(t.position())}}), true;
-    if (prop == "localPosition") return Print({{"value", Vec(t.localPosition)}}), true;
-    if (prop == "euler") return Print({{"value", Vec(t.localEulerAngles())}}), true;
-    if (prop == "scale") return Print({{"value", Vec(t.localScale)}}), true;
-    if (hooks_.property) {
-      if (auto v = hooks_.property(obj, prop)) {
-        Print({{"value", *v}});
-        return true;
-      }
-    }
-    Error("'" + a[1] + "' has no property '" + prop + "'");
-    return true;
-  }
+bool ScriptDriver::DoLog(const Line&) {
+  if (!hooks_.logDrain) return Error("not available"), true;
+  Print({{"log", hooks_.logDrain()}});
+  return true;
+}
 
-  if (cmd == "pref") {
-    if (!needArgs(1)) return true;
-    if (!hooks_.prefGet) return Error("not available"), true;
-    auto v = hooks_.prefGet(a[1]);
-    if (!v) return Error("could not read '" + a[1] + "'"), true;
-    Print({{"value", *v}});
-    return true;
-  }
+bool ScriptDriver::DoScreenshot(const Line& l) {
+  if (!hooks_.screenshot) return Error("not available"), true;
+  std::string err = hooks_.screenshot(l.a[1]);
+  if (!err.empty()) Error(err);
+  return true;
+}
 
-  if (cmd == "setpref") {
-    if (!needArgs(2)) return true;
-    if (!hooks_.prefSet) return Error("not available"), true;
-    double v;
-    if (!ParseNumber(a[2], v) || v != std::floor(v) || v < -2147483648.0 || v > 2147483647.0)
-      return Error("setpref needs a 32-bit integer"), true;
-    if (!hooks_.prefSet(a[1], static_cast<int>(v))) Error("could not write '" + a[1] + "'");
-    return true;
-  }
+bool ScriptDriver::DoAds(const Line& l) {
+  if (!hooks_.ads) return Error("not available"), true;
+  std::string err = hooks_.ads(std::vector<std::string>(l.a.begin() + 1, l.a.end()));
+  if (!err.empty()) Error(err);
+  return true;
+}
 
-  if (cmd == "log") {
-    if (!hooks_.logDrain) return Error("not available"), true;
-    Print({{"log", hooks_.logDrain()}});
-    return true;
-  }
-
-  if (cmd == "screenshot") {
-    if (!needArgs(1)) return true;
-    if (!hooks_.screenshot) return Error("not available"), true;
-    std::string err = hooks_.screenshot(a[1]);
-    if (!err.empty()) Error(err);
-    return true;
-  }
-
-  if (cmd == "ads") {
-    if (!needArgs(1)) return true;
-    if (!hooks_.ads) return Error("not available"), true;
-    std::string err = hooks_.ads(std::vector<std::string>(a.begin() + 1, a.end()));
-    if (!err.empty()) Error(err);
-    return true;
-  }
-
-  if (cmd == "resize") {
-    if (!needArgs(2)) return true;
-    double w, h;
-    if (!ParseNumber(a[1], w) || !ParseNumber(a[2], h) || w != std::floor(w) ||
-        h != std::floor(h) || w < 1 || h < 1 || w > 16384 || h > 16384)
-      return Error("resize needs W H in pixels (1 to 16384)"), true;
-    if (!hooks_.resize) return Error("not available"), true;
-    std::string err = hooks_.resize(static_cast<int>(w), static_cast<int>(h));
-    if (!err.empty()) Error(err);
-    return true;
-  }
-
-  Error("unknown command '" + cmd + "'");
+bool ScriptDriver::DoHelp(const Line&) {
+  Print({{"help", HelpLines()}});
   return true;
 }
 

@@ -1,9 +1,10 @@
 // The automation driver: executes one command per line from a script (file or standard input)
-// between frames and prints one JSON object per query on standard output. Commands:
+// between frames and prints one JSON object per query on standard output. Commands (one table,
+// ScriptDriver::Commands(), which `help` prints):
 //   frames N | seconds S | until REF COND [timeout S] | click REF | pointer down|move X Y |
 //   pointer up | pointer wheel N | key K [down|up] | focus gained|lost | text REF | active REF |
 //   get REF PROPERTY | pref KEY | setpref KEY V | log | screenshot FILE | ads ... | drop PATH |
-//   type TEXT | resize W H | quit
+//   type TEXT | resize W H | help | quit
 // `key K` taps a key (pressed this frame); `key K down` holds it until `key K up`.
 // Pointer coordinates in scripts are screen pixels from the top-left corner, as in screenshots.
 // An unknown command, an unresolved REF or a timed-out `until` prints {"error": ...}; the script
@@ -57,7 +58,44 @@ class ScriptDriver {
   // REF resolution: registered names first, then an object path from the scene root.
   GameObject* Resolve(const std::string& ref) const;
 
+  // One line per command, "name ARGS: what it does", in table order.
+  static std::vector<std::string> HelpLines();
+
  private:
+  struct Line {
+    const std::string& text;     // trimmed, comment removed
+    std::vector<std::string> a;  // words; a[0] is the command
+  };
+  struct Command {
+    const char* name;
+    const char* args;  // as the help shows them
+    const char* help;
+    std::size_t minArgs;  // every use needs at least these; handlers check the rest
+    bool (ScriptDriver::*run)(const Line&);  // false: stop the script
+  };
+  static const std::vector<Command>& Commands();
+
+  bool NeedArgs(const Line& l, std::size_t n);
+  GameObject* ResolveOrError(const std::string& ref);
+  bool DoQuit(const Line& l);
+  bool DoFrames(const Line& l);  // frames and seconds
+  bool DoUntil(const Line& l);
+  bool DoClick(const Line& l);
+  bool DoPointer(const Line& l);
+  bool DoKey(const Line& l);
+  bool DoDropOrType(const Line& l);
+  bool DoFocus(const Line& l);
+  bool DoText(const Line& l);
+  bool DoActive(const Line& l);
+  bool DoGet(const Line& l);
+  bool DoPref(const Line& l);
+  bool DoSetPref(const Line& l);
+  bool DoLog(const Line& l);
+  bool DoScreenshot(const Line& l);
+  bool DoAds(const Line& l);
+  bool DoHelp(const Line& l);
+  bool DoResize(const Line& l);
+
   void Print(const nlohmann::json& j);
   void Error(const std::string& message);
   void Frames(long n);

@@ -2,6 +2,8 @@
 
 using vt::format::LevelFile;
 
+namespace vt {
+
 namespace {
 
 void SetError(std::string* error, std::string text) {
@@ -75,3 +77,5 @@ std::optional<std::string> LevelBundle::LoadText(const std::string& name, std::s
   if (!ReadEntry(name, limits_.maxTextBytes, bytes, error)) return std::nullopt;
   return std::string(bytes.begin(), bytes.end());
 }
+
+}  // namespace vt

@@ -17,6 +17,8 @@
 #include "platform/format/LevelFile.h"
 #include "platform/sound/AudioClip.h"
 
+namespace vt {
+
 struct LevelBundleLimits {
   uint64_t maxAudioBytes = 64ull * 1024 * 1024;  // an audio entry, uncompressed size in the zip
   uint64_t maxTextBytes = 8ull * 1024 * 1024;    // a text entry
@@ -59,3 +61,5 @@ class LevelBundle {
   LevelBundleLimits limits_;
   std::map<std::string, std::shared_ptr<AudioClip>> clips_;
 };
+
+}  // namespace vt

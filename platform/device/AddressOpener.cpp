@@ -12,6 +12,8 @@
 
 extern char** environ;
 
+namespace vt {
+
 namespace {
 
 bool gHeadless = true;
@@ -101,3 +103,5 @@ void AddressOpener::Reset() {
   gProgram = "xdg-open";
   gOpened.clear();
 }
+
+}  // namespace vt

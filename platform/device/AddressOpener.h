@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vt {
+
 class AddressOpener {
  public:
   static constexpr size_t kMaxAddressLength = 4096;
@@ -35,3 +37,5 @@ class AddressOpener {
 
   static void Reset();  // headless, "xdg-open", empty record (tests)
 };
+
+}  // namespace vt

@@ -2,6 +2,8 @@
 
 #include "platform/device/Log.h"
 
+namespace vt {
+
 namespace {
 bool gEnabled = true;
 int gPulses = 0;
@@ -22,3 +24,5 @@ void Haptics::Reset() {
   gEnabled = true;
   gPulses = 0;
 }
+
+}  // namespace vt

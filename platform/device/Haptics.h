@@ -3,6 +3,8 @@
 // Needs: Log. Main thread only.
 #pragma once
 
+namespace vt {
+
 class Haptics {
  public:
   // All haptic output on or off; on at start.
@@ -18,3 +20,5 @@ class Haptics {
 
   static void Reset();  // enabled, counter 0 (tests)
 };
+
+}  // namespace vt

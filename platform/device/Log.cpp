@@ -4,6 +4,8 @@
 #include <deque>
 #include <mutex>
 
+namespace vt {
+
 namespace {
 
 std::mutex gMutex;
@@ -57,3 +59,5 @@ void Log::SetEcho(bool enabled) {
   std::lock_guard<std::mutex> lock(gMutex);
   gEcho = enabled;
 }
+
+}  // namespace vt

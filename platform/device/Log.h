@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vt {
+
 enum class LogLevel { Info, Warn, Error };
 
 class Log {
@@ -32,3 +34,5 @@ class Log {
   // never drains (a plain windowed game) does not grow without bound.
   static constexpr size_t kMaxBufferedLines = 10000;
 };
+
+}  // namespace vt

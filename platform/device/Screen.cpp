@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+namespace vt {
+
 namespace {
 
 int gWindowWidth = Screen::kDefaultWidth;
@@ -100,3 +102,5 @@ void Screen::Reset() {
   gSizeOverride.reset();
   gSafeOverride.reset();
 }
+
+}  // namespace vt

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace vt {
+
 // A rectangle in screen pixels; x, y is the corner at the origin of screen coordinates.
 struct ScreenRect {
   int x = 0;
@@ -46,3 +48,5 @@ class Screen {
   // Back to the defaults: no options, default window size (tests).
   static void Reset();
 };
+
+}  // namespace vt

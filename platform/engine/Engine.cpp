@@ -23,6 +23,14 @@ Engine::~Engine() {
   for (auto& r : routines_)
     if (r->handle) r->handle.destroy();
   routines_.clear();
+  // Every system hears that the engine goes while all of them still exist; then they go, last
+  // in the frame first.
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnEngineTeardown();
+  while (!systems_.empty()) {
+    std::unique_ptr<EngineSystem> last = std::move(systems_.back().system);
+    systems_.pop_back();
+    last.reset();
+  }
   if (current_ == this) current_ = nullptr;
 }
 
@@ -101,7 +109,7 @@ void Engine::DestroyNow(GameObject* obj) {
     StopRoutines(o, nullptr, nullptr);
     for (auto& inv : invokes_)
       if (inv.component && inv.component->gameObject == o) inv.dead = true;
-    for (EngineSystem* s : systems_) s->OnObjectDestroyed(o);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].system->OnObjectDestroyed(o);
   }
   if (obj->parent_) {
     auto& sib = obj->parent_->children_;
@@ -170,12 +178,40 @@ GameObject* Engine::FindByPath(const std::string& path) const {
   return nullptr;
 }
 
-void Engine::AddSystem(EngineSystem* s) {
-  if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+void Engine::Adopt(std::unique_ptr<EngineSystem> system, Slot slot) {
+  if (!system) return;
+  auto at = std::find_if(systems_.begin(), systems_.end(),
+                         [slot](const SystemEntry& e) { return e.slot > slot; });
+  systems_.insert(at, SystemEntry{slot, nextSystemSeq_++, std::move(system)});
+  ++systemsChanged_;
 }
 
-void Engine::RemoveSystem(EngineSystem* s) {
-  systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
+std::unique_ptr<EngineSystem> Engine::Release(EngineSystem& system) {
+  auto it = std::find_if(systems_.begin(), systems_.end(),
+                         [&](const SystemEntry& e) { return e.system.get() == &system; });
+  if (it == systems_.end()) return nullptr;
+  std::unique_ptr<EngineSystem> out = std::move(it->system);
+  systems_.erase(it);
+  ++systemsChanged_;
+  return out;
+}
+
+void Engine::RunPhase(Phase phase) {
+  for (std::size_t i = 0; i < systems_.size(); ++i) {
+    if (PhaseOf(systems_[i].slot) != phase) continue;
+    const Slot slot = systems_[i].slot;
+    const std::uint64_t seq = systems_[i].seq;
+    const std::uint64_t changed = systemsChanged_;
+    systems_[i].system->Step();
+    if (systemsChanged_ == changed) continue;
+    // A system was added or removed during the step (a first tween makes the tween system): go
+    // on after the one that just ran, wherever it stands now.
+    i = 0;
+    while (i < systems_.size() &&
+           (systems_[i].slot < slot || (systems_[i].slot == slot && systems_[i].seq <= seq)))
+      ++i;
+    --i;  // the loop's ++i lands on the next one (unsigned wrap-around included)
+  }
 }
 
 void Engine::RegisterScene(const std::string& name, std::function<void(Engine&)> builder) {
@@ -285,7 +321,7 @@ void Engine::StepInvokes() {
 
 void Engine::Step(double unscaledDt) {
   // 1. Platform.
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->PollPlatform();
+  RunPhase(Phase::Poll);
 
   // 2. Time.
   float udt = static_cast<float>(std::min(unscaledDt, static_cast<double>(Time::maximumDeltaTime)));
@@ -310,7 +346,7 @@ void Engine::Step(double unscaledDt) {
   }
 
   // 4. Triggers.
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->StepTriggers();
+  RunPhase(Phase::Triggers);
 
   // 5. Start, then Update, in creation order. Components created during this step wait for the
   // next frame. Index loops, because callbacks may add components and DestroyImmediate may
@@ -340,9 +376,9 @@ void Engine::Step(double unscaledDt) {
   StepInvokes();
 
   // 7. Tweens.
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->StepTweens(Time::deltaTime, udt);
+  RunPhase(Phase::Tweens);
 
-  // 8. LateUpdate, destruction, scene switch, render.
+  // 8. LateUpdate, destruction, scene switch, clocks, render.
   n = components_.size();
   for (std::size_t i = 0;; ++i) {
     std::size_t end = std::min(n, components_.size());
@@ -359,7 +395,8 @@ void Engine::Step(double unscaledDt) {
     activeScene_ = name;
     scenes_[name](*this);
   }
-  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();
+  RunPhase(Phase::Clock);
+  RunPhase(Phase::Present);
   if (actions.capacity() > running_.capacity()) {
     actions.clear();
     running_.swap(actions);

@@ -1,9 +1,10 @@
-// Engine: owns the scene objects and runs one frame in a fixed order:
-//   1 poll platform (systems) · 2 advance time · 3 main-loop actions · 4 triggers (systems) ·
-//   5 Start/Update · 6 routines, then due delayed calls · 7 tweens (systems) ·
-//   8 LateUpdate, deferred destruction, scene switch, render (systems).
-// The loop is the same windowed and headless; only the step length and the backends differ.
-// Exactly one Engine is current at a time (Engine::current()); tests make and drop them freely.
+// Engine: owns the scene objects and the systems that hook into the frame, and runs one frame in
+// a fixed order: its own work (time, posted actions, Start/Update, routines and delayed calls,
+// LateUpdate, destruction, the scene switch) between the systems' phases. FramePhases.h lists
+// the whole order and every system's place in it.
+// The loop is the same windowed and headless; only the frame clock (FrameClock.h) and the
+// backends differ. Exactly one Engine is current at a time (Engine::current()); tests make and
+// drop them freely.
 #pragma once
 
 #include <atomic>
@@ -16,28 +17,37 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/FramePhases.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Time.h"
 
 namespace vt {
 
-// Services that hook into fixed points of the frame (physics, tweens, input, render).
+// A service that hooks into the frame (window, input, interface, network, physics, tweens, clocks,
+// renderer). The engine owns it and runs it once a frame at the slot it was added under.
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
-  virtual void PollPlatform() {}                           // step 1
-  virtual void StepTriggers() {}                           // step 4
-  virtual void StepTweens(float /*dt*/, float /*udt*/) {}  // step 7
-  virtual void Render() {}                                 // step 8, last
+  // Its turn in the frame (Time holds this frame's step).
+  virtual void Step() = 0;
   // Called once for every object right before it is deleted.
   virtual void OnObjectDestroyed(GameObject* /*obj*/) {}
+  // The engine is going: its objects are gone, every system is still there. Systems are deleted
+  // right after, in reverse running order (the renderer before the window it draws into).
+  virtual void OnEngineTeardown() {}
 };
 
 // A template is a builder: it makes a fresh object tree under `parent` and returns its root.
 using Template = std::function<GameObject*(GameObject* parent)>;
 
 class Engine {
+  struct SystemEntry {
+    Slot slot;
+    std::uint64_t seq;  // adding order, which orders systems of one slot
+    std::unique_ptr<EngineSystem> system;
+  };
+
  public:
   Engine();
   ~Engine();
@@ -61,8 +71,26 @@ class Engine {
   GameObject* FindByPath(const std::string& path) const;
   std::size_t objectCount() const { return objects_.size(); }
 
-  void AddSystem(EngineSystem* s);
-  void RemoveSystem(EngineSystem* s);
+  // Takes the system over and runs it at `slot` from the next phase of that slot on.
+  template <class T>
+  T& Add(std::unique_ptr<T> system, Slot slot) {
+    T& added = *system;
+    Adopt(std::unique_ptr<EngineSystem>(std::move(system)), slot);
+    return added;
+  }
+  // Hands a system back (it no longer runs); nullptr if the engine does not own it.
+  template <class T>
+  std::unique_ptr<T> Remove(T& system) {
+    return std::unique_ptr<T>(static_cast<T*>(Release(system).release()));
+  }
+  // The first system of type T added under `slot`; nullptr when there is none.
+  template <class T>
+  T* Find(Slot slot) const {
+    for (const SystemEntry& e : systems_)
+      if (e.slot == slot)
+        if (T* t = dynamic_cast<T*>(e.system.get())) return t;
+    return nullptr;
+  }
 
   // Scenes are builders registered by name; LoadScene swaps scenes at the end of the frame.
   void RegisterScene(const std::string& name, std::function<void(Engine&)> builder);
@@ -99,6 +127,11 @@ class Engine {
     bool dead = false;
   };
 
+  void Adopt(std::unique_ptr<EngineSystem> system, Slot slot);
+  std::unique_ptr<EngineSystem> Release(EngineSystem& system);
+  // Runs every system of the phase; systems added or removed meanwhile are handled in order.
+  void RunPhase(Phase phase);
+
   void RegisterComponent(Component* c);
   // Component::isActiveAndEnabled, inlined for the per-frame loops.
   static bool Runs(const Component* c) {
@@ -130,7 +163,9 @@ class Engine {
   RoutineState* runningRoutine_ = nullptr;
   std::vector<InvokeState> invokes_;
   std::vector<GameObject*> destroyQueue_;
-  std::vector<EngineSystem*> systems_;
+  std::vector<SystemEntry> systems_;  // by slot, then adding order
+  std::uint64_t nextSystemSeq_ = 0;
+  std::uint64_t systemsChanged_ = 0;
   std::map<std::string, std::function<void(Engine&)>> scenes_;
   std::string pendingScene_;
   std::string activeScene_;

@@ -41,7 +41,7 @@ void Input::Reset() {
   typed_.clear();
 }
 
-void Input::PollPlatform() {
+void Input::Step() {
   pressed_ = released_ = false;
   // A tap holds its key for exactly the frame it was pressed in.
   for (const std::string& k : tapped_) keysHeld_.erase(k);

@@ -53,8 +53,8 @@ class Input : public EngineSystem {
   // Clears all state (tests, scene teardown).
   static void Reset();
 
-  // EngineSystem: turns the queued events into this frame's state.
-  void PollPlatform() override;
+  // EngineSystem (slot Input): turns the queued events into this frame's state.
+  void Step() override;
 
  private:
   // The text-field edits a key stands for (backspace, return), queued after the key.

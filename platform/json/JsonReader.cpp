@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace vt {
+
 namespace {
 
 // Deepest nesting of arrays and objects outside strings; stops counting once past the limit.
@@ -52,3 +54,5 @@ JsonParseResult JsonReader::Parse(std::string_view text) {
   result.root = JsonValue(std::shared_ptr<const nlohmann::json>(document), document.get());
   return result;
 }
+
+}  // namespace vt

@@ -9,6 +9,8 @@
 
 #include "platform/json/JsonValue.h"
 
+namespace vt {
+
 struct JsonParseResult {
   bool ok = false;
   std::string error;  // empty when ok
@@ -21,3 +23,5 @@ class JsonReader {
 
   static JsonParseResult Parse(std::string_view text);
 };
+
+}  // namespace vt

@@ -4,6 +4,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+namespace vt {
+
 namespace {
 
 template <class Int>
@@ -93,3 +95,5 @@ std::string JsonValue::Dump() const {
   // Invalid UTF-8 inside strings is replaced rather than thrown about.
   return node->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
+
+}  // namespace vt

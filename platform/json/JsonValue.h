@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vt {
+
 class JsonValue {
  public:
   // A missing value.
@@ -56,3 +58,5 @@ class JsonValue {
   std::shared_ptr<const nlohmann::json> document;
   const nlohmann::json* node = nullptr;
 };
+
+}  // namespace vt

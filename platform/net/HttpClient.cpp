@@ -10,6 +10,8 @@
 #include "platform/net/ImageDecoder.h"
 #include "platform/net/NetLog.h"
 
+namespace vt {
+
 using SteadyClock = std::chrono::steady_clock;
 
 struct HttpClient::Multi {
@@ -299,3 +301,5 @@ std::unique_ptr<HttpRequest> HttpClient::Get(const std::string& url) {
 void HttpClient::Poll() { multi->Perform(); }
 
 int HttpClient::RunningCount() const { return static_cast<int>(multi->attached.size()); }
+
+}  // namespace vt

@@ -22,6 +22,8 @@
 
 #include "platform/net/RgbaImage.h"
 
+namespace vt {
+
 struct HttpOptions {
   long connectTimeoutMs = 10000;                     // milliseconds to establish the connection
   long stallTimeoutMs = 20000;                       // milliseconds without a byte before giving up
@@ -101,3 +103,5 @@ class HttpClient {
   HttpOptions options;
   std::shared_ptr<Multi> multi;
 };
+
+}  // namespace vt

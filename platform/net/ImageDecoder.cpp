@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace vt {
+
 namespace {
 
 bool Fail(std::string* error, const std::string& why) {
@@ -55,3 +57,5 @@ bool ImageDecoder::DecodeRgbaFile(const std::string& path, RgbaImage& out, std::
   std::fclose(f);
   return DecodeRgba(bytes.data(), bytes.size(), out, error);
 }
+
+}  // namespace vt

@@ -10,6 +10,8 @@
 
 #include "platform/net/RgbaImage.h"
 
+namespace vt {
+
 class ImageDecoder {
  public:
   // Pictures wider or taller than this are refused (pixels).
@@ -21,3 +23,5 @@ class ImageDecoder {
   // Same for a file on disk.
   static bool DecodeRgbaFile(const std::string& path, RgbaImage& out, std::string* error = nullptr);
 };
+
+}  // namespace vt

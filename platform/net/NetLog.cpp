@@ -2,4 +2,8 @@
 
 #include "platform/device/Log.h"
 
+namespace vt {
+
 void NetLog(const std::string& line) { Log::Warn("[net] " + line); }
+
+}  // namespace vt

@@ -5,5 +5,9 @@
 
 #include <string>
 
+namespace vt {
+
 // Writes one line (no trailing newline needed). Any thread.
 void NetLog(const std::string& line);
+
+}  // namespace vt

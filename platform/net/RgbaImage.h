@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace vt {
+
 struct RgbaImage {
   int width = 0;                     // pixels
   int height = 0;                    // pixels
@@ -12,3 +14,5 @@ struct RgbaImage {
 
   bool IsEmpty() const { return width <= 0 || height <= 0 || pixels.empty(); }
 };
+
+}  // namespace vt

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <unordered_map>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
@@ -13,30 +12,6 @@
 namespace vt {
 
 namespace {
-
-std::unordered_map<Engine*, PhysicsSystem*>& Registry() {
-  static std::unordered_map<Engine*, PhysicsSystem*> systems;
-  return systems;
-}
-
-// The engine has no slot for systems it owns, so the system's lifetime is tied to the engine's
-// through a scene builder registered under a name nothing loads: the engine deletes its builders
-// after its objects, and the builder's captured holder then deletes the system.
-constexpr const char* kLifetimeScene =
-    "\x1f"
-    "vt.physics.system";
-
-struct Holder {
-  Engine* engine;
-  PhysicsSystem* system;
-  Holder(Engine* e, PhysicsSystem* s) : engine(e), system(s) {}
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
-  ~Holder() {
-    Registry().erase(engine);
-    delete system;
-  }
-};
 
 // Strict overlap of two intervals around centres `c` (relative), with summed half widths `e`.
 inline bool Inside(float c, float e) { return std::fabs(c) < e; }
@@ -49,14 +24,8 @@ inline float DistanceToBox(const Vec3& p, const Vec3& e) {
 }  // namespace
 
 PhysicsSystem& PhysicsSystem::Of(Engine& engine) {
-  auto& reg = Registry();
-  if (auto it = reg.find(&engine); it != reg.end()) return *it->second;
-  auto* sys = new PhysicsSystem(engine);
-  reg[&engine] = sys;
-  engine.AddSystem(sys);
-  auto holder = std::make_shared<Holder>(&engine, sys);
-  engine.RegisterScene(kLifetimeScene, [holder](Engine&) {});
-  return *sys;
+  if (PhysicsSystem* s = engine.Find<PhysicsSystem>(Slot::Physics)) return *s;
+  return engine.Add(std::unique_ptr<PhysicsSystem>(new PhysicsSystem(engine)), Slot::Physics);
 }
 
 PhysicsSystem* PhysicsSystem::Current() {
@@ -344,7 +313,7 @@ bool PhysicsSystem::SweepTest(const Collider& a, const Collider& b, double& tOut
   return true;
 }
 
-void PhysicsSystem::StepTriggers() {
+void PhysicsSystem::Step() {
   pending_.clear();
   if (colliders_.empty()) return;
   for (auto& w : worlds_) w.first = nullptr;

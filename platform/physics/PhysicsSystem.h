@@ -1,4 +1,4 @@
-// PhysicsSystem: trigger contacts of one engine, found in frame step 4 (StepTriggers).
+// PhysicsSystem: trigger contacts of one engine, found in the frame's Triggers phase (step 4).
 //
 // A contact begins when two enabled colliders on active objects start to overlap (touching faces
 // do not count). Movement is swept: each collider's shape travels in a straight line from where it
@@ -14,7 +14,8 @@
 // jump that must not sweep calls Collider::ResetSweep() (or ResetSweeps(root)). A collider that
 // was not in the last step (new, re-enabled, re-activated) starts where it stands.
 //
-// One system per engine, created when the first collider is enabled and deleted with the engine.
+// One system per engine, created when the first collider is enabled; the engine owns it (slot
+// Physics) and deletes it when it goes.
 // Broad phase: sort and sweep along the axis on which the colliders spread most, kept sorted from
 // frame to frame; pairs in which neither collider moved are skipped.
 #pragma once
@@ -54,7 +55,7 @@ class PhysicsSystem : public EngineSystem {
   std::size_t contactCount() const;
   std::size_t colliderCount() const { return colliders_.size(); }
 
-  void StepTriggers() override;
+  void Step() override;
 
   Engine& engine() const { return engine_; }
 

@@ -805,7 +805,7 @@ void Renderer::DrawFrame() {
   glFlush();
 }
 
-void Renderer::Render() {
+void Renderer::Step() {
   DrawFrame();
   if (surface_.isWindow()) surface_.Present(impl_->scene.fbo, width_, height_);
 }

@@ -3,12 +3,12 @@
 // materials and particles as additive soft sprites, depth fog, a bloom pass that makes emissive
 // colours glow, then the interface on top. It always draws into its own framebuffer of the frame
 // size (UiScreen), so a window and the off-screen surface give the same picture; a window then
-// shows it. As an EngineSystem its Render (frame step 8, last) draws and presents.
+// shows it. As an EngineSystem (slot Renderer, the frame's last) it draws and presents.
 //
 //   auto surface = OffscreenSurface::Create(&err);   // or Window::Open({}, &err)
-//   Renderer renderer(*surface);  renderer.Init(&err);
-//   engine.AddSystem(&renderer);   // after Input and UiSystem
-//   ... engine.Step(dt) ...;  renderer.Screenshot("out.png");
+//   auto renderer = std::make_unique<Renderer>(*surface);  renderer->Init(&err);
+//   Renderer& r = engine.Add(std::move(renderer), Slot::Renderer);
+//   ... engine.Step(dt) ...;  r.Screenshot("out.png");
 //
 // Needs: GLES 3 and a current context from a GlSurface; widgets for the interface.
 #pragma once
@@ -48,7 +48,7 @@ class Renderer : public EngineSystem {
   // Compiles the shaders and makes the buffers; false (and a reason) on failure.
   bool Init(std::string* error = nullptr);
 
-  void Render() override;
+  void Step() override;
   // Draws one frame into the off-screen framebuffer without presenting it.
   void DrawFrame();
 

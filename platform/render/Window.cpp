@@ -94,7 +94,7 @@ Vec2 Window::WindowToFrame(Vec2 p) const {
 
 void Window::SetFullscreen(bool on) {
   if (on == fullscreen()) return;
-  if (on) WindowedSize(windowedW_, windowedH_);
+  if (on) GetWindowedSize(windowedW_, windowedH_);
   SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   // Not every window manager (or none, under a virtual display) puts the old size back.
   if (!on && windowedW_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
@@ -105,7 +105,7 @@ bool Window::fullscreen() const {
   return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
-void Window::WindowedSize(int& w, int& h) const {
+void Window::GetWindowedSize(int& w, int& h) const {
   if (fullscreen() && windowedW_ > 0) {
     w = windowedW_;
     h = windowedH_;
@@ -143,7 +143,7 @@ std::string KeyName(SDL_Keycode sym) {
 
 }  // namespace
 
-void Window::PollPlatform() {
+void Window::Step() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {

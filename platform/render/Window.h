@@ -1,11 +1,12 @@
 // Window: the desktop window (SDL2), portrait 540 x 960 by default and resizable, with an OpenGL
-// ES 3.0 context. As an EngineSystem it pumps the window's events in frame step 1: the left mouse
-// button becomes the pointer (y flipped to the bottom-left origin, mapped into the frame when the
-// window letterboxes it, see Letterbox.h), the wheel scrolls, keys go to Input by lower-case name
-// (held until released; "alt+return" with Alt held), focus changes and minimising to
+// ES 3.0 context. As an EngineSystem (slot Window) it pumps the window's events in frame step 1:
+// the left mouse button becomes the pointer (y flipped to the bottom-left origin, mapped into the
+// frame when the window letterboxes it, see Letterbox.h), the wheel scrolls, keys go to Input by
+// lower-case name (held until released; "alt+return" with Alt held), focus changes and
+// minimising to
 // Input::QueueFocus, files dropped on the window to Input::QueueDrop, typed text to
-// Input::QueueText, closing the window sets the engine's quitRequested. Install it BEFORE Input
-// so the events it queues apply in the same frame.
+// Input::QueueText, closing the window sets the engine's quitRequested. Its slot comes before
+// Input's, so the events it queues apply in the same frame.
 // Needs: SDL2, GLES 3. Main thread only.
 #pragma once
 
@@ -34,7 +35,7 @@ class Window : public GlSurface, public EngineSystem {
   static std::unique_ptr<Window> Open(const Options& options, std::string* error = nullptr);
   ~Window() override;
 
-  void PollPlatform() override;
+  void Step() override;
   void MakeCurrent() override;
   void Present(unsigned fbo, int width, int height) override;
   bool isWindow() const override { return true; }
@@ -51,7 +52,7 @@ class Window : public GlSurface, public EngineSystem {
   void SetFullscreen(bool on);
   bool fullscreen() const;
   // The window's size in screen points while not fullscreen (what is worth remembering).
-  void WindowedSize(int& width, int& height) const;
+  void GetWindowedSize(int& width, int& height) const;
   // Resizes the window (points); ignored while fullscreen.
   void Resize(int width, int height);
   // The icon the desktop shows for the window: RGBA, top row first, width * height * 4 bytes.

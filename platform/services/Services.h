@@ -6,13 +6,12 @@
 
 #include <string>
 
-class KeyValueStore;
-class DataFolder;
-class HttpClient;
-
 namespace vt {
 
 class AdNetwork;
+class DataFolder;
+class HttpClient;
+class KeyValueStore;
 
 struct Services {
   static inline KeyValueStore* prefs = nullptr;    // saved progress

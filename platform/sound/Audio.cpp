@@ -4,6 +4,8 @@
 #include "platform/sound/OpenALAudioBackend.h"
 #include "platform/sound/SilentAudioBackend.h"
 
+namespace vt {
+
 namespace {
 std::shared_ptr<AudioBackend> gBackend;
 }
@@ -35,3 +37,5 @@ std::shared_ptr<AudioBackend> Audio::backend() {
 void Audio::SetBackend(std::shared_ptr<AudioBackend> backend) { gBackend = std::move(backend); }
 
 void Audio::Shutdown() { gBackend.reset(); }
+
+}  // namespace vt

@@ -8,6 +8,8 @@
 
 #include "platform/sound/AudioBackend.h"
 
+namespace vt {
+
 class Audio {
  public:
   // Returns true when a real device opened.
@@ -21,3 +23,5 @@ class Audio {
   // Drops the process's reference; the device closes once the last source is gone.
   static void Shutdown();
 };
+
+}  // namespace vt

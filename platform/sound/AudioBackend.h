@@ -9,6 +9,8 @@
 
 #include "platform/sound/AudioVoice.h"
 
+namespace vt {
+
 class AudioSource;
 
 class AudioBackend : public std::enable_shared_from_this<AudioBackend> {
@@ -26,3 +28,5 @@ class AudioBackend : public std::enable_shared_from_this<AudioBackend> {
   // its clocks by it; OpenAL refills streams and retires finished one-shots.
   virtual void Update(double dtUnscaled) = 0;
 };
+
+}  // namespace vt

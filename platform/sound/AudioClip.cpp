@@ -8,7 +8,9 @@
 
 #include "platform/format/AudioFile.h"
 
-using vt::format::AudioInput;
+namespace vt {
+
+using format::AudioInput;
 
 namespace {
 
@@ -269,3 +271,5 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int frequenc
   clip->data = std::move(data);
   return clip;
 }
+
+}  // namespace vt

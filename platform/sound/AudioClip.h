@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace vt {
+
 struct AudioDecodeLimits {
   // Refuse files that would decode to more than this many samples (all channels counted):
   // a small compressed entry must not be able to claim gigabytes. 96 M samples = 192 MB,
@@ -49,3 +51,5 @@ class AudioClip {
 
   size_t memoryBytes() const { return data.size() * sizeof(int16_t); }
 };
+
+}  // namespace vt

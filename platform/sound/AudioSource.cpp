@@ -5,6 +5,8 @@
 
 #include "platform/sound/Audio.h"
 
+namespace vt {
+
 AudioSource::AudioSource() : AudioSource(Audio::backend()) {}
 
 AudioSource::AudioSource(std::shared_ptr<AudioBackend> backend) : backend_(std::move(backend)) {
@@ -38,7 +40,7 @@ void AudioSource::Pause() { voice_->Pause(); }
 void AudioSource::UnPause() { voice_->UnPause(); }
 bool AudioSource::IsPlaying() const { return voice_->IsPlaying(); }
 bool AudioSource::IsPaused() const { return voice_->IsPaused(); }
-double AudioSource::GetTime() const { return voice_->GetTime(); }
+double AudioSource::time() const { return voice_->time(); }
 
 void AudioSource::SetTime(double seconds) {
   if (!clip_) return;
@@ -67,3 +69,5 @@ void AudioSource::SetLoop(bool loop) {
 }
 
 int AudioSource::ActiveOneShots() const { return voice_->ActiveOneShots(); }
+
+}  // namespace vt

@@ -10,6 +10,8 @@
 #include "platform/sound/AudioBackend.h"
 #include "platform/sound/AudioClip.h"
 
+namespace vt {
+
 class AudioSource {
  public:
   static constexpr float kMaxPitch = 3.0f;
@@ -22,7 +24,7 @@ class AudioSource {
 
   // Setting a different clip stops the source; one-shots already sounding play on.
   void SetClip(std::shared_ptr<AudioClip> clip);
-  const std::shared_ptr<AudioClip>& GetClip() const { return clip_; }
+  const std::shared_ptr<AudioClip>& clip() const { return clip_; }
 
   // Plays the clip from its start, also when paused or already playing. No clip: nothing.
   void Play();
@@ -37,17 +39,17 @@ class AudioSource {
   bool IsPlaying() const;  // false while paused or stopped, true while muted
   bool IsPaused() const;
   // Seconds into the clip. After the clip ends (not looping) the source stops at 0.
-  double GetTime() const;
+  double time() const;
   // Seeks; clamped to 0..clip length. While stopped the value is kept, but Play starts at 0.
   void SetTime(double seconds);
 
-  float GetVolume() const { return volume_; }
+  float volume() const { return volume_; }
   void SetVolume(float volume);  // clamped to 0..1
   bool IsMuted() const { return mute_; }
   void SetMute(bool mute);
-  float GetPitch() const { return pitch_; }
+  float pitch() const { return pitch_; }
   void SetPitch(float pitch);  // clamped to 0..kMaxPitch; scales speed and position advance
-  bool GetLoop() const { return loop_; }
+  bool loop() const { return loop_; }
   void SetLoop(bool loop);
 
   int ActiveOneShots() const;                     // one-shots still sounding
@@ -65,3 +67,5 @@ class AudioSource {
   bool loop_ = false;
   int oneShots_ = 0;
 };
+
+}  // namespace vt

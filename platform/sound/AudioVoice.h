@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace vt {
+
 class AudioClip;
 
 class AudioVoice {
@@ -19,10 +21,12 @@ class AudioVoice {
 
   virtual bool IsPlaying() const = 0;  // playing and not paused
   virtual bool IsPaused() const = 0;
-  virtual double GetTime() const = 0;  // seconds into the clip
+  virtual double time() const = 0;  // seconds into the clip
   virtual void SetTime(double seconds) = 0;
   virtual int ActiveOneShots() const = 0;
 
   // The owner's volume, mute, pitch or loop changed; the voice reads them from the owner.
   virtual void SettingsChanged() = 0;
 };
+
+}  // namespace vt

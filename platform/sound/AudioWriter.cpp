@@ -4,6 +4,8 @@
 
 using vt::format::AudioEncoder;
 
+namespace vt {
+
 namespace {
 
 bool Encode(AudioEncoder& enc, const AudioClip& clip, AudioFileFormat format, double quality,
@@ -74,3 +76,5 @@ std::vector<uint8_t> AudioWriter::WriteMemory(const AudioClip& clip, AudioFileFo
   if (!ok) return {};
   return enc->TakeBytes();
 }
+
+}  // namespace vt

@@ -10,7 +10,9 @@
 #include "platform/format/AudioFile.h"
 #include "platform/sound/AudioClip.h"
 
-using vt::format::AudioFileFormat;
+namespace vt {
+
+using format::AudioFileFormat;
 
 class AudioWriter {
  public:
@@ -24,3 +26,5 @@ class AudioWriter {
   static std::vector<uint8_t> WriteMemory(const AudioClip& clip, AudioFileFormat format,
                                           std::string* error = nullptr, double quality = 0.5);
 };
+
+}  // namespace vt

@@ -12,6 +12,8 @@
 #include "platform/sound/AudioClip.h"
 #include "platform/sound/AudioSource.h"
 
+namespace vt {
+
 class OpenALVoice;
 
 namespace {
@@ -119,7 +121,7 @@ class OpenALVoice : public AudioVoice {
   void Play() override {
     if (!source_) return;
     StopStream();
-    clip_ = owner_.GetClip();
+    clip_ = owner_.clip();
     if (!clip_) return;
     nextFrame_ = 0;
     endReached_ = false;
@@ -186,7 +188,7 @@ class OpenALVoice : public AudioVoice {
   bool IsPlaying() const override { return state_ == State::Playing; }
   bool IsPaused() const override { return state_ == State::Paused; }
 
-  double GetTime() const override {
+  double time() const override {
     if (state_ == State::Stopped || !clip_ || queued_.empty()) return storedTime_;
     ALint state = StateOf(source_);
     if (state == AL_STOPPED) {
@@ -217,7 +219,7 @@ class OpenALVoice : public AudioVoice {
         std::clamp<int64_t>(static_cast<int64_t>(seconds * clip_->frequency), 0, clip_->samples);
     endReached_ = false;
     if (nextFrame_ >= clip_->samples) {
-      if (owner_.GetLoop()) {
+      if (owner_.loop()) {
         nextFrame_ = 0;
       } else {
         // Seeking to the very end finishes the clip at the next Update, as the silent clock does.
@@ -246,7 +248,7 @@ class OpenALVoice : public AudioVoice {
       if (slot.owner == this) ApplySettings(slot.source, slot.scale);
     }
     // Loop switched on after the stream already queued the clip's end: carry on from the start.
-    if (owner_.GetLoop() && endReached_ && state_ != State::Stopped) {
+    if (owner_.loop() && endReached_ && state_ != State::Stopped) {
       endReached_ = false;
       nextFrame_ = 0;
     }
@@ -283,10 +285,10 @@ class OpenALVoice : public AudioVoice {
   };
 
   void ApplySettings(ALuint source, float scale) {
-    float gain = owner_.IsMuted() ? 0.0f : owner_.GetVolume() * scale;
+    float gain = owner_.IsMuted() ? 0.0f : owner_.volume() * scale;
     alSourcef(source, AL_GAIN, gain);
     // OpenAL cannot hold a source still through pitch; a tiny rate comes closest.
-    alSourcef(source, AL_PITCH, std::max(owner_.GetPitch(), 0.001f));
+    alSourcef(source, AL_PITCH, std::max(owner_.pitch(), 0.001f));
   }
 
   void Fill() {
@@ -303,7 +305,7 @@ class OpenALVoice : public AudioVoice {
       queued_.push_back({nextFrame_, frames});
       nextFrame_ += frames;
       if (nextFrame_ >= clip_->samples) {
-        if (owner_.GetLoop()) {
+        if (owner_.loop()) {
           nextFrame_ = 0;
         } else {
           endReached_ = true;
@@ -420,3 +422,5 @@ void OpenALAudioBackend::Update(double) {
 }
 
 const std::string& OpenALAudioBackend::deviceName() const { return impl_->deviceName; }
+
+}  // namespace vt

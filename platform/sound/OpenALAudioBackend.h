@@ -10,6 +10,8 @@
 
 #include "platform/sound/AudioBackend.h"
 
+namespace vt {
+
 class OpenALAudioBackend : public AudioBackend {
  public:
   static constexpr int kOneShotSources = 16;
@@ -33,3 +35,5 @@ class OpenALAudioBackend : public AudioBackend {
   OpenALAudioBackend();
   std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace vt

@@ -5,6 +5,8 @@
 
 #include "platform/sound/AudioSource.h"
 
+namespace vt {
+
 class SilentVoice : public AudioVoice {
  public:
   SilentVoice(std::shared_ptr<SilentAudioBackend> backend, const AudioSource& owner)
@@ -40,13 +42,13 @@ class SilentVoice : public AudioVoice {
 
   bool IsPlaying() const override { return playing_ && !paused_; }
   bool IsPaused() const override { return playing_ && paused_; }
-  double GetTime() const override { return position_; }
+  double time() const override { return position_; }
   void SetTime(double seconds) override { position_ = seconds; }
   int ActiveOneShots() const override { return static_cast<int>(oneShots_.size()); }
   void SettingsChanged() override {}
 
   void Advance(double dt) {
-    double step = dt * owner_.GetPitch();
+    double step = dt * owner_.pitch();
     if (!pauseOneShots_) {
       for (double& remaining : oneShots_) remaining -= step;
       oneShots_.erase(
@@ -54,7 +56,7 @@ class SilentVoice : public AudioVoice {
           oneShots_.end());
     }
     if (!playing_ || paused_) return;
-    const auto& clip = owner_.GetClip();
+    const auto& clip = owner_.clip();
     double length = clip ? static_cast<double>(clip->length) : 0.0;
     if (length <= 0.0) {
       playing_ = false;
@@ -63,7 +65,7 @@ class SilentVoice : public AudioVoice {
     }
     position_ += step;
     if (position_ >= length) {
-      if (owner_.GetLoop()) {
+      if (owner_.loop()) {
         position_ = std::fmod(position_, length);
       } else {
         playing_ = false;
@@ -97,3 +99,5 @@ void SilentAudioBackend::Register(SilentVoice* voice) { voices_.push_back(voice)
 void SilentAudioBackend::Unregister(SilentVoice* voice) {
   voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
 }
+
+}  // namespace vt

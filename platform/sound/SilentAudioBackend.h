@@ -10,6 +10,8 @@
 
 #include "platform/sound/AudioBackend.h"
 
+namespace vt {
+
 class SilentVoice;
 
 class SilentAudioBackend : public AudioBackend {
@@ -30,3 +32,5 @@ class SilentAudioBackend : public AudioBackend {
  private:
   std::vector<SilentVoice*> voices_;
 };
+
+}  // namespace vt

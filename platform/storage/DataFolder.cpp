@@ -13,6 +13,8 @@
 
 #include "platform/storage/StorageLog.h"
 
+namespace vt {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -248,3 +250,5 @@ bool DataFolder::WriteFile(std::string_view name, const std::vector<std::uint8_t
 bool DataFolder::WriteText(std::string_view name, std::string_view text) const {
   return WriteFile(name, text.data(), text.size());
 }
+
+}  // namespace vt

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vt {
+
 class DataFolder {
  public:
   // Name of the folder under the user's data home.
@@ -70,3 +72,5 @@ class DataFolder {
  private:
   std::filesystem::path root;
 };
+
+}  // namespace vt

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vt {
+
 class KeyValueStore {
  public:
   virtual ~KeyValueStore() = default;
@@ -27,3 +29,5 @@ class KeyValueStore {
   // Removes every key (the first-open reset).
   virtual bool DeleteAll() = 0;
 };
+
+}  // namespace vt

@@ -1,5 +1,7 @@
 #include "platform/storage/MemoryKeyValueStore.h"
 
+namespace vt {
+
 std::int32_t MemoryKeyValueStore::GetInt(const std::string& key, std::int32_t defaultValue) {
   auto it = values.find(key);
   return it == values.end() ? defaultValue : it->second;
@@ -21,3 +23,5 @@ bool MemoryKeyValueStore::DeleteAll() {
   values.clear();
   return true;
 }
+
+}  // namespace vt

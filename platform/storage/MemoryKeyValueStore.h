@@ -6,6 +6,8 @@
 
 #include "platform/storage/KeyValueStore.h"
 
+namespace vt {
+
 class MemoryKeyValueStore : public KeyValueStore {
  public:
   std::int32_t GetInt(const std::string& key, std::int32_t defaultValue = 0) override;
@@ -17,3 +19,5 @@ class MemoryKeyValueStore : public KeyValueStore {
   // Every key and value, in key order; for test assertions.
   std::map<std::string, std::int32_t> values;
 };
+
+}  // namespace vt

@@ -9,6 +9,8 @@
 #include "platform/storage/MemoryKeyValueStore.h"
 #include "platform/storage/StorageLog.h"
 
+namespace vt {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -231,3 +233,5 @@ bool SqliteKeyValueStore::DeleteKey(const std::string& key) {
 bool SqliteKeyValueStore::DeleteAll() {
   return Step(kDeleteAll, nullptr, nullptr, nullptr, nullptr);
 }
+
+}  // namespace vt

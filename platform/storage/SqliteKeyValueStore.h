@@ -16,9 +16,12 @@
 
 #include "platform/storage/KeyValueStore.h"
 
-class DataFolder;
 struct sqlite3;
 struct sqlite3_stmt;
+
+namespace vt {
+
+class DataFolder;
 
 class SqliteKeyValueStore : public KeyValueStore {
  public:
@@ -62,3 +65,5 @@ class SqliteKeyValueStore : public KeyValueStore {
   sqlite3* db = nullptr;
   sqlite3_stmt* statements[5] = {};
 };
+
+}  // namespace vt

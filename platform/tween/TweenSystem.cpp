@@ -1,49 +1,14 @@
 #include "platform/tween/TweenSystem.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace vt {
 
-namespace {
-
-std::unordered_map<Engine*, TweenSystem*>& Registry() {
-  static std::unordered_map<Engine*, TweenSystem*> systems;
-  return systems;
-}
-
-// The engine has no slot for systems it owns, so the system's lifetime is tied to the engine's
-// through a scene builder registered under a name nothing loads: the engine deletes its builders
-// after its objects (whose OnObjectDestroyed the system still sees), and the builder's captured
-// holder then deletes the system. This keeps a test's new engine at a reused address from ever
-// meeting the previous engine's tweens.
-constexpr const char* kLifetimeScene =
-    "\x1f"
-    "vt.tween.system";
-
-struct Holder {
-  Engine* engine;
-  TweenSystem* system;
-  Holder(Engine* e, TweenSystem* s) : engine(e), system(s) {}
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
-  ~Holder() {
-    Registry().erase(engine);
-    delete system;
-  }
-};
-
-}  // namespace
-
 TweenSystem& TweenSystem::Of(Engine& engine) {
-  auto& reg = Registry();
-  if (auto it = reg.find(&engine); it != reg.end()) return *it->second;
-  auto* sys = new TweenSystem(engine);
-  reg[&engine] = sys;
-  engine.AddSystem(sys);
-  auto holder = std::make_shared<Holder>(&engine, sys);
-  engine.RegisterScene(kLifetimeScene, [holder](Engine&) {});
-  return *sys;
+  // The engine owns it and deletes it after its objects (whose OnObjectDestroyed it still sees),
+  // so a test's new engine at a reused address never meets the previous engine's tweens.
+  if (TweenSystem* s = engine.Find<TweenSystem>(Slot::Tweens)) return *s;
+  return engine.Add(std::unique_ptr<TweenSystem>(new TweenSystem(engine)), Slot::Tweens);
 }
 
 TweenSystem* TweenSystem::Current() {
@@ -59,7 +24,9 @@ void TweenSystem::Add(std::shared_ptr<detail::TweenCore> core) {
   if (core) tweens_.push_back(std::move(core));
 }
 
-void TweenSystem::StepTweens(float dt, float unscaledDt) {
+void TweenSystem::Step() { Advance(Time::deltaTime, Time::unscaledDeltaTime); }
+
+void TweenSystem::Advance(float dt, float unscaledDt) {
   stepping_ = true;
   // Only the tweens that existed when the step began: those created by callbacks start next frame.
   // Raw pointers are safe here: nothing is erased before Compact().

@@ -1,10 +1,10 @@
-// TweenSystem: advances every running tween of one engine in frame step 7 (StepTweens), by scaled
+// TweenSystem: advances every running tween of one engine in the frame's Tweens phase, by scaled
 // time (or unscaled, per tween). Tweens created before the step (in Update, routines, triggers)
 // take their first step in it; tweens created inside it (by callbacks) wait for the next frame.
 // Tweens whose owner object is destroyed are killed without completion.
 //
-// One system per engine, created on first use and deleted with the engine; game code never
-// touches it directly (Tweens:: and the DO... helpers find it through Engine::current()).
+// One system per engine, created on first use and owned by the engine (slot Tweens); game code
+// never touches it directly (Tweens:: and the DO... helpers find it through Engine::current()).
 #pragma once
 
 #include <cstddef>
@@ -40,7 +40,9 @@ class TweenSystem : public EngineSystem {
   // what a seeded run draws.
   std::mt19937& random() { return random_; }
 
-  void StepTweens(float dt, float unscaledDt) override;
+  void Step() override;
+  // One step: `dt` scaled seconds, `unscaledDt` for tweens that ignore the time scale.
+  void Advance(float dt, float unscaledDt);
   void OnObjectDestroyed(GameObject* obj) override;
 
   Engine& engine() const { return engine_; }

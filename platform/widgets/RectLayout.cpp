@@ -38,7 +38,7 @@ UiRect RectLayout::rect() const {
   return UiRect{-pivot * sizeDelta, (Vec2(1.f) - pivot) * sizeDelta};
 }
 
-Vec2 RectLayout::GetCanvasPosition() const {
+Vec2 RectLayout::canvasPosition() const {
   UiGeometry g;
   if (!UiTree::Resolve(gameObject, g)) return anchoredPosition();
   Vec4 p = g.toCanvas * Vec4(0.f, 0.f, 0.f, 1.f);

@@ -34,7 +34,7 @@ class RectLayout : public Component {
   // The pivot's position in its canvas's units (origin at the canvas centre, y up). Transform
   // world positions do not include anchors, so code that moves one element onto another's spot
   // (coins flying to a counter) uses these.
-  Vec2 GetCanvasPosition() const;
+  Vec2 canvasPosition() const;
   void SetCanvasPosition(Vec2 p);
 };
 

@@ -158,7 +158,7 @@ void UiSystem::MoveFocus(int step) {
   }
 }
 
-void UiSystem::PollPlatform() {
+void UiSystem::Step() {
   UpdateLayouts();
   Vec2 pos = Input::mousePosition();
   float dt = Time::unscaledDeltaTime > 0.f ? Time::unscaledDeltaTime : 1.f / 60.f;

@@ -1,13 +1,13 @@
-// UiSystem: the interface's per-frame service. Installed as an EngineSystem after Input, so that
-// in frame step 1 it sees this frame's pointer state: it applies the vertical layouts, turns
+// UiSystem: the interface's per-frame service. An EngineSystem in slot Interface, after Input, so
+// that in frame step 1 it sees this frame's pointer state: it applies the vertical layouts, turns
 // pointer presses and releases into button clicks, drags scroll lists and lets them coast, and
 // scrolls them by the mouse wheel and Page Up / Page Down. It
 // also answers the questions the renderer and the automation driver ask: what is under a screen
 // point, whether a button would take a click, where an element's centre is on screen, and the
 // interface's draw list for this frame. Works without any window or graphics context.
 //
-//   Input input;  UiSystem ui;
-//   engine.AddSystem(&input);  engine.AddSystem(&ui);  // order matters: Input first
+//   engine.Add(std::make_unique<Input>(), Slot::Input);
+//   engine.Add(std::make_unique<UiSystem>(), Slot::Interface);
 //
 // Needs: Input, the widgets. Main thread only; the state is static (one interface per process).
 #pragma once
@@ -35,7 +35,7 @@ class UiSystem : public EngineSystem {
   static inline float dragThreshold = 10.f;  // pixels of travel before a press becomes a drag
   static inline float wheelStep = 150.f;     // canvas units a list moves per wheel notch
 
-  void PollPlatform() override;
+  void Step() override;
   void OnObjectDestroyed(GameObject* obj) override;
 
   static void UpdateLayouts();

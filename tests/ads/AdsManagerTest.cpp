@@ -33,7 +33,7 @@ class AdsManagerTest : public ::testing::Test {
     AdsManager::isAcceptAdOpen = true;
     net = std::make_unique<SimulatedAdNetwork>(11);
     engine = std::make_unique<Engine>();
-    engine->AddSystem(&input);
+    engine->Add(std::make_unique<vt::Input>(), vt::Slot::Input);
     net->Attach(*engine);
     GameObject* obj = engine->CreateObject("AdsManager");
     ads = obj->AddComponent<AdsManager>();
@@ -101,7 +101,6 @@ class AdsManagerTest : public ::testing::Test {
     calls.clear();
   }
 
-  Input input;
   std::unique_ptr<SimulatedAdNetwork> net;
   std::unique_ptr<Engine> engine;
   AdsManager* ads = nullptr;

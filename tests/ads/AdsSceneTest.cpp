@@ -36,8 +36,8 @@ class AdsSceneTest : public ::testing::Test {
     UiSystem::Reset();
     AutomationRegistry::Get().Clear();
     engine = std::make_unique<Engine>();
-    engine->AddSystem(&input);
-    engine->AddSystem(&ui);
+    engine->Add(std::make_unique<vt::Input>(), vt::Slot::Input);
+    engine->Add(std::make_unique<vt::UiSystem>(), vt::Slot::Interface);
   }
   void Build() {
     ctx.engine = engine.get();
@@ -60,8 +60,6 @@ class AdsSceneTest : public ::testing::Test {
     return b && UiSystem::IsClickable(*b);
   }
 
-  Input input;
-  UiSystem ui;
   std::unique_ptr<Engine> engine;
   SceneContext ctx;
 };

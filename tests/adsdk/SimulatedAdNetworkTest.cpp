@@ -467,6 +467,31 @@ TEST(SimulatedAdNetwork, RunOnMainLoopFromTheNetworkThread) {
   }
 }
 
+// The engine may go before the network (the app drops its engine first): the network hears of it,
+// leaves the frame and runs main-loop actions at its own Advance again, never posting to the
+// engine that is gone. A network that goes first takes its hook out of the engine's frame.
+TEST(SimulatedAdNetwork, EitherTheEngineOrTheNetworkMayGoFirst) {
+  SimulatedAdNetwork net;
+  {
+    Engine engine;
+    net.Attach(engine);
+    engine.Step(Engine::kHeadlessStep);
+  }
+  std::atomic<int> ran{0};
+  net.Initialize([&] { net.RunOnMainLoop([&] { ++ran; }); });
+  AdvanceUntil(net, [&] { return ran.load() == 1; });
+  EXPECT_EQ(ran.load(), 1);
+
+  Engine engine;
+  {
+    SimulatedAdNetwork shortLived;
+    shortLived.Attach(engine);
+    EXPECT_NE(engine.Find<EngineSystem>(Slot::AdNetwork), nullptr);
+  }
+  EXPECT_EQ(engine.Find<EngineSystem>(Slot::AdNetwork), nullptr);
+  engine.Step(Engine::kHeadlessStep);
+}
+
 // WaitIdle returns only after a running callback has finished, and may be called from one.
 TEST(SimulatedAdNetwork, WaitIdleWaitsForARunningCallback) {
   SimulatedAdNetwork net;
@@ -601,12 +626,10 @@ TEST(AdsCommand, ArgumentsAndEffects) {
 // button closes it.
 TEST(SimulatedAdScreen, CoversTheGameAndClosesThroughItsButton) {
   Engine engine;
-  Input input;
-  UiSystem ui;
   Input::Reset();
   UiSystem::Reset();
-  engine.AddSystem(&input);
-  engine.AddSystem(&ui);
+  engine.Add(std::make_unique<vt::Input>(), vt::Slot::Input);
+  engine.Add(std::make_unique<vt::UiSystem>(), vt::Slot::Interface);
   SimulatedAdNetwork net;
   net.Attach(engine);
 

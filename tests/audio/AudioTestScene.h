@@ -18,34 +18,35 @@
 
 namespace audiotest {
 
-// Advances every source's clock with the frame just played, like the app's service pump.
+// Advances every source's clock with the frame just played, like the app's audio clock (slot
+// Audio).
 class AudioClock : public vt::EngineSystem {
  public:
-  void Render() override { Audio::Update(vt::Time::unscaledDeltaTime); }
+  void Step() override { vt::Audio::Update(vt::Time::unscaledDeltaTime); }
 };
 
 // A silent clip of `seconds` at a low rate: long enough for any cycle, small in memory.
-inline std::shared_ptr<AudioClip> SilentClip(float seconds, const std::string& name = "clip") {
+inline std::shared_ptr<vt::AudioClip> SilentClip(float seconds, const std::string& name = "clip") {
   const int rate = 1000;
-  return AudioClip::FromSamples(name, rate, 1,
-                                std::vector<int16_t>(static_cast<std::size_t>(seconds * rate), 0));
+  return vt::AudioClip::FromSamples(
+      name, rate, 1, std::vector<int16_t>(static_cast<std::size_t>(seconds * rate), 0));
 }
 
 class AudioScene : public ::testing::Test {
  protected:
   void SetUp() override {
     vt::Time::Reset();
-    Audio::SetBackend(SilentAudioBackend::Create());
+    vt::Audio::SetBackend(vt::SilentAudioBackend::Create());
     engine = std::make_unique<vt::Engine>();
-    engine->AddSystem(&clock);
+    engine->Add(std::make_unique<AudioClock>(), vt::Slot::Audio);
   }
   void TearDown() override {
     engine.reset();
     vt::Time::Reset();
-    Audio::Shutdown();
+    vt::Audio::Shutdown();
   }
 
-  AudioSource* MakeSource(vt::GameObject* owner) {
+  vt::AudioSource* MakeSource(vt::GameObject* owner) {
     return &engine->CreateObject("aSource", owner)->AddComponent<AudioSourceComponent>()->source;
   }
   void Frames(int n) {
@@ -55,7 +56,6 @@ class AudioScene : public ::testing::Test {
   static int FramesFor(double seconds) { return static_cast<int>(seconds * 60.0 + 0.5); }
   void Seconds(double s) { Frames(FramesFor(s)); }
 
-  AudioClock clock;
   std::unique_ptr<vt::Engine> engine;
 };
 

@@ -21,16 +21,16 @@ class MusicManagerTest : public AudioScene {
   }
 
   MusicManager* music = nullptr;
-  AudioSource* source = nullptr;
-  std::shared_ptr<AudioClip> song;
+  vt::AudioSource* source = nullptr;
+  std::shared_ptr<vt::AudioClip> song;
 };
 
 TEST_F(MusicManagerTest, LoadMusicPutsTheSongInSilentlyWithoutPlaying) {
   auto other = SilentClip(10.f, "other");
   music->LoadMusic(other);
   EXPECT_EQ(music->SongPlay, other);
-  EXPECT_EQ(source->GetClip(), other);
-  EXPECT_FLOAT_EQ(source->GetVolume(), 0.f);
+  EXPECT_EQ(source->clip(), other);
+  EXPECT_FLOAT_EQ(source->volume(), 0.f);
   Frames(10);
   EXPECT_FALSE(source->IsPlaying());
 }
@@ -38,28 +38,28 @@ TEST_F(MusicManagerTest, LoadMusicPutsTheSongInSilentlyWithoutPlaying) {
 TEST_F(MusicManagerTest, PreviewCycleRisesHoldsFallsAndRewindsEverySixteenSeconds) {
   music->MainMusic_Play();
   EXPECT_TRUE(source->IsPlaying());
-  EXPECT_FLOAT_EQ(source->GetVolume(), 0.f);
+  EXPECT_FLOAT_EQ(source->volume(), 0.f);
 
   Frames(90);  // 1.5 s: halfway up the default (out-quad) fade
-  EXPECT_NEAR(source->GetVolume(), 0.75f, 0.01f);
+  EXPECT_NEAR(source->volume(), 0.75f, 0.01f);
   Frames(91);  // 3 s (and a frame, past the float sum of the steps)
-  EXPECT_FLOAT_EQ(source->GetVolume(), 1.f);
+  EXPECT_FLOAT_EQ(source->volume(), 1.f);
   Frames(597);  // nearly 13 s: the end of the hold
-  EXPECT_FLOAT_EQ(source->GetVolume(), 1.f);
-  EXPECT_NEAR(source->GetTime(), 778.0 / 60.0, 1e-3);
+  EXPECT_FLOAT_EQ(source->volume(), 1.f);
+  EXPECT_NEAR(source->time(), 778.0 / 60.0, 1e-3);
   Frames(92);  // 14.5 s: halfway down
-  EXPECT_NEAR(source->GetVolume(), 0.25f, 0.01f);
+  EXPECT_NEAR(source->volume(), 0.25f, 0.01f);
   Frames(85);  // 15.92 s: the clip has played on through the whole cycle
-  EXPECT_NEAR(source->GetTime(), 955.0 / 60.0, 1e-3);
-  EXPECT_GT(source->GetVolume(), 0.f);
+  EXPECT_NEAR(source->time(), 955.0 / 60.0, 1e-3);
+  EXPECT_GT(source->volume(), 0.f);
 
   Frames(7);  // just past 16 s: back to the start of the clip, the next cycle rising from 0
-  EXPECT_LT(source->GetTime(), 0.1);
+  EXPECT_LT(source->time(), 0.1);
   EXPECT_TRUE(source->IsPlaying());
-  EXPECT_LT(source->GetVolume(), 0.05f);
+  EXPECT_LT(source->volume(), 0.05f);
   Frames(180);
-  EXPECT_FLOAT_EQ(source->GetVolume(), 1.f);
-  EXPECT_NEAR(source->GetTime(), 3.0 + 2.0 / 60.0, 0.05);
+  EXPECT_FLOAT_EQ(source->volume(), 1.f);
+  EXPECT_NEAR(source->time(), 3.0 + 2.0 / 60.0, 0.05);
 }
 
 TEST_F(MusicManagerTest, StopEndsTheLoopAndFadesOutLinearlyInAQuarterSecond) {
@@ -67,15 +67,15 @@ TEST_F(MusicManagerTest, StopEndsTheLoopAndFadesOutLinearlyInAQuarterSecond) {
   Seconds(5);
   music->MainMusic_Stop();
   Frames(6);  // 0.1 s of 0.25 s, linear
-  EXPECT_NEAR(source->GetVolume(), 0.6f, 0.01f);
+  EXPECT_NEAR(source->volume(), 0.6f, 0.01f);
   EXPECT_TRUE(source->IsPlaying());
   Frames(10);
   EXPECT_FALSE(source->IsPlaying());
-  EXPECT_FLOAT_EQ(source->GetVolume(), 0.f);
+  EXPECT_FLOAT_EQ(source->volume(), 0.f);
   // The loop is over: no fade-in comes back, no cycle restarts the clip.
   Seconds(20);
   EXPECT_FALSE(source->IsPlaying());
-  EXPECT_FLOAT_EQ(source->GetVolume(), 0.f);
+  EXPECT_FLOAT_EQ(source->volume(), 0.f);
 }
 
 TEST_F(MusicManagerTest, PlayMusicCutsOffAStopFadeStillRunning) {
@@ -84,12 +84,12 @@ TEST_F(MusicManagerTest, PlayMusicCutsOffAStopFadeStillRunning) {
   music->MainMusic_Stop();
   Frames(6);
   music->PlayMusic();
-  EXPECT_FLOAT_EQ(source->GetVolume(), 1.f);
-  EXPECT_DOUBLE_EQ(source->GetTime(), 0.0);
+  EXPECT_FLOAT_EQ(source->volume(), 1.f);
+  EXPECT_DOUBLE_EQ(source->time(), 0.0);
   Frames(30);  // past the moment the cut-off fade would have stopped the source
   EXPECT_TRUE(source->IsPlaying());
-  EXPECT_FLOAT_EQ(source->GetVolume(), 1.f);
-  EXPECT_NEAR(source->GetTime(), 0.5, 1e-3);
+  EXPECT_FLOAT_EQ(source->volume(), 1.f);
+  EXPECT_NEAR(source->time(), 0.5, 1e-3);
 }
 
 TEST_F(MusicManagerTest, PlayMusicTiesTheGameClockToThePitch) {
@@ -97,10 +97,10 @@ TEST_F(MusicManagerTest, PlayMusicTiesTheGameClockToThePitch) {
   music->PlayMusic();
   EXPECT_FLOAT_EQ(vt::Time::timeScale, 1.5f);
   Frames(60);
-  EXPECT_NEAR(source->GetTime(), 1.5, 1e-3);
+  EXPECT_NEAR(source->time(), 1.5, 1e-3);
   EXPECT_NEAR(vt::Time::time, 1.5, 1e-3);  // scaled game time runs with the song
   music->ResetMusic();
-  EXPECT_FLOAT_EQ(source->GetPitch(), 1.f);
+  EXPECT_FLOAT_EQ(source->pitch(), 1.f);
   EXPECT_FLOAT_EQ(vt::Time::timeScale, 1.f);
 }
 
@@ -108,16 +108,16 @@ TEST_F(MusicManagerTest, PauseAndResumeContinueExactlyWhereTheSongStopped) {
   music->PlayMusic();
   Frames(120);
   music->PauseMusic(true);
-  const double at = source->GetTime();
+  const double at = source->time();
   EXPECT_NEAR(at, 2.0, 1e-3);
   Frames(180);
   EXPECT_TRUE(source->IsPaused());
-  EXPECT_DOUBLE_EQ(source->GetTime(), at);
+  EXPECT_DOUBLE_EQ(source->time(), at);
   music->PauseMusic(false);
   EXPECT_TRUE(source->IsPlaying());
-  EXPECT_DOUBLE_EQ(source->GetTime(), at);
+  EXPECT_DOUBLE_EQ(source->time(), at);
   Frames(60);
-  EXPECT_NEAR(source->GetTime(), at + 1.0, 1e-6);
+  EXPECT_NEAR(source->time(), at + 1.0, 1e-6);
 }
 
 TEST_F(MusicManagerTest, MutedPreviewAndRunSongKeepAdvancing) {
@@ -126,20 +126,20 @@ TEST_F(MusicManagerTest, MutedPreviewAndRunSongKeepAdvancing) {
   Seconds(5);
   EXPECT_TRUE(source->IsMuted());
   EXPECT_TRUE(source->IsPlaying());
-  EXPECT_NEAR(source->GetTime(), 5.0, 1e-3);
-  EXPECT_FLOAT_EQ(source->GetVolume(), 1.f);  // the cycle went on under the mute
+  EXPECT_NEAR(source->time(), 5.0, 1e-3);
+  EXPECT_FLOAT_EQ(source->volume(), 1.f);  // the cycle went on under the mute
   music->VolumeMute(false);
   EXPECT_FALSE(source->IsMuted());
-  EXPECT_NEAR(source->GetTime(), 5.0, 1e-3);
+  EXPECT_NEAR(source->time(), 5.0, 1e-3);
 
   music->VolumeMute(true);
   music->PlayMusic();
   Frames(60);
   EXPECT_TRUE(source->IsPlaying());
-  EXPECT_NEAR(source->GetTime(), 1.0, 1e-3);
+  EXPECT_NEAR(source->time(), 1.0, 1e-3);
   music->VolumeMute(false);
-  EXPECT_FLOAT_EQ(source->GetVolume(), 1.f);
-  EXPECT_NEAR(source->GetTime(), 1.0, 1e-3);
+  EXPECT_FLOAT_EQ(source->volume(), 1.f);
+  EXPECT_NEAR(source->time(), 1.0, 1e-3);
 }
 
 TEST_F(MusicManagerTest, ReturnAfterACrashStartsThePreviewFromTheClipStart) {
@@ -149,8 +149,8 @@ TEST_F(MusicManagerTest, ReturnAfterACrashStartsThePreviewFromTheClipStart) {
   Seconds(3);
   music->MainMusic_Play();
   EXPECT_TRUE(source->IsPlaying());
-  EXPECT_DOUBLE_EQ(source->GetTime(), 0.0);
-  EXPECT_FLOAT_EQ(source->GetVolume(), 0.f);
+  EXPECT_DOUBLE_EQ(source->time(), 0.0);
+  EXPECT_FLOAT_EQ(source->volume(), 0.f);
 }
 
 TEST_F(MusicManagerTest, PlayingThePreviewAgainReplacesTheOldLoopAndItsStop) {
@@ -161,18 +161,18 @@ TEST_F(MusicManagerTest, PlayingThePreviewAgainReplacesTheOldLoopAndItsStop) {
   music->MainMusic_Play();  // back in the menu before the stop fade ended
   Seconds(4);
   EXPECT_TRUE(source->IsPlaying());
-  EXPECT_FLOAT_EQ(source->GetVolume(), 1.f);
-  EXPECT_NEAR(source->GetTime(), 4.0, 1e-3);
+  EXPECT_FLOAT_EQ(source->volume(), 1.f);
+  EXPECT_NEAR(source->time(), 4.0, 1e-3);
 }
 
 TEST_F(MusicManagerTest, MusicWinFadesOutInOneSecondAndStops) {
   music->PlayMusic();
   music->MusicWin();
   Frames(30);
-  EXPECT_NEAR(source->GetVolume(), 0.5f, 0.01f);
+  EXPECT_NEAR(source->volume(), 0.5f, 0.01f);
   Frames(35);
   EXPECT_FALSE(source->IsPlaying());
-  EXPECT_FLOAT_EQ(source->GetVolume(), 0.f);
+  EXPECT_FLOAT_EQ(source->volume(), 0.f);
 }
 
 TEST_F(MusicManagerTest, WithoutASourceEveryOperationLogsAndDoesNothing) {

@@ -29,7 +29,7 @@ class SfxManagerTest : public AudioScene {
   }
 
   SfxManager* sfx = nullptr;
-  AudioSource* source = nullptr;
+  vt::AudioSource* source = nullptr;
 };
 
 struct SoundCase {
@@ -157,10 +157,10 @@ TEST_F(SfxManagerTest, AnEffectPlayerMadeWhileEffectsAreOffStartsMuted) {
 
 TEST_F(SfxManagerTest, IsSetSfxSwitchesThroughTheVolume) {
   EXPECT_FALSE(sfx->isSetSFX());
-  EXPECT_FLOAT_EQ(source->GetVolume(), 0.f);
+  EXPECT_FLOAT_EQ(source->volume(), 0.f);
   EXPECT_FALSE(source->IsMuted());
   EXPECT_TRUE(sfx->isSetSFX());
-  EXPECT_FLOAT_EQ(source->GetVolume(), 1.f);
+  EXPECT_FLOAT_EQ(source->volume(), 1.f);
 }
 
 }  // namespace

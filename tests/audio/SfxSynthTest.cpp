@@ -57,7 +57,7 @@ TEST(SfxSynthTest, FillGivesTheEffectPlayerEveryClip) {
       &sfx.Finish,          &sfx.Glass,     &sfx.StarEnd,    &sfx.ScoreUp,       &sfx.StarLine,
       &sfx.BallDrop,        &sfx.EndGame,   &sfx.ModeOn,     &sfx.Luckydone,     &sfx.CountStart,
       &sfx.CountEnd,        &sfx.HitCube,   &sfx.clipPopWin, &sfx.clipCountScore};
-  std::set<const AudioClip*> distinct;
+  std::set<const vt::AudioClip*> distinct;
   for (const auto* c : all) {
     ASSERT_TRUE(*c);
     distinct.insert(c->get());

@@ -181,7 +181,7 @@ TEST(Boot, BrokenCatalogStillFinishesTheBootWithAnEmptyList) {
         scene.engine, [] { return LOADOPEN::instance == nullptr; }, 400, 0))
         << what;
     EXPECT_TRUE(DataManager::listLevels.empty()) << what;
-    EXPECT_TRUE(contentkit::LogHas(Log::Drain(), "catalog")) << what;
+    EXPECT_TRUE(contentkit::LogHas(vt::Log::Drain(), "catalog")) << what;
   }
 }
 

@@ -15,18 +15,18 @@ namespace {
 class ScreenAdaptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Screen::Reset();
-    AddressOpener::Reset();
+    vt::Screen::Reset();
+    vt::AddressOpener::Reset();
     UiTablet::isTablet = false;
   }
   void TearDown() override {
-    Screen::Reset();
-    AddressOpener::Reset();
+    vt::Screen::Reset();
+    vt::AddressOpener::Reset();
     UiTablet::isTablet = false;
   }
   void SetScreen(const std::string& size, const std::string& safe = "") {
     std::string error;
-    ASSERT_TRUE(Screen::Configure(size, safe, &error)) << error;
+    ASSERT_TRUE(vt::Screen::Configure(size, safe, &error)) << error;
   }
   // A canvas as a builder makes it: scaler first, with the scene's weight, then the adapter.
   vt::Canvas* MakeCanvas() {
@@ -110,9 +110,9 @@ TEST_F(ScreenAdaptTest, StoreAndPolicyLinksOpenTheirAddresses) {
   EXPECT_EQ(GameManager::instance, gm);
   gm->RateClick();
   gm->PolicyClick();
-  ASSERT_EQ(AddressOpener::opened().size(), 2u);
-  EXPECT_EQ(AddressOpener::opened()[0], "market://details?id=com.zandrel.velotunnel");
+  ASSERT_EQ(vt::AddressOpener::opened().size(), 2u);
+  EXPECT_EQ(vt::AddressOpener::opened()[0], "market://details?id=com.zandrel.velotunnel");
   // The settings panel builds the same address from the same fields.
-  EXPECT_EQ(AddressOpener::opened()[0], gm->Pack + gm->idRate);
-  EXPECT_EQ(AddressOpener::opened()[1], vt::Services::policyUrl);
+  EXPECT_EQ(vt::AddressOpener::opened()[0], gm->Pack + gm->idRate);
+  EXPECT_EQ(vt::AddressOpener::opened()[1], vt::Services::policyUrl);
 }

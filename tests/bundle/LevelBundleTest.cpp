@@ -22,7 +22,7 @@ class LevelFile : public ::testing::Test {
  protected:
   void SetUp() override {
     song = testaudio::Song(1.0);
-    ogg = AudioWriter::WriteMemory(*song, AudioFileFormat::OggVorbis);
+    ogg = vt::AudioWriter::WriteMemory(*song, vt::AudioFileFormat::OggVorbis);
     ASSERT_FALSE(ogg.empty());
     path = dir.File("datalevel_3");
     std::string err;
@@ -31,7 +31,7 @@ class LevelFile : public ::testing::Test {
   }
 
   TempDir dir;
-  std::shared_ptr<AudioClip> song;
+  std::shared_ptr<vt::AudioClip> song;
   std::vector<uint8_t> ogg;
   std::string path;
   std::vector<uint8_t> zipBytes;
@@ -39,7 +39,7 @@ class LevelFile : public ::testing::Test {
 
 TEST_F(LevelFile, LoadsSongAndChartByExactNameAndKeepsThemAfterClose) {
   std::string error;
-  auto bundle = LevelBundle::OpenFile(path, &error);
+  auto bundle = vt::LevelBundle::OpenFile(path, &error);
   ASSERT_TRUE(bundle) << error;
   EXPECT_TRUE(bundle->Contains("song_3"));
   EXPECT_TRUE(bundle->Contains("level_3"));
@@ -69,7 +69,7 @@ TEST_F(LevelFile, LoadsSongAndChartByExactNameAndKeepsThemAfterClose) {
 
 TEST_F(LevelFile, OpensFromMemoryTheSameWay) {
   std::string error;
-  auto bundle = LevelBundle::OpenMemory(zipBytes, "download of level 3", &error);
+  auto bundle = vt::LevelBundle::OpenMemory(zipBytes, "download of level 3", &error);
   ASSERT_TRUE(bundle) << error;
   EXPECT_EQ(bundle->GetAllAssetNames(), (std::vector<std::string>{"song_3", "level_3"}));
   auto clip = bundle->LoadAudioClip("song_3", &error);
@@ -80,15 +80,15 @@ TEST_F(LevelFile, OpensFromMemoryTheSameWay) {
 }
 
 TEST_F(LevelFile, SongMayBeInAnyFormatTheDecoderReads) {
-  for (AudioFileFormat format : {AudioFileFormat::Wav, AudioFileFormat::Flac,
-                                 AudioFileFormat::OggOpus, AudioFileFormat::Mp3}) {
-    if (!AudioWriter::CanWrite(format)) continue;
-    auto encoded = AudioWriter::WriteMemory(*testaudio::Tone(0.5, 48000, 2), format);
+  for (vt::AudioFileFormat format : {vt::AudioFileFormat::Wav, vt::AudioFileFormat::Flac,
+                                     vt::AudioFileFormat::OggOpus, vt::AudioFileFormat::Mp3}) {
+    if (!vt::AudioWriter::CanWrite(format)) continue;
+    auto encoded = vt::AudioWriter::WriteMemory(*testaudio::Tone(0.5, 48000, 2), format);
     ASSERT_FALSE(encoded.empty());
     std::string file = dir.File("datalevel_7");
     ASSERT_EQ(testzip::Write(file, {{"level_7", Bytes("{}")}, {"song_7", encoded, true}}), "");
     std::string error;
-    auto bundle = LevelBundle::OpenFile(file, &error);
+    auto bundle = vt::LevelBundle::OpenFile(file, &error);
     ASSERT_TRUE(bundle) << error;
     auto clip = bundle->LoadAudioClip("song_7", &error);
     ASSERT_TRUE(clip) << static_cast<int>(format) << ": " << error;
@@ -118,30 +118,30 @@ TEST_F(LevelFile, BrokenFilesGiveClearErrorsAndWriteNothing) {
   auto listing = dir.Listing();
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_FALSE(LevelBundle::OpenMemory(c.bytes, "datalevel_3", &error)) << c.what;
+    EXPECT_FALSE(vt::LevelBundle::OpenMemory(c.bytes, "datalevel_3", &error)) << c.what;
     EXPECT_NE(error.find(c.hint), std::string::npos) << c.what << ": " << error;
 
     std::string file = dir.File("broken");
     testzip::WriteFile(file, c.bytes);
     listing = dir.Listing();
     error.clear();
-    auto bundle = LevelBundle::OpenFile(file, &error);
+    auto bundle = vt::LevelBundle::OpenFile(file, &error);
     // libzip reads a zero-length file as an empty archive; either way it holds no level.
     EXPECT_FALSE(bundle) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
     EXPECT_EQ(dir.Listing(), listing) << c.what;
   }
   std::string error;
-  EXPECT_FALSE(LevelBundle::OpenFile(dir.File("datalevel_99"), &error));
+  EXPECT_FALSE(vt::LevelBundle::OpenFile(dir.File("datalevel_99"), &error));
   EXPECT_NE(error.find("no such file"), std::string::npos) << error;
 }
 
 TEST_F(LevelFile, MissingWrongAndOversizedAssetsAreErrors) {
-  LevelBundleLimits limits;
+  vt::LevelBundleLimits limits;
   limits.maxTextBytes = kChart.size() - 1;
   limits.maxAudioBytes = ogg.size() + 100;
   std::string error;
-  auto bundle = LevelBundle::OpenFile(path, &error, limits);
+  auto bundle = vt::LevelBundle::OpenFile(path, &error, limits);
   ASSERT_TRUE(bundle) << error;
 
   struct Case {
@@ -165,7 +165,7 @@ TEST_F(LevelFile, MissingWrongAndOversizedAssetsAreErrors) {
   EXPECT_TRUE(bundle->LoadAudioClip("song_3", &error)) << error;  // within its own cap
 
   limits.maxAudioBytes = ogg.size() - 1;
-  auto tight = LevelBundle::OpenFile(path, &error, limits);
+  auto tight = vt::LevelBundle::OpenFile(path, &error, limits);
   ASSERT_TRUE(tight);
   EXPECT_FALSE(tight->LoadAudioClip("song_3", &error));
   EXPECT_NE(error.find("over the limit"), std::string::npos) << error;
@@ -181,7 +181,7 @@ TEST_F(LevelFile, DamagedEntryDataIsCaughtByTheChecksum) {
   ASSERT_NE(at, bytes.end());
   *(at + 1000) ^= 0x20;
   std::string error;
-  auto bundle = LevelBundle::OpenMemory(bytes, "datalevel_5", &error);
+  auto bundle = vt::LevelBundle::OpenMemory(bytes, "datalevel_5", &error);
   ASSERT_TRUE(bundle) << error;  // the directory is intact
   EXPECT_FALSE(bundle->LoadText("level_5", &error));
   EXPECT_NE(error.find("damaged"), std::string::npos) << error;
@@ -191,7 +191,7 @@ TEST_F(LevelFile, EveryTruncationAndRandomDamageFailsCleanly) {
   for (size_t cut = 0; cut < zipBytes.size(); cut += 61) {
     std::vector<uint8_t> part(zipBytes.begin(), zipBytes.begin() + cut);
     std::string error;
-    auto bundle = LevelBundle::OpenMemory(part, "cut", &error);
+    auto bundle = vt::LevelBundle::OpenMemory(part, "cut", &error);
     if (!bundle) continue;
     EXPECT_FALSE(bundle->LoadAudioClip("song_3") && bundle->LoadText("level_3"))
         << "cut at " << cut;
@@ -203,7 +203,7 @@ TEST_F(LevelFile, EveryTruncationAndRandomDamageFailsCleanly) {
     for (int k = 0; k < 4; ++k)
       damaged[rng() % damaged.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
     std::string error;
-    auto bundle = LevelBundle::OpenMemory(damaged, "damaged", &error);
+    auto bundle = vt::LevelBundle::OpenMemory(damaged, "damaged", &error);
     if (!bundle) continue;
     bundle->LoadAudioClip("song_3", &error);
     auto chart = bundle->LoadText("level_3", &error);

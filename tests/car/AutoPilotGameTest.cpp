@@ -55,12 +55,10 @@ TEST(AutoPilotGame, PlaysTheFirstSongFromTheLauncherToTheFinish) {
   Services::autoplay = true;
   Services::playLevel = 0;
 
-  Input input;
-  UiSystem ui;
   {
     Engine engine;
-    engine.AddSystem(&input);
-    engine.AddSystem(&ui);
+    engine.Add(std::make_unique<vt::Input>(), vt::Slot::Input);
+    engine.Add(std::make_unique<vt::UiSystem>(), vt::Slot::Interface);
     RegisterScenes(engine);
     engine.LoadScene("Launcher");
     bool started = false;

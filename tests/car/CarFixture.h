@@ -69,8 +69,8 @@ class CarFixture : public ::testing::Test {
     CameraFollow::isLoadDone = false;
     CameraFollow::isInHard = false;
     SpawnNode::isLoadDone = false;
-    engine.AddSystem(&input);
-    engine.AddSystem(&ui);
+    engine.Add(std::make_unique<vt::Input>(), vt::Slot::Input);
+    engine.Add(std::make_unique<vt::UiSystem>(), vt::Slot::Interface);
 
     ctx.engine = &engine;
     ctx.root = engine.CreateObject("GamePlay");
@@ -155,8 +155,6 @@ class CarFixture : public ::testing::Test {
 
   float CarX() const { return pc->transform().position().x; }
 
-  vt::Input input;
-  vt::UiSystem ui;
   vt::Engine engine;
   SceneContext ctx;
   PlayerController* pc = nullptr;

@@ -16,7 +16,7 @@ class AssetBundlerTest : public ::testing::Test {
  protected:
   static constexpr double kSongSeconds = 0.3;
 
-  explicit AssetBundlerTest(HttpOptions options = {}) : install(5, options) {}
+  explicit AssetBundlerTest(vt::HttpOptions options = {}) : install(5, options) {}
 
   void SetUp() override {
     vt::Services::contentUrl = server.Url("/content/");
@@ -29,7 +29,7 @@ class AssetBundlerTest : public ::testing::Test {
     ab = obj->AddComponent<AssetBundler>();
     ab->urlABN = vt::Services::contentUrl;
     ab->Level_1 = contentkit::Chart(8);
-    ab->Song_1 = AudioClip::LoadFile((install.assetsDir / "song_0.ogg").string());
+    ab->Song_1 = vt::AudioClip::LoadFile((install.assetsDir / "song_0.ogg").string());
     back = engine->CreateObject("ButtonBack");
     back->SetActive(false);
     ab->ButtonBack = back;
@@ -85,7 +85,7 @@ TEST_F(AssetBundlerTest, LevelZeroComesFromTheAppWithoutNetworkOrCache) {
   EXPECT_EQ(ab->strData, contentkit::Chart(8));
   EXPECT_EQ(ab->clipMusic, ab->Song_1);
   EXPECT_TRUE(install.folder->ListFiles().empty());
-  EXPECT_FALSE(contentkit::LogHas(Log::Drain(), "datalevel_"));
+  EXPECT_FALSE(contentkit::LogHas(vt::Log::Drain(), "datalevel_"));
 }
 
 TEST_F(AssetBundlerTest, DownloadReportsProgressWritesTheCacheFileAndLoadsFromIt) {
@@ -116,7 +116,7 @@ TEST_F(AssetBundlerTest, DownloadReportsProgressWritesTheCacheFileAndLoadsFromIt
   // The cache file lies directly in the data folder, byte for byte what the server sent.
   EXPECT_EQ(install.folder->ListFiles(), (std::vector<std::string>{"datalevel_2"}));
   EXPECT_EQ(*install.folder->ReadBytes("datalevel_2"), file);
-  auto log = Log::Drain();
+  auto log = vt::Log::Drain();
   EXPECT_TRUE(contentkit::LogHas(log, (install.dataDir / "datalevel_2").string()));
   EXPECT_TRUE(contentkit::LogHas(log, "Complete"));
 
@@ -278,7 +278,7 @@ TEST_F(AssetBundlerTest, MenuMusicAtBootIsTheLevelPlayedLast) {
   EXPECT_TRUE(ab->isLoadDone);
   ASSERT_TRUE(ab->clipMusic);
   EXPECT_EQ(ab->clipMusic->samples, contentkit::SongFrames(kSongSeconds));
-  EXPECT_TRUE(contentkit::LogHas(Log::Drain(), (install.dataDir / "datalevel_3").string()));
+  EXPECT_TRUE(contentkit::LogHas(vt::Log::Drain(), (install.dataDir / "datalevel_3").string()));
 
   // Its file is gone: the music player is left as it is; the boot goes on.
   install.folder->Delete("datalevel_3");
@@ -300,8 +300,8 @@ TEST_F(AssetBundlerTest, LoadAbActivatesItsObject) {
 // and the player gets the back button instead of a loading screen for ever.
 class AssetBundlerStallTest : public AssetBundlerTest {
  protected:
-  static HttpOptions Quick() {
-    HttpOptions o;
+  static vt::HttpOptions Quick() {
+    vt::HttpOptions o;
     o.stallTimeoutMs = 300;
     o.connectTimeoutMs = 1000;
     return o;

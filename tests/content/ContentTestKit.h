@@ -39,7 +39,7 @@ inline std::string Chart(int rows) {
 // WAV bytes of a tone; the length tells songs apart in the assertions.
 inline std::vector<uint8_t> SongBytes(double seconds) {
   auto clip = testaudio::Tone(seconds, 8000, 1);
-  return AudioWriter::WriteMemory(*clip, AudioFileFormat::Wav);
+  return vt::AudioWriter::WriteMemory(*clip, vt::AudioFileFormat::Wav);
 }
 
 inline int64_t SongFrames(double seconds) { return static_cast<int64_t>(seconds * 8000); }
@@ -68,11 +68,11 @@ class Install {
   testaudio::TempDir root;
   std::filesystem::path dataDir;
   std::filesystem::path assetsDir;
-  std::unique_ptr<DataFolder> folder;
-  std::unique_ptr<KeyValueStore> prefs;
-  std::unique_ptr<HttpClient> http;
+  std::unique_ptr<vt::DataFolder> folder;
+  std::unique_ptr<vt::KeyValueStore> prefs;
+  std::unique_ptr<vt::HttpClient> http;
 
-  explicit Install(int songs = 5, HttpOptions options = {}) {
+  explicit Install(int songs = 5, vt::HttpOptions options = {}) {
     dataDir = root.path() / "data";
     assetsDir = root.path() / "assets";
     std::filesystem::create_directories(dataDir);
@@ -80,24 +80,25 @@ class Install {
     WriteAsset("catalog.json", Catalog(songs));
     WriteAsset("level_0.json", Chart(8));
     auto song0 = testaudio::Tone(kSong0Seconds, 8000, 1);
-    AudioWriter::WriteFile((assetsDir / "song_0.ogg").string(), *song0, AudioFileFormat::OggVorbis);
-    http = std::make_unique<HttpClient>(options);
+    vt::AudioWriter::WriteFile((assetsDir / "song_0.ogg").string(), *song0,
+                               vt::AudioFileFormat::OggVorbis);
+    http = std::make_unique<vt::HttpClient>(options);
     Open();
     vt::Time::Reset();
-    Log::SetEcho(false);
-    Log::Drain();
+    vt::Log::SetEcho(false);
+    vt::Log::Drain();
   }
   ~Install() {
     vt::Services::Reset();
-    Log::SetEcho(true);
+    vt::Log::SetEcho(true);
   }
 
   // (Re)opens the store and folder, as a new launch of the app would.
   void Open() {
     vt::Services::Reset();
     prefs.reset();
-    folder = std::make_unique<DataFolder>(dataDir);
-    prefs = SqliteKeyValueStore::OpenForDataFolder(*folder);
+    folder = std::make_unique<vt::DataFolder>(dataDir);
+    prefs = vt::SqliteKeyValueStore::OpenForDataFolder(*folder);
     vt::Services::prefs = prefs.get();
     vt::Services::dataFolder = folder.get();
     vt::Services::http = http.get();

@@ -134,19 +134,19 @@ TEST(DataManagerFirstOpen, RatingVersionChangeRestartsOnlyTheCounters) {
 
 class DataManagerTest : public ::testing::Test {
  protected:
-  MemoryKeyValueStore store;
+  vt::MemoryKeyValueStore store;
   std::unique_ptr<Launch> app;
   void SetUp() override {
     vt::Services::Reset();
     vt::Services::prefs = &store;
     vt::Time::Reset();
-    Log::SetEcho(false);
+    vt::Log::SetEcho(false);
     app = std::make_unique<Launch>();
   }
   void TearDown() override {
     app.reset();
     vt::Services::Reset();
-    Log::SetEcho(true);
+    vt::Log::SetEcho(true);
   }
   DataManager& d() { return *app->data; }
 };
@@ -308,17 +308,17 @@ TEST_F(DataManagerTest, BrokenCatalogLogsAndLeavesAnEmptyListButFinishes) {
                           "{}", "[1,2,3]",         "{\"Level\":[{\"id\":1}"};
   for (const char* text : broken) {
     DataManager::listLevels.clear();
-    Log::Drain();
+    vt::Log::Drain();
     d().DataLevel = text;
     d().LoadData();
     EXPECT_TRUE(d().isLoadDone) << text;
     EXPECT_TRUE(DataManager::listLevels.empty()) << text;
-    EXPECT_TRUE(contentkit::LogHas(Log::Drain(), "catalog")) << text;
+    EXPECT_TRUE(contentkit::LogHas(vt::Log::Drain(), "catalog")) << text;
   }
   // An empty array is a valid, empty catalog: no complaint.
   DataManager::listLevels.clear();
   d().DataLevel = "{\"Level\":[]}";
   d().LoadData();
   EXPECT_TRUE(d().isLoadDone);
-  EXPECT_FALSE(contentkit::LogHas(Log::Drain(), "catalog"));
+  EXPECT_FALSE(contentkit::LogHas(vt::Log::Drain(), "catalog"));
 }

@@ -33,7 +33,6 @@ SDL_Event Key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
 TEST(WindowInputTest, AWideWindowMapsClicksKeysWheelAndMinimisingIntoTheGame) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   Engine engine;
-  Input input;
   Input::Reset();
   UiScreen::Reset();
   Window::Options o;
@@ -53,8 +52,8 @@ TEST(WindowInputTest, AWideWindowMapsClicksKeysWheelAndMinimisingIntoTheGame) {
   };
   window->onResize(window->width(), window->height());
   ASSERT_EQ(UiScreen::width(), 405);
-  engine.AddSystem(window.get());
-  engine.AddSystem(&input);
+  engine.Add(std::move(window), Slot::Window);
+  engine.Add(std::make_unique<Input>(), Slot::Input);
   engine.Step(Engine::kHeadlessStep);  // lets the window's own start-up events pass
   Input::Reset();
 
@@ -104,6 +103,4 @@ TEST(WindowInputTest, AWideWindowMapsClicksKeysWheelAndMinimisingIntoTheGame) {
   engine.Step(Engine::kHeadlessStep);
   EXPECT_FALSE(Input::GetKey("pagedown"));
   EXPECT_FALSE(Input::GetKey("alt+return"));
-  engine.RemoveSystem(window.get());
-  engine.RemoveSystem(&input);
 }

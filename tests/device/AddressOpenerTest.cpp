@@ -20,15 +20,15 @@ namespace fs = std::filesystem;
 class Opener : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    AddressOpener::Reset();
-    Log::Drain();
+    vt::Log::SetEcho(false);
+    vt::AddressOpener::Reset();
+    vt::Log::Drain();
     dir = fs::temp_directory_path() / ("vt-opener-" + std::to_string(getpid()));
     fs::create_directories(dir);
   }
   void TearDown() override {
-    AddressOpener::Reset();
-    Log::SetEcho(true);
+    vt::AddressOpener::Reset();
+    vt::Log::SetEcho(true);
     fs::remove_all(dir);
   }
   fs::path dir;
@@ -53,18 +53,18 @@ TEST_F(Opener, AcceptsOnlyStoreAndWebAddresses) {
       {"https://example.org/a b", false},
       {"https://example.org/\nsecond", false},
       {"", false},
-      {"https://example.org/" + std::string(AddressOpener::kMaxAddressLength, 'a'), false},
+      {"https://example.org/" + std::string(vt::AddressOpener::kMaxAddressLength, 'a'), false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(AddressOpener::IsAllowed(c.address), c.allowed) << c.address;
-    EXPECT_EQ(AddressOpener::Open(c.address), c.allowed) << c.address;
+    EXPECT_EQ(vt::AddressOpener::IsAllowed(c.address), c.allowed) << c.address;
+    EXPECT_EQ(vt::AddressOpener::Open(c.address), c.allowed) << c.address;
   }
   // Only the accepted ones are recorded; each refusal is logged.
-  EXPECT_EQ(AddressOpener::opened(),
+  EXPECT_EQ(vt::AddressOpener::opened(),
             (std::vector<std::string>{"market://details?id=com.zandrel.velotunnel",
                                       "https://example.org/privacy", "http://127.0.0.1:8080/page",
                                       "HTTPS://EXAMPLE.ORG"}));
-  auto lines = Log::Drain();
+  auto lines = vt::Log::Drain();
   EXPECT_EQ(
       std::count_if(lines.begin(), lines.end(),
                     [](const std::string& l) { return l.rfind("Open address refused", 0) == 0; }),
@@ -76,10 +76,10 @@ TEST_F(Opener, HeadlessRecordsAndLogsWithoutLaunching) {
   fs::path script = dir / "launcher";
   std::ofstream(script) << "#!/bin/sh\ntouch '" << marker.string() << "'\n";
   fs::permissions(script, fs::perms::owner_all);
-  AddressOpener::SetProgram(script.string());
-  ASSERT_TRUE(AddressOpener::IsHeadless());
-  EXPECT_TRUE(AddressOpener::Open("market://details?id=com.zandrel.velotunnel"));
-  EXPECT_EQ(Log::Drain(),
+  vt::AddressOpener::SetProgram(script.string());
+  ASSERT_TRUE(vt::AddressOpener::IsHeadless());
+  EXPECT_TRUE(vt::AddressOpener::Open("market://details?id=com.zandrel.velotunnel"));
+  EXPECT_EQ(vt::Log::Drain(),
             std::vector<std::string>{"Open address: market://details?id=com.zandrel.velotunnel"});
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(fs::exists(marker));
@@ -92,13 +92,13 @@ TEST_F(Opener, LauncherGetsTheAddressAsOneArgumentWithNoShell) {
   std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" << out.string()
                         << ".tmp' && mv '" << out.string() << ".tmp' '" << out.string() << "'\n";
   fs::permissions(script, fs::perms::owner_all);
-  AddressOpener::SetProgram(script.string());
-  AddressOpener::SetHeadless(false);
+  vt::AddressOpener::SetProgram(script.string());
+  vt::AddressOpener::SetHeadless(false);
 
   // Shell syntax in an address from a server must reach the launcher as plain text.
   std::string address = "https://example.org/?q=$(touch${IFS}" + pwned.string() + ");id&x='\"`id`";
-  ASSERT_TRUE(AddressOpener::IsAllowed(address));
-  ASSERT_TRUE(AddressOpener::Open(address));
+  ASSERT_TRUE(vt::AddressOpener::IsAllowed(address));
+  ASSERT_TRUE(vt::AddressOpener::Open(address));
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!fs::exists(out) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -112,10 +112,10 @@ TEST_F(Opener, LauncherGetsTheAddressAsOneArgumentWithNoShell) {
 }
 
 TEST_F(Opener, AMissingLauncherIsAnErrorNotACrash) {
-  AddressOpener::SetProgram((dir / "no-such-launcher").string());
-  AddressOpener::SetHeadless(false);
-  EXPECT_FALSE(AddressOpener::Open("https://example.org/"));
-  auto lines = Log::Drain();
+  vt::AddressOpener::SetProgram((dir / "no-such-launcher").string());
+  vt::AddressOpener::SetHeadless(false);
+  EXPECT_FALSE(vt::AddressOpener::Open("https://example.org/"));
+  auto lines = vt::Log::Drain();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("could not start"), std::string::npos) << lines[0];
 }

@@ -9,24 +9,24 @@
 namespace {
 
 TEST(Haptics, PulsesOnlyWhileEnabledAndLogsEach) {
-  Log::SetEcho(false);
-  Haptics::Reset();
-  Log::Drain();
-  EXPECT_TRUE(Haptics::IsEnabled());
+  vt::Log::SetEcho(false);
+  vt::Haptics::Reset();
+  vt::Log::Drain();
+  EXPECT_TRUE(vt::Haptics::IsEnabled());
 
-  Haptics::SetEnabled(false);
-  Haptics::PlayRigidImpact();  // switched off: no pulse
-  EXPECT_EQ(Haptics::pulseCount(), 0);
-  EXPECT_TRUE(Log::Drain().empty());
+  vt::Haptics::SetEnabled(false);
+  vt::Haptics::PlayRigidImpact();  // switched off: no pulse
+  EXPECT_EQ(vt::Haptics::pulseCount(), 0);
+  EXPECT_TRUE(vt::Log::Drain().empty());
 
-  Haptics::SetEnabled(true);
-  Haptics::PlayRigidImpact();
-  Haptics::PlayRigidImpact();
-  EXPECT_EQ(Haptics::pulseCount(), 2);
-  auto lines = Log::Drain();
+  vt::Haptics::SetEnabled(true);
+  vt::Haptics::PlayRigidImpact();
+  vt::Haptics::PlayRigidImpact();
+  EXPECT_EQ(vt::Haptics::pulseCount(), 2);
+  auto lines = vt::Log::Drain();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Haptics: rigid impact"), 2);
-  Haptics::Reset();
-  Log::SetEcho(true);
+  vt::Haptics::Reset();
+  vt::Log::SetEcho(true);
 }
 
 }  // namespace

@@ -10,20 +10,20 @@ namespace {
 class LogBuffer : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetEcho(false);
-    Log::Drain();
+    vt::Log::SetEcho(false);
+    vt::Log::Drain();
   }
-  void TearDown() override { Log::SetEcho(true); }
+  void TearDown() override { vt::Log::SetEcho(true); }
 };
 
 TEST_F(LogBuffer, DrainReturnsLinesSinceTheLastDrainInOrder) {
-  Log::Info("lstLevelOther: 4");
-  Log::Warn("second");
-  Log::Error("third");
-  EXPECT_EQ(Log::Drain(), (std::vector<std::string>{"lstLevelOther: 4", "second", "third"}));
-  EXPECT_TRUE(Log::Drain().empty());
-  Log::Info("Complete");
-  EXPECT_EQ(Log::Drain(), std::vector<std::string>{"Complete"});
+  vt::Log::Info("lstLevelOther: 4");
+  vt::Log::Warn("second");
+  vt::Log::Error("third");
+  EXPECT_EQ(vt::Log::Drain(), (std::vector<std::string>{"lstLevelOther: 4", "second", "third"}));
+  EXPECT_TRUE(vt::Log::Drain().empty());
+  vt::Log::Info("Complete");
+  EXPECT_EQ(vt::Log::Drain(), std::vector<std::string>{"Complete"});
 }
 
 TEST_F(LogBuffer, LinesFromManyThreadsAreAllKeptWhole) {
@@ -31,11 +31,11 @@ TEST_F(LogBuffer, LinesFromManyThreadsAreAllKeptWhole) {
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([t] {
       for (int i = 0; i < 500; ++i)
-        Log::Info("thread " + std::to_string(t) + " line " + std::to_string(i));
+        vt::Log::Info("thread " + std::to_string(t) + " line " + std::to_string(i));
     });
   }
   for (auto& th : threads) th.join();
-  auto lines = Log::Drain();
+  auto lines = vt::Log::Drain();
   ASSERT_EQ(lines.size(), 2000u);
   // Each thread's lines arrive in that thread's order.
   std::vector<int> next(4, 0);
@@ -47,11 +47,11 @@ TEST_F(LogBuffer, LinesFromManyThreadsAreAllKeptWhole) {
 }
 
 TEST_F(LogBuffer, AnUndrainedBufferKeepsOnlyTheNewestLines) {
-  for (size_t i = 0; i < Log::kMaxBufferedLines + 5; ++i) Log::Info(std::to_string(i));
-  auto lines = Log::Drain();
-  ASSERT_EQ(lines.size(), Log::kMaxBufferedLines);
+  for (size_t i = 0; i < vt::Log::kMaxBufferedLines + 5; ++i) vt::Log::Info(std::to_string(i));
+  auto lines = vt::Log::Drain();
+  ASSERT_EQ(lines.size(), vt::Log::kMaxBufferedLines);
   EXPECT_EQ(lines.front(), "5");
-  EXPECT_EQ(lines.back(), std::to_string(Log::kMaxBufferedLines + 4));
+  EXPECT_EQ(lines.back(), std::to_string(vt::Log::kMaxBufferedLines + 4));
 }
 
 }  // namespace

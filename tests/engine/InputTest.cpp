@@ -8,9 +8,8 @@ using namespace vt;
 
 TEST(InputTest, PressHoldReleaseEdgesLastOneFrame) {
   Engine engine;
-  Input input;
   Input::Reset();
-  engine.AddSystem(&input);
+  engine.Add(std::make_unique<vt::Input>(), vt::Slot::Input);
   Input::QueuePointerDown(Vec2(10, 20));
   engine.Step(Engine::kHeadlessStep);
   EXPECT_TRUE(Input::GetMouseButtonDown(0));
@@ -31,9 +30,8 @@ TEST(InputTest, PressHoldReleaseEdgesLastOneFrame) {
 
 TEST(InputTest, PressAndReleaseQueuedTogetherSpanTwoFrames) {
   Engine engine;
-  Input input;
   Input::Reset();
-  engine.AddSystem(&input);
+  engine.Add(std::make_unique<vt::Input>(), vt::Slot::Input);
   Input::QueuePointerDown(Vec2(1, 1));
   Input::QueuePointerUp();
   Input::QueueKey("q");
@@ -51,9 +49,8 @@ TEST(InputTest, PressAndReleaseQueuedTogetherSpanTwoFrames) {
 // the key is seen held at least once. The wheel counts for one frame.
 TEST(InputTest, KeysAreHeldUntilReleasedAndTapsForOneFrame) {
   Engine engine;
-  Input input;
   Input::Reset();
-  engine.AddSystem(&input);
+  engine.Add(std::make_unique<Input>(), Slot::Input);
   Input::QueueKeyDown("right");
   Input::QueueKey("space");
   Input::QueueWheel(2.f);

@@ -33,7 +33,7 @@ class RoundTrip : public ::testing::Test {
  protected:
   void SetUp() override {
     source = testaudio::Song(1.5);
-    song = AudioWriter::WriteMemory(*source, AudioFileFormat::OggVorbis);
+    song = vt::AudioWriter::WriteMemory(*source, vt::AudioFileFormat::OggVorbis);
     ASSERT_FALSE(song.empty());
     for (int k = 0; k < 70; ++k)
       chart.entries.push_back({k % 2 ? 13 : -20, 2.5 + 1.25 * k, k == 40 ? 1 : 0});
@@ -45,7 +45,7 @@ class RoundTrip : public ::testing::Test {
   }
 
   testaudio::TempDir dir;
-  std::shared_ptr<AudioClip> source;
+  std::shared_ptr<vt::AudioClip> source;
   std::vector<uint8_t> song;
   Chart chart;
   std::string chartText;
@@ -62,17 +62,19 @@ TEST_F(RoundTrip, PackedLevelFileOpensInTheGameWithTheSameBytesAndEntries) {
 
   // From disk, as a cached file, and from memory, as a download.
   std::string error;
-  std::unique_ptr<LevelBundle> bundles[] = {LevelBundle::OpenFile(path, &error),
-                                            LevelBundle::OpenMemory(bytes, "download", &error)};
+  std::unique_ptr<vt::LevelBundle> bundles[] = {
+      vt::LevelBundle::OpenFile(path, &error),
+      vt::LevelBundle::OpenMemory(bytes, "download", &error)};
   for (auto& bundle : bundles) {
     ASSERT_TRUE(bundle) << error;
     EXPECT_EQ(bundle->GetAllAssetNames(), (std::vector<std::string>{"song_7", "level_7"}));
     std::optional<std::string> text = bundle->LoadText("level_7", &error);
     ASSERT_TRUE(text) << error;
     EXPECT_EQ(*text, chartText);
-    std::shared_ptr<AudioClip> clip = bundle->LoadAudioClip("song_7", &error);
+    std::shared_ptr<vt::AudioClip> clip = bundle->LoadAudioClip("song_7", &error);
     ASSERT_TRUE(clip) << error;
-    std::shared_ptr<AudioClip> direct = AudioClip::LoadMemory(song.data(), song.size(), "song_7");
+    std::shared_ptr<vt::AudioClip> direct =
+        vt::AudioClip::LoadMemory(song.data(), song.size(), "song_7");
     ASSERT_TRUE(direct);
     EXPECT_EQ(clip->frequency, direct->frequency);
     EXPECT_EQ(clip->channels, direct->channels);
@@ -117,7 +119,7 @@ TEST_F(RoundTrip, LevelFileReadsAreCappedAndChecked) {
   std::vector<uint8_t> bytes = ReadBytes(path);
   bytes.resize(bytes.size() / 2);
   EXPECT_FALSE(LevelFile::OpenMemory(bytes, "cut", &error));
-  EXPECT_FALSE(LevelBundle::OpenMemory(bytes, "cut", &error));
+  EXPECT_FALSE(vt::LevelBundle::OpenMemory(bytes, "cut", &error));
   EXPECT_FALSE(LevelFile::Write(dir.File("bad"), -1, song, chartText, err));
 }
 

@@ -8,17 +8,17 @@
 namespace {
 
 TEST(JsonReaderTest, ReadsCatalogShapedText) {
-  auto result = JsonReader::Parse(R"({"Level": [
+  auto result = vt::JsonReader::Parse(R"({"Level": [
         {"id": 7, "name": "Neon Run", "singer": "Ana \u00e9", "timesong": 95.5, "status": 1, "sizeball": 2.5},
         {"id": 3, "name": "Second", "extra": [1, 2]}
     ]})");
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_TRUE(result.error.empty());
-  JsonValue levels = result.root.Member("Level");
+  vt::JsonValue levels = result.root.Member("Level");
   ASSERT_TRUE(levels.IsArray());
   ASSERT_EQ(levels.Size(), 2u);
 
-  JsonValue first = levels.Element(0);
+  vt::JsonValue first = levels.Element(0);
   EXPECT_EQ(first.Member("id").AsInt(), 7);
   EXPECT_EQ(first.Member("name").AsText(), "Neon Run");
   EXPECT_EQ(first.Member("singer").AsText(), "Ana \xc3\xa9");
@@ -28,7 +28,7 @@ TEST(JsonReaderTest, ReadsCatalogShapedText) {
   EXPECT_DOUBLE_EQ(first.Member("sizeball").AsDouble(), 2.5);
 
   // Missing members read as 0 and empty, as the catalog rules ask.
-  JsonValue second = levels.Element(1);
+  vt::JsonValue second = levels.Element(1);
   EXPECT_EQ(second.Member("timesong").AsFloat(), 0.0f);
   EXPECT_EQ(second.Member("status").AsInt(), 0);
   EXPECT_EQ(second.Member("singer").AsText(), "");
@@ -37,13 +37,13 @@ TEST(JsonReaderTest, ReadsCatalogShapedText) {
 }
 
 TEST(JsonReaderTest, WrongTypesAndMissingValuesReadAsZeroOrEmpty) {
-  auto result = JsonReader::Parse(
+  auto result = vt::JsonReader::Parse(
       R"({"text": "12", "flag": true, "nothing": null, "obj": {"a": 1}, "arr": [1], "num": 3})");
   ASSERT_TRUE(result.ok);
-  JsonValue root = result.root;
+  vt::JsonValue root = result.root;
   for (const char* key : {"text", "flag", "nothing", "obj", "arr", "absent"}) {
     SCOPED_TRACE(key);
-    JsonValue v = root.Member(key);
+    vt::JsonValue v = root.Member(key);
     EXPECT_EQ(v.AsInt(), 0);
     EXPECT_EQ(v.AsInt64(), 0);
     EXPECT_EQ(v.AsFloat(), 0.0f);
@@ -63,14 +63,14 @@ TEST(JsonReaderTest, WrongTypesAndMissingValuesReadAsZeroOrEmpty) {
   EXPECT_TRUE(root.Member("absent").Member("x").Element(3).Member("y").IsMissing());
   EXPECT_EQ(root.Member("num").Size(), 0u);
   EXPECT_EQ(root.Member("absent").Size(), 0u);
-  EXPECT_EQ(JsonValue().Dump(), "");
+  EXPECT_EQ(vt::JsonValue().Dump(), "");
 }
 
 TEST(JsonReaderTest, IntegersTruncateTowardZeroAndClamp) {
-  auto result = JsonReader::Parse(
+  auto result = vt::JsonReader::Parse(
       R"([2.9, -2.9, 1e12, -1e12, 9223372036854775807, 18446744073709551615, -0.5])");
   ASSERT_TRUE(result.ok) << result.error;
-  JsonValue a = result.root;
+  vt::JsonValue a = result.root;
   const std::int32_t max32 = std::numeric_limits<std::int32_t>::max();
   const std::int32_t min32 = std::numeric_limits<std::int32_t>::min();
   const std::int32_t expected[] = {2, -2, max32, min32, max32, max32, 0};
@@ -93,7 +93,7 @@ TEST(JsonReaderTest, BrokenTextsAreErrorsWithAMessage) {
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text.substr(0, 40));
-    auto result = JsonReader::Parse(text);
+    auto result = vt::JsonReader::Parse(text);
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.empty());
     EXPECT_TRUE(result.root.IsMissing());
@@ -102,9 +102,9 @@ TEST(JsonReaderTest, BrokenTextsAreErrorsWithAMessage) {
 }
 
 TEST(JsonReaderTest, AcceptsByteOrderMarkAndKeepsValuesAliveAfterTheResult) {
-  JsonValue notes;
+  vt::JsonValue notes;
   {
-    auto result = JsonReader::Parse(
+    auto result = vt::JsonReader::Parse(
         "\xEF\xBB\xBF{\"ListNote\": [{}, {\"type\": 4, \"ypos\": 12.25, \"typeothermap\": 1}]}");
     ASSERT_TRUE(result.ok) << result.error;
     notes = result.root.Member("ListNote");

@@ -180,7 +180,7 @@ TEST_F(LoaderTest, HomeReturnsToTheMenuAndCountsOneReturnForTheRatingPopup) {
   Frames(20);
   ExpectMenuShown();
   EXPECT_EQ(RateCount(), 2);
-  EXPECT_LT(music->aSource->GetTime(), 0.5);  // the preview from the clip's start
+  EXPECT_LT(music->aSource->time(), 0.5);  // the preview from the clip's start
 }
 
 TEST_F(LoaderTest, BackAfterAFailedDownloadCountsOneReturnAndTheNextLoadIsPreparedOnce) {

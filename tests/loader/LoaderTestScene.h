@@ -61,14 +61,18 @@ inline std::shared_ptr<AudioClip> Song(float seconds) {
   return AudioClip::FromSamples("song", rate, 1, std::move(pcm));
 }
 
-// The app's per-frame service pump: HTTP transfers and the audio clock.
-class Pump : public EngineSystem {
+// The app's per-frame services: HTTP transfers (slot Network) and the audio clock (slot Audio).
+class NetworkPump : public EngineSystem {
  public:
-  HttpClient* http = nullptr;
-  void PollPlatform() override {
-    if (http) http->Poll();
-  }
-  void Render() override { Audio::Update(Time::unscaledDeltaTime); }
+  explicit NetworkPump(HttpClient* http) : http_(http) {}
+  void Step() override { http_->Poll(); }
+
+ private:
+  HttpClient* http_;
+};
+class AudioClock : public EngineSystem {
+ public:
+  void Step() override { Audio::Update(Time::unscaledDeltaTime); }
 };
 
 // The number in "Downloading 40%" / "Loading 80%", or -1 when the label has another prefix.
@@ -97,8 +101,8 @@ class MiniPlayScene {
     };
 
     engine = &e;
-    pump.http = http.get();
-    engine->AddSystem(&pump);
+    engine->Add(std::make_unique<NetworkPump>(http.get()), Slot::Network);
+    engine->Add(std::make_unique<AudioClock>(), Slot::Audio);
 
     ctx.engine = engine;
     BuildFrame(ctx);
@@ -188,7 +192,6 @@ class MiniPlayScene {
   MemoryKeyValueStore store;
   std::unique_ptr<DataFolder> folder;
   std::unique_ptr<HttpClient> http;
-  Pump pump;
   Engine* engine = nullptr;
   SceneContext ctx;
   DataManager* data = nullptr;

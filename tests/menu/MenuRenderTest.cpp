@@ -22,21 +22,23 @@ class MenuRender : public SuiteSurface<::testing::TestWithParam<const char*>> {
   void SetUp() override {
     if (!surface_) GTEST_SKIP() << skipReason_;
     std::string err;
-    ASSERT_TRUE(Screen::Configure(GetParam(), "", &err)) << err;
+    ASSERT_TRUE(vt::Screen::Configure(GetParam(), "", &err)) << err;
     vt::UiScreen::provider = [](int& w, int& h) {
-      w = Screen::width();
-      h = Screen::height();
+      w = vt::Screen::width();
+      h = vt::Screen::height();
     };
     vt::RenderSettings::Reset();
-    renderer_ = std::make_unique<vt::Renderer>(*surface_);
+    owned_ = std::make_unique<vt::Renderer>(*surface_);
+    renderer_ = owned_.get();
     ASSERT_TRUE(renderer_->Init(&err)) << err;
     renderer_->bloom = 0;  // exact colours for the pixel checks
     renderer_->msaaSamples = 0;
   }
   void TearDown() override {
-    renderer_.reset();
+    owned_.reset();
+    renderer_ = nullptr;
     vt::UiScreen::Reset();
-    Screen::Reset();
+    vt::Screen::Reset();
     vt::RenderSettings::Reset();
   }
   void Shot(const std::string& name) {
@@ -53,8 +55,8 @@ class MenuRender : public SuiteSurface<::testing::TestWithParam<const char*>> {
     vt::UiRect r = Bounds(obj);
     EXPECT_GE(r.min.x, -0.5f) << what;
     EXPECT_GE(r.min.y, -0.5f) << what;
-    EXPECT_LE(r.max.x, Screen::width() + 0.5f) << what;
-    EXPECT_LE(r.max.y, Screen::height() + 0.5f) << what;
+    EXPECT_LE(r.max.x, vt::Screen::width() + 0.5f) << what;
+    EXPECT_LE(r.max.y, vt::Screen::height() + 0.5f) << what;
   }
   // The colour a little inside the left end of a button, away from its caption.
   vt::Color FaceColour(vt::GameObject* button) {
@@ -63,12 +65,13 @@ class MenuRender : public SuiteSurface<::testing::TestWithParam<const char*>> {
                               static_cast<int>((r.min.y + r.max.y) * 0.5f));
   }
 
-  std::unique_ptr<vt::Renderer> renderer_;
+  std::unique_ptr<vt::Renderer> owned_;  // null while a scene's engine runs it
+  vt::Renderer* renderer_ = nullptr;
 };
 
 TEST_P(MenuRender, TheMenuFitsTheScreenAndShowsTheLockStates) {
   MenuScene s(12);
-  s.engine.AddSystem(renderer_.get());
+  s.engine.Add(std::move(owned_), vt::Slot::Renderer);
   s.Frame(2);
   Shot("list");
 
@@ -95,7 +98,7 @@ TEST_P(MenuRender, TheMenuFitsTheScreenAndShowsTheLockStates) {
   for (const char* ref : {"ShowPopup.Settings.Popup", "SettingManager.HidePopup_Click",
                           "SettingManager.Button_Privacy"})
     ExpectOnScreen(s.Ref(ref), ref);
-  s.engine.RemoveSystem(renderer_.get());
+  owned_ = s.engine.Remove(*renderer_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MenuRender, ::testing::Values("540x960", "1080x1920", "768x1024"),

@@ -21,7 +21,7 @@ std::string Tag(int n) { return "<sprite=" + std::to_string(n) + ">"; }
 }  // namespace
 
 TEST(MenuList, OneCardPerSongInCatalogOrderWithTheIdListsAscending) {
-  MenuScene s(9, [](KeyValueStore& prefs) {
+  MenuScene s(9, [](vt::KeyValueStore& prefs) {
     prefs.SetInt("KEY_LEVEL_FAV8", 1);
     prefs.SetInt("KEY_LEVEL_FAV3", 1);
   });
@@ -70,7 +70,7 @@ TEST(MenuTabs, EachTabShowsItsListAndMovesTheHighlight) {
   for (const Case& c : cases) {
     SCOPED_TRACE("tab " + std::to_string(c.tab));
     int before = s.Sounds();
-    Log::Drain();
+    vt::Log::Drain();
     ASSERT_TRUE(s.Click("GameMenuManager.ButtonMenuTop(" + std::to_string(c.tab) + ")"));
     EXPECT_EQ(s.Sounds(), before + 1);
     EXPECT_EQ(s.menu->idMenuToped, c.tab);
@@ -78,7 +78,7 @@ TEST(MenuTabs, EachTabShowsItsListAndMovesTheHighlight) {
     EXPECT_EQ(s.Shown(), c.shown);
     for (int i = 0; i < 4; ++i)
       EXPECT_EQ(s.menu->lstFrameOn[i]->activeSelf(), i == c.tab) << "frame " << i;
-    auto log = Log::Drain();
+    auto log = vt::Log::Drain();
     if (c.tab != 0)
       EXPECT_TRUE(LogHasLine(log, "lstLevelOther: " + std::to_string(c.shown.size())));
     else
@@ -92,11 +92,11 @@ TEST(MenuTabs, TheCurrentTabPressedAgainDoesNothing) {
   // Hide one card by hand: a second press of the current tab must not redo the filter.
   s.menu->lstLevel[5]->SetActive(false);
   int before = s.Sounds();
-  Log::Drain();
+  vt::Log::Drain();
   ASSERT_TRUE(s.Click("GameMenuManager.ButtonMenuTop(2)"));
   s.menu->ButtonMenuTop(2);
   EXPECT_EQ(s.Sounds(), before);
-  EXPECT_TRUE(Log::Drain().empty());
+  EXPECT_TRUE(vt::Log::Drain().empty());
   EXPECT_EQ(s.Shown(), (std::vector<int>{2, 8}));
   EXPECT_TRUE(s.menu->lstFrameOn[2]->activeSelf());
   // And the all-songs tab at start is current too.
@@ -108,9 +108,9 @@ TEST(MenuTabs, TheCurrentTabPressedAgainDoesNothing) {
 
 TEST(MenuTabs, AnEmptyTabHidesEveryCardAndLogsZero) {
   MenuScene s;  // no favourites yet
-  Log::Drain();
+  vt::Log::Drain();
   s.menu->ButtonMenuTop(3);
-  EXPECT_TRUE(LogHasLine(Log::Drain(), "lstLevelOther: 0"));
+  EXPECT_TRUE(LogHasLine(vt::Log::Drain(), "lstLevelOther: 0"));
   EXPECT_TRUE(s.Shown().empty());
 }
 
@@ -135,7 +135,7 @@ TEST(MenuFavourites, MarkedInAnyOrderTheyShowInCatalogOrder) {
 }
 
 TEST(MenuFavourites, UnmarkingOnTheFavouritesTabHidesTheCardAtOnce) {
-  MenuScene s(9, [](KeyValueStore& prefs) {
+  MenuScene s(9, [](vt::KeyValueStore& prefs) {
     for (int id : {2, 5, 7}) prefs.SetInt("KEY_LEVEL_FAV" + std::to_string(id), 1);
   });
   s.menu->ButtonMenuTop(3);
@@ -204,7 +204,7 @@ TEST(SongCard, TheTagDecidesTheBadge) {
 }
 
 TEST(SongCard, TheLockStateDecidesTheButtons) {
-  MenuScene s(4, [](KeyValueStore& prefs) { prefs.SetInt("KEY_LEVEL2", 1); });
+  MenuScene s(4, [](vt::KeyValueStore& prefs) { prefs.SetInt("KEY_LEVEL2", 1); });
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE("song " + std::to_string(k));
     bool unlocked = k == 0 || k == 2;
@@ -223,7 +223,7 @@ TEST(SongCard, TheLockStateDecidesTheButtons) {
 }
 
 TEST(SongCard, ALockedCardNeverWritesItsBestStars) {
-  MenuScene s(4, [](KeyValueStore& prefs) {
+  MenuScene s(4, [](vt::KeyValueStore& prefs) {
     prefs.SetInt("KEY_LEVEL_STAR0", 2);
     prefs.SetInt("KEY_LEVEL_STAR3", 3);  // stars saved for a song that is still locked
   });
@@ -250,7 +250,7 @@ TEST(SongCard, GoldUnlockAtTheBoundary) {
   };
   for (const Case& c : {Case{499, false, 499}, Case{500, true, 0}, Case{1234, true, 734}}) {
     SCOPED_TRACE("gold " + std::to_string(c.gold));
-    MenuScene s(4, [&c](KeyValueStore& prefs) { prefs.SetInt("KEY_MONEY_GOLD", c.gold); });
+    MenuScene s(4, [&c](vt::KeyValueStore& prefs) { prefs.SetInt("KEY_MONEY_GOLD", c.gold); });
     int before = s.Sounds();
     ASSERT_TRUE(s.Click("GameMenuManager.lstInfoLevel[2].Button_Gold_Click"));
     EXPECT_EQ(s.Sounds(), before + 1);  // the not-enough-gold sound, or the gold-spent sound
@@ -317,7 +317,7 @@ TEST(SongCard, AnEarnedAdRewardReachesTheCardThatAsked) {
 }
 
 TEST(MenuGold, TheGoldForAdButtonPaysOneHundredThroughTheCoins) {
-  MenuScene s(2, [](KeyValueStore& prefs) { prefs.SetInt("KEY_MONEY_GOLD", 40); });
+  MenuScene s(2, [](vt::KeyValueStore& prefs) { prefs.SetInt("KEY_MONEY_GOLD", 40); });
   AdsManager* ads = AdsManager::instance;
   ads->isCoding = true;
   ads->gameObject->SetActive(true);
@@ -332,7 +332,7 @@ TEST(MenuGold, TheGoldForAdButtonPaysOneHundredThroughTheCoins) {
 }
 
 TEST(SongCard, UnlockFromAnEndGameCardLeavesTheMenuCardLockedUntilTheRefresh) {
-  MenuScene s(4, [](KeyValueStore& prefs) {
+  MenuScene s(4, [](vt::KeyValueStore& prefs) {
     prefs.SetInt("KEY_MONEY_GOLD", 500);
     prefs.SetInt("KEY_LEVEL_STAR2", 1);
   });

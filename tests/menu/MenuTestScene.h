@@ -36,8 +36,8 @@ namespace menutest {
 
 // The silent audio backend for the scene's lifetime; it goes after the engine and its sources.
 struct SilentAudio {
-  SilentAudio() { Audio::SetBackend(SilentAudioBackend::Create()); }
-  ~SilentAudio() { Audio::Shutdown(); }
+  SilentAudio() { vt::Audio::SetBackend(vt::SilentAudioBackend::Create()); }
+  ~SilentAudio() { vt::Audio::Shutdown(); }
 };
 
 class MenuScene {
@@ -45,22 +45,20 @@ class MenuScene {
   SilentAudio audio;
   contentkit::Install install;
   vt::Engine engine;
-  vt::Input input;
-  vt::UiSystem ui;
   SceneContext ctx;
   DataManager* data = nullptr;
   GameMenuManager* menu = nullptr;
   Loader* loader = nullptr;
 
-  explicit MenuScene(int songs = 9, const std::function<void(KeyValueStore&)>& prepare = {})
+  explicit MenuScene(int songs = 9, const std::function<void(vt::KeyValueStore&)>& prepare = {})
       : install(songs) {
     vt::Input::Reset();
     vt::UiSystem::Reset();
-    Haptics::Reset();
-    AddressOpener::Reset();
+    vt::Haptics::Reset();
+    vt::AddressOpener::Reset();
     vt::AutomationRegistry::Get().Clear();
-    engine.AddSystem(&input);
-    engine.AddSystem(&ui);
+    engine.Add(std::make_unique<vt::Input>(), vt::Slot::Input);
+    engine.Add(std::make_unique<vt::UiSystem>(), vt::Slot::Interface);
     ctx.engine = &engine;
     BuildFrame(ctx);
     BuildAudio(ctx);

@@ -12,8 +12,8 @@
 namespace {
 
 // Short limits keep the error cases quick.
-HttpOptions TestOptions() {
-  HttpOptions o;
+vt::HttpOptions TestOptions() {
+  vt::HttpOptions o;
   o.connectTimeoutMs = 2000;
   o.stallTimeoutMs = 500;
   o.maxBodyBytes = 64 * 1024;
@@ -27,7 +27,7 @@ std::string Pattern(std::size_t size) {
 }
 
 // Polls as a frame loop would until cond holds. The deadline only guards against a hung test.
-bool PollUntil(HttpRequest& request, const std::function<bool()>& cond) {
+bool PollUntil(vt::HttpRequest& request, const std::function<bool()>& cond) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!cond()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -37,14 +37,14 @@ bool PollUntil(HttpRequest& request, const std::function<bool()>& cond) {
   return true;
 }
 
-bool PollToEnd(HttpRequest& request) {
+bool PollToEnd(vt::HttpRequest& request) {
   return PollUntil(request, [&] { return request.IsFinished(); });
 }
 
 class HttpClientTest : public ::testing::Test {
  protected:
   LoopbackHttpServer server;
-  HttpClient client{TestOptions()};
+  vt::HttpClient client{TestOptions()};
 };
 
 TEST_F(HttpClientTest, DownloadReportsProgressThenCompleteBody) {
@@ -56,7 +56,7 @@ TEST_F(HttpClientTest, DownloadReportsProgressThenCompleteBody) {
   auto request = client.Get(server.Url("/datalevel_3"));
   ASSERT_TRUE(PollUntil(*request, [&] { return request->BytesReceived() >= 10000; }));
   // The server holds the rest back, so this is a true mid-transfer reading.
-  EXPECT_EQ(request->State(), HttpState::Running);
+  EXPECT_EQ(request->State(), vt::HttpState::Running);
   EXPECT_FLOAT_EQ(request->Progress(), 0.25f);
   EXPECT_EQ(client.RunningCount(), 1);
 
@@ -67,7 +67,7 @@ TEST_F(HttpClientTest, DownloadReportsProgressThenCompleteBody) {
     last = request->Progress();
     return request->IsFinished();
   }));
-  EXPECT_EQ(request->State(), HttpState::Done);
+  EXPECT_EQ(request->State(), vt::HttpState::Done);
   EXPECT_TRUE(request->IsSuccess());
   EXPECT_FALSE(request->IsNetworkError());
   EXPECT_FALSE(request->IsHttpError());
@@ -118,7 +118,7 @@ TEST_F(HttpClientTest, FramesWithoutPollingAreNotAStall) {
   // A long load that does not poll: longer than the stall window.
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   request->Poll();
-  EXPECT_EQ(request->State(), HttpState::Running) << request->Error();
+  EXPECT_EQ(request->State(), vt::HttpState::Running) << request->Error();
   server.Release();
   ASSERT_TRUE(PollToEnd(*request));
   EXPECT_TRUE(request->IsSuccess()) << request->Error();
@@ -130,7 +130,7 @@ TEST_F(HttpClientTest, ParallelRequestsKeepTheirOwnBodies) {
     r.body = "body " + std::to_string(i) + Pattern(5000 * (i + 1));
     server.Route("/p" + std::to_string(i), r);
   }
-  std::vector<std::unique_ptr<HttpRequest>> requests;
+  std::vector<std::unique_ptr<vt::HttpRequest>> requests;
   for (int i = 0; i < 3; ++i) requests.push_back(client.Get(server.Url("/p" + std::to_string(i))));
   // Only the client is polled: one call per frame serves every request.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -147,10 +147,10 @@ TEST_F(HttpClientTest, ParallelRequestsKeepTheirOwnBodies) {
 TEST_F(HttpClientTest, ErrorStatusesAreHttpErrors) {
   struct Case {
     int status;
-    HttpState expected;
+    vt::HttpState expected;
   };
-  for (Case c : {Case{404, HttpState::HttpError}, Case{500, HttpState::HttpError},
-                 Case{204, HttpState::Done}}) {
+  for (Case c : {Case{404, vt::HttpState::HttpError}, Case{500, vt::HttpState::HttpError},
+                 Case{204, vt::HttpState::Done}}) {
     SCOPED_TRACE(c.status);
     TestResponse r;
     r.status = c.status;
@@ -162,7 +162,7 @@ TEST_F(HttpClientTest, ErrorStatusesAreHttpErrors) {
     EXPECT_EQ(request->ResponseCode(), c.status);
     EXPECT_FALSE(request->IsNetworkError());
     EXPECT_EQ(request->Text(), r.body);
-    if (c.expected == HttpState::HttpError) {
+    if (c.expected == vt::HttpState::HttpError) {
       EXPECT_NE(request->Error().find(std::to_string(c.status)), std::string::npos);
     }
   }
@@ -209,7 +209,7 @@ TEST_F(HttpClientTest, NetworkFailuresAreNetworkErrors) {
       {"not a url at all", ""},
   };
   // All at once, so the two stalls wait out their window together.
-  std::vector<std::unique_ptr<HttpRequest>> requests;
+  std::vector<std::unique_ptr<vt::HttpRequest>> requests;
   for (const Case& c : cases) requests.push_back(client.Get(c.url));
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (client.RunningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
@@ -218,9 +218,9 @@ TEST_F(HttpClientTest, NetworkFailuresAreNetworkErrors) {
   }
   for (std::size_t i = 0; i < requests.size(); ++i) {
     const Case& c = cases[i];
-    HttpRequest& request = *requests[i];
+    vt::HttpRequest& request = *requests[i];
     SCOPED_TRACE(c.url);
-    EXPECT_EQ(request.State(), HttpState::NetworkError);
+    EXPECT_EQ(request.State(), vt::HttpState::NetworkError);
     EXPECT_TRUE(request.IsNetworkError());
     EXPECT_FALSE(request.IsHttpError());
     EXPECT_FALSE(request.IsSuccess());
@@ -251,16 +251,16 @@ TEST_F(HttpClientTest, FollowsAtMostFiveRedirectsOverHttpOnly) {
 
   struct Case {
     std::string path;
-    HttpState expected;
+    vt::HttpState expected;
   };
-  for (const Case& c :
-       {Case{"/hop6", HttpState::Done}, Case{"/hop2", HttpState::Done},
-        Case{"/hop1", HttpState::NetworkError}, Case{"/to-file", HttpState::NetworkError}}) {
+  for (const Case& c : {Case{"/hop6", vt::HttpState::Done}, Case{"/hop2", vt::HttpState::Done},
+                        Case{"/hop1", vt::HttpState::NetworkError},
+                        Case{"/to-file", vt::HttpState::NetworkError}}) {
     SCOPED_TRACE(c.path);
     auto request = client.Get(server.Url(c.path));
     ASSERT_TRUE(PollToEnd(*request));
     EXPECT_EQ(request->State(), c.expected) << request->Error();
-    if (c.expected == HttpState::Done) {
+    if (c.expected == vt::HttpState::Done) {
       EXPECT_EQ(request->Text(), "arrived");
     }
   }
@@ -275,24 +275,24 @@ TEST_F(HttpClientTest, CancelAndEarlyReleaseStopTheTransfer) {
   auto request = client.Get(server.Url("/held"));
   ASSERT_TRUE(PollUntil(*request, [&] { return request->BytesReceived() >= 100; }));
   request->Cancel();
-  EXPECT_EQ(request->State(), HttpState::NetworkError);
+  EXPECT_EQ(request->State(), vt::HttpState::NetworkError);
   EXPECT_EQ(request->Error(), "cancelled");
   EXPECT_EQ(client.RunningCount(), 0);
   request->Poll();  // harmless after the end
-  EXPECT_EQ(request->State(), HttpState::NetworkError);
+  EXPECT_EQ(request->State(), vt::HttpState::NetworkError);
 
   // Dropping a running request, and a request outliving its client, are both safe.
   auto dropped = client.Get(server.Url("/held"));
   dropped.reset();
   EXPECT_EQ(client.RunningCount(), 0);
 
-  std::unique_ptr<HttpRequest> orphan;
+  std::unique_ptr<vt::HttpRequest> orphan;
   {
-    HttpClient shortLived(TestOptions());
+    vt::HttpClient shortLived(TestOptions());
     orphan = shortLived.Get(server.Url("/held"));
   }
   orphan->Poll();
-  EXPECT_EQ(orphan->State(), HttpState::Running);
+  EXPECT_EQ(orphan->State(), vt::HttpState::Running);
   server.Release();
   ASSERT_TRUE(PollToEnd(*orphan));
   EXPECT_TRUE(orphan->IsSuccess());
@@ -316,7 +316,7 @@ TEST_F(HttpClientTest, DecodesPictureBodies) {
 
   auto request = client.Get(server.Url("/android/ad_logo.png"));
   ASSERT_TRUE(PollToEnd(*request));
-  RgbaImage image;
+  vt::RgbaImage image;
   ASSERT_TRUE(request->DecodeImage(image));
   EXPECT_EQ(image.width, 2);
   EXPECT_EQ(image.height, 1);

@@ -14,8 +14,8 @@ std::vector<std::uint8_t> Bytes(const std::string& s) {
 TEST(ImageDecoderTest, DecodesToRgbaTopRowFirst) {
   // Binary PNM, 1x2 RGB: red above green; alpha is filled in as opaque.
   auto data = Bytes(std::string("P6\n1 2\n255\n") + std::string("\xff\x00\x00\x00\xff\x00", 6));
-  RgbaImage image;
-  ASSERT_TRUE(ImageDecoder::DecodeRgba(data.data(), data.size(), image));
+  vt::RgbaImage image;
+  ASSERT_TRUE(vt::ImageDecoder::DecodeRgba(data.data(), data.size(), image));
   EXPECT_EQ(image.width, 1);
   EXPECT_EQ(image.height, 2);
   EXPECT_EQ(image.pixels, (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
@@ -30,10 +30,10 @@ TEST(ImageDecoderTest, RefusesBadOrOversizedData) {
   for (const std::string& c : cases) {
     SCOPED_TRACE(c.substr(0, 20));
     auto data = Bytes(c);
-    RgbaImage image;
+    vt::RgbaImage image;
     image.width = 5;  // must be reset on failure
     std::string error;
-    EXPECT_FALSE(ImageDecoder::DecodeRgba(data.data(), data.size(), image, &error));
+    EXPECT_FALSE(vt::ImageDecoder::DecodeRgba(data.data(), data.size(), image, &error));
     EXPECT_TRUE(image.IsEmpty());
     EXPECT_EQ(image.width, 0);
     EXPECT_FALSE(error.empty());

@@ -44,20 +44,23 @@ class RenderFixture : public SuiteSurface<::testing::Test> {
     vt::RenderSettings::Reset();
     vt::RenderSettings::fog = false;
     engine_ = std::make_unique<vt::Engine>();
-    renderer_ = std::make_unique<vt::Renderer>(*surface_);
+    auto renderer = std::make_unique<vt::Renderer>(*surface_);
     std::string err;
-    ASSERT_TRUE(renderer_->Init(&err)) << err;
-    renderer_->bloom = 0;  // exact colours for the pixel checks
-    renderer_->msaaSamples = 0;
-    engine_->AddSystem(&input_);
-    engine_->AddSystem(&ui_);
-    engine_->AddSystem(renderer_.get());
+    ASSERT_TRUE(renderer->Init(&err)) << err;
+    renderer->bloom = 0;  // exact colours for the pixel checks
+    renderer->msaaSamples = 0;
+    engine_->Add(std::make_unique<vt::Input>(), vt::Slot::Input);
+    engine_->Add(std::make_unique<vt::UiSystem>(), vt::Slot::Interface);
+    renderer_ = &engine_->Add(std::move(renderer), vt::Slot::Renderer);
   }
   void TearDown() override {
     engine_.reset();
-    renderer_.reset();
+    parked_.reset();
+    renderer_ = nullptr;
     vt::RenderSettings::Reset();
   }
+  // Takes the renderer out of the frame: it draws only when asked (DrawFrame, Screenshot).
+  void ParkRenderer() { parked_ = engine_->Remove(*renderer_); }
   void Step(int frames = 1) {
     for (int i = 0; i < frames; ++i) engine_->Step(vt::Engine::kHeadlessStep);
   }
@@ -67,7 +70,6 @@ class RenderFixture : public SuiteSurface<::testing::Test> {
   }
 
   std::unique_ptr<vt::Engine> engine_;
-  std::unique_ptr<vt::Renderer> renderer_;
-  vt::Input input_;
-  vt::UiSystem ui_;
+  vt::Renderer* renderer_ = nullptr;  // owned by engine_, or by parked_ once parked
+  std::unique_ptr<vt::Renderer> parked_;
 };

@@ -85,11 +85,12 @@ TEST_F(RenderTest, ScreenPointAtADepthLandsWhereItIsDrawn) {
   };
   const Probe probes[] = {{300.f, 600.f, 12.f}, {100.f, 200.f, 6.f}, {500.f, 900.f, 20.f}};
   for (const Probe& p : probes) {
+    std::unique_ptr<Renderer> renderer = engine_->Remove(*renderer_);
     engine_.reset();
     engine_ = std::make_unique<Engine>();
-    engine_->AddSystem(&input_);
-    engine_->AddSystem(&ui_);
-    engine_->AddSystem(renderer_.get());
+    engine_->Add(std::make_unique<vt::Input>(), vt::Slot::Input);
+    engine_->Add(std::make_unique<vt::UiSystem>(), vt::Slot::Interface);
+    renderer_ = &engine_->Add(std::move(renderer), vt::Slot::Renderer);
     cam = MakeCamera(*engine_, {3.f, 2.f, -5.f}, {10.f, -15.f, 5.f}, 100.f);
     Vec3 w = cam->ScreenToWorldPoint(Vec3(p.x, p.y, p.depth));
     GameObject* box = MakeBox(*engine_, w, Vec3(0.4f), Color(1.f, 0.f, 0.f));

@@ -26,10 +26,10 @@ TEST_F(WindowTest, WindowedAndOffscreenFramesMatch) {
   ASSERT_TRUE(run.Build(*engine_));
   run.Start();
   for (int i = 0; i < 20; ++i) {
-    window->PollPlatform();  // lets the window map before it presents
-    Step();                  // the off-screen renderer draws each frame
+    window->Step();  // lets the window map before it presents
+    Step();          // the off-screen renderer draws each frame
   }
-  windowed.Render();
+  windowed.Step();
   std::vector<std::uint8_t> a, b;
   int aw = 0, ah = 0, bw = 0, bh = 0;
   ASSERT_TRUE(renderer_->ReadPixels(a, aw, ah));

@@ -85,7 +85,7 @@ TEST_F(GoldRewardTest, CoinsScatterInsideTheDiscThenLandOneByOneOnTheCounter) {
   GoldReward* r = scene;
   ASSERT_GE(r->lstGoldReward.size(), 2u);
   ASSERT_NE(r->GoldTarget, nullptr);
-  const Vec2 target = r->GoldTarget->gameObject->GetComponent<RectLayout>()->GetCanvasPosition();
+  const Vec2 target = r->GoldTarget->gameObject->GetComponent<RectLayout>()->canvasPosition();
   const std::size_t n = r->lstGoldReward.size();
   std::vector<int> landed(n, -1);
   std::vector<bool> popped(n, false);
@@ -100,7 +100,7 @@ TEST_F(GoldRewardTest, CoinsScatterInsideTheDiscThenLandOneByOneOnTheCounter) {
       if (c->localScale.x >= 1.f) popped[i] = true;
       if (scattering) widest = std::max(widest, glm::length(Vec2(c->localPosition)));
       if (popped[i] && landed[i] < 0) {
-        Vec2 p = c->gameObject->GetComponent<RectLayout>()->GetCanvasPosition();
+        Vec2 p = c->gameObject->GetComponent<RectLayout>()->canvasPosition();
         nearest[i] = std::min(nearest[i], glm::length(p - target));
         if (c->localScale.x == 0.f) landed[i] = f;
       }

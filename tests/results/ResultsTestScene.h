@@ -79,8 +79,8 @@ class MiniResultsScene {
     };
     engine = &e;
     if (!ownsInput) {
-      engine->AddSystem(&input);
-      engine->AddSystem(&ui);
+      engine->Add(std::make_unique<vt::Input>(), vt::Slot::Input);
+      engine->Add(std::make_unique<vt::UiSystem>(), vt::Slot::Interface);
     }
 
     ctx.engine = engine;
@@ -201,8 +201,6 @@ class MiniResultsScene {
 
   bool ownsInput = false;  // the fixture installed Input and UiSystem itself (render tests)
   MemoryKeyValueStore store;
-  Input input;
-  UiSystem ui;
   std::unique_ptr<SimulatedAdNetwork> net;
   Engine* engine = nullptr;
   SceneContext ctx;

@@ -63,8 +63,8 @@ class Run : public ::testing::Test {
     TubeController::isLoadDone = false;
     SpawnNode::isLoadDone = false;
     CameraFollow::isInHard = false;
-    engine.AddSystem(&input);
-    engine.AddSystem(&ui);
+    engine.Add(std::make_unique<vt::Input>(), vt::Slot::Input);
+    engine.Add(std::make_unique<vt::UiSystem>(), vt::Slot::Interface);
     ctx.engine = &engine;
     BuildFrame(ctx);
     BuildTube(ctx);
@@ -87,8 +87,6 @@ class Run : public ::testing::Test {
     for (int i = 0; i < frames; ++i) engine.Step(Engine::kHeadlessStep);
   }
 
-  Input input;
-  UiSystem ui;
   Engine engine;
   SceneContext ctx;
   AssetBundler* bundler = nullptr;

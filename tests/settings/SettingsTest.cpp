@@ -83,7 +83,7 @@ TEST_F(Settings, AllSwitchesStartOn) {
 }
 
 TEST_F(Settings, MusicMutesTheSourceWithoutStoppingIt) {
-  AudioSource* music = MusicManager::instance->aSource;
+  vt::AudioSource* music = MusicManager::instance->aSource;
   music->SetClip(testaudio::Tone(20.0, 8000, 1));
   music->Play();
   Open();
@@ -102,7 +102,7 @@ TEST_F(Settings, MusicMutesTheSourceWithoutStoppingIt) {
 
 TEST_F(Settings, EffectsClickBeforeTheyFlip) {
   Open();
-  AudioSource* sfx = SfxManager::instance->aSource;
+  vt::AudioSource* sfx = SfxManager::instance->aSource;
   int sounds = s.Sounds();
   ASSERT_TRUE(s.Click("SettingManager.Button_SFX"));
   EXPECT_FALSE(SfxManager::isOn);
@@ -120,13 +120,13 @@ TEST_F(Settings, VibrationPulsesOnlyWhenTurnedOn) {
   Open();
   ASSERT_TRUE(s.Click("SettingManager.Button_Vibation"));
   EXPECT_FALSE(settings->isVib);
-  EXPECT_FALSE(Haptics::IsEnabled());
-  EXPECT_EQ(Haptics::pulseCount(), 0);
+  EXPECT_FALSE(vt::Haptics::IsEnabled());
+  EXPECT_EQ(vt::Haptics::pulseCount(), 0);
   EXPECT_EQ(Sprite("SettingManager.ButtonVibra"), "switch_off");
   ASSERT_TRUE(s.Click("SettingManager.Button_Vibation"));
   EXPECT_TRUE(settings->isVib);
-  EXPECT_TRUE(Haptics::IsEnabled());
-  EXPECT_EQ(Haptics::pulseCount(), 1);
+  EXPECT_TRUE(vt::Haptics::IsEnabled());
+  EXPECT_EQ(vt::Haptics::pulseCount(), 1);
   EXPECT_EQ(Sprite("SettingManager.ButtonVibra"), "switch_on");
 }
 
@@ -137,7 +137,7 @@ TEST_F(Settings, RateAndPrivacyOpenTheirAddresses) {
   ASSERT_TRUE(s.Click("SettingManager.Button_Privacy"));
   EXPECT_EQ(s.Sounds(), sounds + 2);
   ASSERT_NE(GameManager::instance, nullptr);
-  EXPECT_EQ(AddressOpener::opened(),
+  EXPECT_EQ(vt::AddressOpener::opened(),
             (std::vector<std::string>{"market://details?id=" + GameManager::instance->idRate,
                                       vt::Services::policyUrl}));
 }
@@ -163,6 +163,6 @@ TEST(RatingPopup, TheReturnCounterOpensItAndItsButtonsCloseIt) {
   s.Seconds(0.3f);
   ASSERT_TRUE(s.Click("DataManager.puRate.Button_Rate"));
   EXPECT_FALSE(rate->activeSelf());
-  ASSERT_EQ(AddressOpener::opened().size(), 1u);
-  EXPECT_EQ(AddressOpener::opened()[0].rfind("market://details?id=", 0), 0u);
+  ASSERT_EQ(vt::AddressOpener::opened().size(), 1u);
+  EXPECT_EQ(vt::AddressOpener::opened()[0].rfind("market://details?id=", 0), 0u);
 }

@@ -113,7 +113,7 @@ TEST_F(SongLibraryTest, ImportedSongIsListedAndItsLevelFileOpensWithTheGamesRead
   EXPECT_EQ(listed[0].hash, e.hash);
   EXPECT_EQ(listed[0].file, "mysong_" + e.hash.substr(0, 16));
 
-  auto bundle = LevelBundle::OpenFile(Library().LevelPath(listed[0]).string(), &err);
+  auto bundle = vt::LevelBundle::OpenFile(Library().LevelPath(listed[0]).string(), &err);
   ASSERT_TRUE(bundle) << err;
   const std::string id = std::to_string(listed[0].id);
   auto clip = bundle->LoadAudioClip("song_" + id, &err);
@@ -305,7 +305,7 @@ TEST_F(SongLibraryTest, AnImportKilledAtAnyMomentLeavesAUsableLibrary) {
     EXPECT_EQ(listed[0].hash, ea.hash);
     for (const MySongEntry& e : listed) {
       std::string why;
-      auto bundle = LevelBundle::OpenFile(Library().LevelPath(e).string(), &why);
+      auto bundle = vt::LevelBundle::OpenFile(Library().LevelPath(e).string(), &why);
       ASSERT_TRUE(bundle) << "kill " << i << ": listed song does not open: " << why;
       EXPECT_TRUE(bundle->Contains("song_" + std::to_string(e.id)));
     }

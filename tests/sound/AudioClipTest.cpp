@@ -20,7 +20,7 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 
 struct FormatCase {
   const char* name;
-  AudioFileFormat format;
+  vt::AudioFileFormat format;
   int frequency;
   bool lossless;
 };
@@ -29,14 +29,15 @@ class DecodeFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(DecodeFormat, FileAndMemoryGiveTheSameClip) {
   const FormatCase& fc = GetParam();
-  if (!AudioWriter::CanWrite(fc.format)) GTEST_SKIP() << "this libsndfile cannot write " << fc.name;
+  if (!vt::AudioWriter::CanWrite(fc.format))
+    GTEST_SKIP() << "this libsndfile cannot write " << fc.name;
   TempDir dir;
   auto source = testaudio::Tone(0.75, fc.frequency, 2);
   std::string path = dir.File(std::string("tone.") + fc.name);
   std::string error;
-  ASSERT_TRUE(AudioWriter::WriteFile(path, *source, fc.format, &error)) << error;
+  ASSERT_TRUE(vt::AudioWriter::WriteFile(path, *source, fc.format, &error)) << error;
 
-  auto clip = AudioClip::LoadFile(path, &error);
+  auto clip = vt::AudioClip::LoadFile(path, &error);
   ASSERT_TRUE(clip) << error;
   EXPECT_EQ(clip->name, "tone");
   EXPECT_EQ(clip->frequency, fc.frequency);
@@ -52,7 +53,7 @@ TEST_P(DecodeFormat, FileAndMemoryGiveTheSameClip) {
   }
 
   std::vector<uint8_t> bytes = ReadBytes(path);
-  auto fromMemory = AudioClip::LoadMemory(bytes.data(), bytes.size(), "song_1", &error);
+  auto fromMemory = vt::AudioClip::LoadMemory(bytes.data(), bytes.size(), "song_1", &error);
   ASSERT_TRUE(fromMemory) << error;
   EXPECT_EQ(fromMemory->name, "song_1");
   EXPECT_EQ(fromMemory->samples, clip->samples);
@@ -61,25 +62,25 @@ TEST_P(DecodeFormat, FileAndMemoryGiveTheSameClip) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, DecodeFormat,
-    ::testing::Values(FormatCase{"wav", AudioFileFormat::Wav, 44100, true},
-                      FormatCase{"flac", AudioFileFormat::Flac, 22050, true},
-                      FormatCase{"ogg", AudioFileFormat::OggVorbis, 44100, false},
-                      FormatCase{"opus", AudioFileFormat::OggOpus, 48000, false},
-                      FormatCase{"mp3", AudioFileFormat::Mp3, 44100, false}),
+    ::testing::Values(FormatCase{"wav", vt::AudioFileFormat::Wav, 44100, true},
+                      FormatCase{"flac", vt::AudioFileFormat::Flac, 22050, true},
+                      FormatCase{"ogg", vt::AudioFileFormat::OggVorbis, 44100, false},
+                      FormatCase{"opus", vt::AudioFileFormat::OggOpus, 48000, false},
+                      FormatCase{"mp3", vt::AudioFileFormat::Mp3, 44100, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Long files are decoded in segments on several threads; the result must be the very samples a
 // straight read gives, with no seam at the segment borders.
 TEST(AudioClip, LongSongsDecodeExactlyAsAStraightRead) {
-  AudioDecodeLimits split;
+  vt::AudioDecodeLimits split;
   split.maxThreads = 3;  // 16 s: three segments whatever the machine
-  AudioDecodeLimits straightThrough;
+  vt::AudioDecodeLimits straightThrough;
   straightThrough.maxThreads = 1;
-  for (auto [format, rate] :
-       {std::pair{AudioFileFormat::OggVorbis, 22050}, std::pair{AudioFileFormat::OggOpus, 48000},
-        std::pair{AudioFileFormat::Flac, 22050}}) {
+  for (auto [format, rate] : {std::pair{vt::AudioFileFormat::OggVorbis, 22050},
+                              std::pair{vt::AudioFileFormat::OggOpus, 48000},
+                              std::pair{vt::AudioFileFormat::Flac, 22050}}) {
     auto song = testaudio::Song(16.0, rate);
-    std::vector<uint8_t> bytes = AudioWriter::WriteMemory(*song, format);
+    std::vector<uint8_t> bytes = vt::AudioWriter::WriteMemory(*song, format);
     ASSERT_FALSE(bytes.empty());
     TempDir dir;
     std::string path = dir.File("long");
@@ -98,18 +99,19 @@ TEST(AudioClip, LongSongsDecodeExactlyAsAStraightRead) {
     straight.resize(static_cast<size_t>(got * info.channels));
 
     std::string error;
-    auto fromMemory = AudioClip::LoadMemory(bytes.data(), bytes.size(), "song_4", &error, split);
+    auto fromMemory =
+        vt::AudioClip::LoadMemory(bytes.data(), bytes.size(), "song_4", &error, split);
     ASSERT_TRUE(fromMemory) << error;
     EXPECT_EQ(fromMemory->samples, got) << static_cast<int>(format);
     EXPECT_TRUE(fromMemory->data == straight) << static_cast<int>(format);
-    auto fromFile = AudioClip::LoadFile(path, &error, split);
+    auto fromFile = vt::AudioClip::LoadFile(path, &error, split);
     ASSERT_TRUE(fromFile) << error;
     EXPECT_TRUE(fromFile->data == straight) << static_cast<int>(format);
     auto oneThread =
-        AudioClip::LoadMemory(bytes.data(), bytes.size(), "song_4", &error, straightThrough);
+        vt::AudioClip::LoadMemory(bytes.data(), bytes.size(), "song_4", &error, straightThrough);
     ASSERT_TRUE(oneThread) << error;
     EXPECT_TRUE(oneThread->data == straight) << static_cast<int>(format);
-    if (format == AudioFileFormat::Flac) {
+    if (format == vt::AudioFileFormat::Flac) {
       EXPECT_TRUE(fromMemory->data == song->data);
     }
   }
@@ -134,7 +136,7 @@ TEST(AudioClip, MoreThanTwoChannelsAreMixedToStereo) {
   sf_close(sf);
 
   std::string error;
-  auto clip = AudioClip::LoadFile(path, &error);
+  auto clip = vt::AudioClip::LoadFile(path, &error);
   ASSERT_TRUE(clip) << error;
   EXPECT_EQ(clip->channels, 2);
   EXPECT_EQ(clip->samples, 800);
@@ -146,8 +148,8 @@ TEST(AudioClip, MoreThanTwoChannelsAreMixedToStereo) {
 TEST(AudioClip, BrokenInputGivesAnErrorNotAClip) {
   TempDir dir;
   auto tone = testaudio::Tone(0.5, 44100, 2);
-  std::vector<uint8_t> wav = AudioWriter::WriteMemory(*tone, AudioFileFormat::Wav);
-  std::vector<uint8_t> ogg = AudioWriter::WriteMemory(*tone, AudioFileFormat::OggVorbis);
+  std::vector<uint8_t> wav = vt::AudioWriter::WriteMemory(*tone, vt::AudioFileFormat::Wav);
+  std::vector<uint8_t> ogg = vt::AudioWriter::WriteMemory(*tone, vt::AudioFileFormat::OggVorbis);
   ASSERT_FALSE(wav.empty());
   ASSERT_FALSE(ogg.empty());
   std::vector<uint8_t> noise(4096);
@@ -168,34 +170,34 @@ TEST(AudioClip, BrokenInputGivesAnErrorNotAClip) {
   };
   for (const auto& c : cases) {
     std::string error;
-    auto clip = AudioClip::LoadMemory(c.bytes.data(), c.bytes.size(), "song_2", &error);
+    auto clip = vt::AudioClip::LoadMemory(c.bytes.data(), c.bytes.size(), "song_2", &error);
     EXPECT_FALSE(clip) << c.what;
     EXPECT_NE(error.find("song_2"), std::string::npos) << c.what << ": " << error;
   }
 
   std::string error;
-  EXPECT_FALSE(AudioClip::LoadFile(dir.File("missing.ogg"), &error));
+  EXPECT_FALSE(vt::AudioClip::LoadFile(dir.File("missing.ogg"), &error));
   EXPECT_NE(error.find("missing.ogg"), std::string::npos) << error;
 }
 
 TEST(AudioClip, DecodeLimitRefusesOversizedAudio) {
   auto tone = testaudio::Tone(1.0, 44100, 2);
-  std::vector<uint8_t> ogg = AudioWriter::WriteMemory(*tone, AudioFileFormat::OggVorbis);
-  AudioDecodeLimits limits;
+  std::vector<uint8_t> ogg = vt::AudioWriter::WriteMemory(*tone, vt::AudioFileFormat::OggVorbis);
+  vt::AudioDecodeLimits limits;
   limits.maxSamples = 44100;  // half a second of stereo
   std::string error;
-  EXPECT_FALSE(AudioClip::LoadMemory(ogg.data(), ogg.size(), "song_9", &error, limits));
+  EXPECT_FALSE(vt::AudioClip::LoadMemory(ogg.data(), ogg.size(), "song_9", &error, limits));
   EXPECT_NE(error.find("more than"), std::string::npos) << error;
   limits.maxSamples = 2 * 44100 + 4096;
-  EXPECT_TRUE(AudioClip::LoadMemory(ogg.data(), ogg.size(), "song_9", &error, limits)) << error;
+  EXPECT_TRUE(vt::AudioClip::LoadMemory(ogg.data(), ogg.size(), "song_9", &error, limits)) << error;
 }
 
 TEST(AudioClip, FromSamplesChecksTheLayout) {
-  EXPECT_TRUE(AudioClip::FromSamples("a", 44100, 2, std::vector<int16_t>(10)));
-  EXPECT_FALSE(AudioClip::FromSamples("odd", 44100, 2, std::vector<int16_t>(11)));
-  EXPECT_FALSE(AudioClip::FromSamples("six", 44100, 6, std::vector<int16_t>(12)));
-  EXPECT_FALSE(AudioClip::FromSamples("rate", 0, 1, std::vector<int16_t>(12)));
-  auto clip = AudioClip::FromSamples("b", 1000, 1, std::vector<int16_t>(2500));
+  EXPECT_TRUE(vt::AudioClip::FromSamples("a", 44100, 2, std::vector<int16_t>(10)));
+  EXPECT_FALSE(vt::AudioClip::FromSamples("odd", 44100, 2, std::vector<int16_t>(11)));
+  EXPECT_FALSE(vt::AudioClip::FromSamples("six", 44100, 6, std::vector<int16_t>(12)));
+  EXPECT_FALSE(vt::AudioClip::FromSamples("rate", 0, 1, std::vector<int16_t>(12)));
+  auto clip = vt::AudioClip::FromSamples("b", 1000, 1, std::vector<int16_t>(2500));
   ASSERT_TRUE(clip);
   EXPECT_FLOAT_EQ(clip->length, 2.5f);
 }

@@ -21,7 +21,7 @@ class OpenALSmoke : public ::testing::Test {
   void SetUp() override {
     setenv("ALSOFT_DRIVERS", "null", 0);  // keep a real device if the tester chose one
     std::string error;
-    backend = OpenALAudioBackend::Create(&error);
+    backend = vt::OpenALAudioBackend::Create(&error);
     if (!backend) GTEST_SKIP() << "no OpenAL device: " << error;
   }
 
@@ -35,77 +35,77 @@ class OpenALSmoke : public ::testing::Test {
     return done();
   }
 
-  std::shared_ptr<OpenALAudioBackend> backend;
+  std::shared_ptr<vt::OpenALAudioBackend> backend;
 };
 
 TEST_F(OpenALSmoke, StreamsPausesSeeksAndEnds) {
   // Longer than the stream's buffers hold at once, so playing it through needs refills.
   auto clip = testaudio::Tone(1.6, 44100, 2);
   ASSERT_GT(clip->samples,
-            OpenALAudioBackend::kStreamBuffers * OpenALAudioBackend::kStreamChunkFrames);
-  AudioSource source(backend);
+            vt::OpenALAudioBackend::kStreamBuffers * vt::OpenALAudioBackend::kStreamChunkFrames);
+  vt::AudioSource source(backend);
   source.SetClip(clip);
   source.SetPitch(2.0f);
   source.Play();
   EXPECT_TRUE(source.IsPlaying());
-  ASSERT_TRUE(WaitFor([&] { return source.GetTime() > 0.2; }));
+  ASSERT_TRUE(WaitFor([&] { return source.time() > 0.2; }));
 
   source.Pause();
   EXPECT_TRUE(source.IsPaused());
-  double held = source.GetTime();
+  double held = source.time();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   backend->Update(0.1);
-  EXPECT_DOUBLE_EQ(source.GetTime(), held);
+  EXPECT_DOUBLE_EQ(source.time(), held);
 
   source.SetTime(0.5);
-  EXPECT_NEAR(source.GetTime(), 0.5, 1e-3);
+  EXPECT_NEAR(source.time(), 0.5, 1e-3);
   source.SetMute(true);  // muted output still runs
   source.UnPause();
-  ASSERT_TRUE(WaitFor([&] { return source.GetTime() > 1.2; }));  // beyond the first queue
+  ASSERT_TRUE(WaitFor([&] { return source.time() > 1.2; }));  // beyond the first queue
   ASSERT_TRUE(WaitFor([&] { return !source.IsPlaying(); }));
-  EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+  EXPECT_DOUBLE_EQ(source.time(), 0.0);
 }
 
 TEST_F(OpenALSmoke, OneShotsOverlapAndRetire) {
   auto click = testaudio::Tone(0.05, 44100, 1, 1000.0, "click");
-  AudioSource source(backend);
+  vt::AudioSource source(backend);
   source.PlayOneShot(click);
   source.PlayOneShot(click, 0.3f);
   EXPECT_EQ(source.ActiveOneShots(), 2);
   ASSERT_TRUE(WaitFor([&] { return source.ActiveOneShots() == 0; }));
 
   // More one-shots than the pool holds: the oldest give way, nothing breaks.
-  for (int i = 0; i < OpenALAudioBackend::kOneShotSources + 5; ++i) source.PlayOneShot(click);
-  EXPECT_EQ(source.ActiveOneShots(), OpenALAudioBackend::kOneShotSources);
+  for (int i = 0; i < vt::OpenALAudioBackend::kOneShotSources + 5; ++i) source.PlayOneShot(click);
+  EXPECT_EQ(source.ActiveOneShots(), vt::OpenALAudioBackend::kOneShotSources);
   source.Stop();
   EXPECT_EQ(source.ActiveOneShots(), 0);
 }
 
 TEST_F(OpenALSmoke, LoopingWrapsAround) {
   auto clip = testaudio::Tone(0.3, 44100, 2);
-  AudioSource source(backend);
+  vt::AudioSource source(backend);
   source.SetClip(clip);
   source.SetLoop(true);
   source.SetPitch(3.0f);
   source.Play();
   // Position passes the end and comes back near the start while still playing.
-  bool wentLate = WaitFor([&] { return source.GetTime() > 0.2; });
+  bool wentLate = WaitFor([&] { return source.time() > 0.2; });
   ASSERT_TRUE(wentLate);
-  ASSERT_TRUE(WaitFor([&] { return source.GetTime() < 0.1; }));
+  ASSERT_TRUE(WaitFor([&] { return source.time() < 0.1; }));
   EXPECT_TRUE(source.IsPlaying());
 }
 
 TEST_F(OpenALSmoke, InitWithADevicePicksOpenAL) {
   backend.reset();
-  Log::SetEcho(false);
-  Log::Drain();
-  EXPECT_TRUE(Audio::Init(true));
-  EXPECT_EQ(Audio::backend()->Name(), "openal");
-  auto lines = Log::Drain();
+  vt::Log::SetEcho(false);
+  vt::Log::Drain();
+  EXPECT_TRUE(vt::Audio::Init(true));
+  EXPECT_EQ(vt::Audio::backend()->Name(), "openal");
+  auto lines = vt::Log::Drain();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("Audio: OpenAL output on ", 0), 0u) << lines[0];
-  Audio::Shutdown();
-  Log::SetEcho(true);
+  vt::Audio::Shutdown();
+  vt::Log::SetEcho(true);
 }
 
 }  // namespace

@@ -16,10 +16,10 @@ constexpr double kFrame = 1.0 / 60.0;
 
 class SilentClock : public ::testing::Test {
  protected:
-  std::shared_ptr<SilentAudioBackend> backend = SilentAudioBackend::Create();
-  AudioSource source{backend};
-  std::shared_ptr<AudioClip> clip = testaudio::Tone(2.0, 1000, 1);  // 2 s, kept tiny
-  std::shared_ptr<AudioClip> click = testaudio::Tone(0.1, 1000, 1, 200.0, "click");
+  std::shared_ptr<vt::SilentAudioBackend> backend = vt::SilentAudioBackend::Create();
+  vt::AudioSource source{backend};
+  std::shared_ptr<vt::AudioClip> clip = testaudio::Tone(2.0, 1000, 1);  // 2 s, kept tiny
+  std::shared_ptr<vt::AudioClip> click = testaudio::Tone(0.1, 1000, 1, 200.0, "click");
 
   void SetUp() override { source.SetClip(clip); }
   void Frames(int n) {
@@ -36,9 +36,9 @@ TEST_F(SilentClock, PlayAdvancesByFrameTimeScaledByPitch) {
     source.SetPitch(c.pitch);
     source.Play();
     EXPECT_TRUE(source.IsPlaying());
-    EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+    EXPECT_DOUBLE_EQ(source.time(), 0.0);
     Frames(60);
-    EXPECT_NEAR(source.GetTime(), c.expected, 1e-9) << "pitch " << c.pitch;
+    EXPECT_NEAR(source.time(), c.expected, 1e-9) << "pitch " << c.pitch;
   }
 }
 
@@ -48,15 +48,15 @@ TEST_F(SilentClock, PauseHoldsAndUnPauseGoesOnFromThere) {
   source.Pause();
   EXPECT_FALSE(source.IsPlaying());
   EXPECT_TRUE(source.IsPaused());
-  double held = source.GetTime();
+  double held = source.time();
   EXPECT_NEAR(held, 0.5, 1e-9);
   Frames(120);
-  EXPECT_DOUBLE_EQ(source.GetTime(), held);
+  EXPECT_DOUBLE_EQ(source.time(), held);
   source.UnPause();
   EXPECT_TRUE(source.IsPlaying());
-  EXPECT_DOUBLE_EQ(source.GetTime(), held);
+  EXPECT_DOUBLE_EQ(source.time(), held);
   Frames(30);
-  EXPECT_NEAR(source.GetTime(), 1.0, 1e-9);
+  EXPECT_NEAR(source.time(), 1.0, 1e-9);
   source.Resume();  // not paused: nothing changes
   EXPECT_TRUE(source.IsPlaying());
 }
@@ -67,9 +67,9 @@ TEST_F(SilentClock, MutedSourceKeepsAdvancing) {
   source.SetMute(true);
   EXPECT_TRUE(source.IsPlaying());
   Frames(45);
-  EXPECT_NEAR(source.GetTime(), 1.0, 1e-9);
+  EXPECT_NEAR(source.time(), 1.0, 1e-9);
   source.SetMute(false);
-  EXPECT_NEAR(source.GetTime(), 1.0, 1e-9);
+  EXPECT_NEAR(source.time(), 1.0, 1e-9);
 }
 
 TEST_F(SilentClock, StopsAtTheEndUnlessLooping) {
@@ -77,25 +77,25 @@ TEST_F(SilentClock, StopsAtTheEndUnlessLooping) {
   Frames(150);  // 2.5 s of a 2 s clip
   EXPECT_FALSE(source.IsPlaying());
   EXPECT_FALSE(source.IsPaused());
-  EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+  EXPECT_DOUBLE_EQ(source.time(), 0.0);
 
   source.SetLoop(true);
   source.Play();
   Frames(150);
   EXPECT_TRUE(source.IsPlaying());
-  EXPECT_NEAR(source.GetTime(), 0.5, 1e-9);
+  EXPECT_NEAR(source.time(), 0.5, 1e-9);
 }
 
 TEST_F(SilentClock, PlayRestartsFromTheStartWhateverTheState) {
   source.Play();
   Frames(30);
   source.Play();
-  EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+  EXPECT_DOUBLE_EQ(source.time(), 0.0);
   Frames(30);
   source.Pause();
   source.Play();
   EXPECT_TRUE(source.IsPlaying());
-  EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+  EXPECT_DOUBLE_EQ(source.time(), 0.0);
   source.Stop();
   EXPECT_FALSE(source.IsPlaying());
   source.UnPause();  // a stopped source does not start again
@@ -106,13 +106,13 @@ TEST_F(SilentClock, SetTimeSeeksAndClamps) {
   source.Play();
   source.SetTime(1.25);
   Frames(6);
-  EXPECT_NEAR(source.GetTime(), 1.35, 1e-9);
+  EXPECT_NEAR(source.time(), 1.35, 1e-9);
   source.SetTime(-3.0);
-  EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+  EXPECT_DOUBLE_EQ(source.time(), 0.0);
   source.SetTime(std::numeric_limits<double>::quiet_NaN());
-  EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+  EXPECT_DOUBLE_EQ(source.time(), 0.0);
   source.SetTime(99.0);  // clamped to the end: finishes at the next step
-  EXPECT_DOUBLE_EQ(source.GetTime(), 2.0);
+  EXPECT_DOUBLE_EQ(source.time(), 2.0);
   Frames(1);
   EXPECT_FALSE(source.IsPlaying());
 
@@ -122,7 +122,7 @@ TEST_F(SilentClock, SetTimeSeeksAndClamps) {
   source.SetTime(0.75);  // seeking a paused source keeps it paused there
   Frames(10);
   EXPECT_TRUE(source.IsPaused());
-  EXPECT_DOUBLE_EQ(source.GetTime(), 0.75);
+  EXPECT_DOUBLE_EQ(source.time(), 0.75);
 }
 
 TEST_F(SilentClock, OneShotsOverlapAndFollowTheSource) {
@@ -149,15 +149,15 @@ TEST_F(SilentClock, OneShotsOverlapAndFollowTheSource) {
 
 TEST_F(SilentClock, SettingsAreClamped) {
   source.SetVolume(1.7f);
-  EXPECT_FLOAT_EQ(source.GetVolume(), 1.0f);
+  EXPECT_FLOAT_EQ(source.volume(), 1.0f);
   source.SetVolume(-0.2f);
-  EXPECT_FLOAT_EQ(source.GetVolume(), 0.0f);
+  EXPECT_FLOAT_EQ(source.volume(), 0.0f);
   source.SetVolume(std::nanf(""));
-  EXPECT_FLOAT_EQ(source.GetVolume(), 0.0f);
+  EXPECT_FLOAT_EQ(source.volume(), 0.0f);
   source.SetPitch(10.0f);
-  EXPECT_FLOAT_EQ(source.GetPitch(), AudioSource::kMaxPitch);
+  EXPECT_FLOAT_EQ(source.pitch(), vt::AudioSource::kMaxPitch);
   source.SetPitch(-1.0f);
-  EXPECT_FLOAT_EQ(source.GetPitch(), 0.0f);
+  EXPECT_FLOAT_EQ(source.pitch(), 0.0f);
 }
 
 TEST_F(SilentClock, ChangingTheClipStopsButTheSameClipDoesNot) {
@@ -167,33 +167,33 @@ TEST_F(SilentClock, ChangingTheClipStopsButTheSameClipDoesNot) {
   EXPECT_TRUE(source.IsPlaying());
   source.SetClip(testaudio::Tone(1.0, 1000, 1));
   EXPECT_FALSE(source.IsPlaying());
-  EXPECT_DOUBLE_EQ(source.GetTime(), 0.0);
+  EXPECT_DOUBLE_EQ(source.time(), 0.0);
 
   source.SetClip(nullptr);
   source.Play();  // nothing to play
   EXPECT_FALSE(source.IsPlaying());
-  source.SetClip(AudioClip::FromSamples("empty", 1000, 1, {}));
+  source.SetClip(vt::AudioClip::FromSamples("empty", 1000, 1, {}));
   source.Play();
   EXPECT_FALSE(source.IsPlaying());
 }
 
 TEST(Audio, HeadlessInitIsSilentAndUpdateDrivesDefaultSources) {
-  EXPECT_FALSE(Audio::Init(false));
-  EXPECT_TRUE(Audio::backend()->IsSilent());
+  EXPECT_FALSE(vt::Audio::Init(false));
+  EXPECT_TRUE(vt::Audio::backend()->IsSilent());
   auto clip = testaudio::Tone(1.0, 1000, 1);
   {
-    AudioSource source;
+    vt::AudioSource source;
     source.SetClip(clip);
     source.Play();
-    for (int i = 0; i < 30; ++i) Audio::Update(kFrame);
-    EXPECT_NEAR(source.GetTime(), 0.5, 1e-9);
+    for (int i = 0; i < 30; ++i) vt::Audio::Update(kFrame);
+    EXPECT_NEAR(source.time(), 0.5, 1e-9);
     // Replacing the process's backend leaves existing sources working on the old one.
-    Audio::Shutdown();
+    vt::Audio::Shutdown();
     source.Pause();
     source.UnPause();
     EXPECT_TRUE(source.IsPlaying());
   }
-  Audio::Shutdown();
+  vt::Audio::Shutdown();
 }
 
 }  // namespace

@@ -19,8 +19,8 @@
 namespace testaudio {
 
 // A steady sine, loud enough that a lost scale factor or a silent decode shows in its level.
-inline std::shared_ptr<AudioClip> Tone(double seconds, int frequency = 44100, int channels = 2,
-                                       double hz = 440.0, std::string name = "tone") {
+inline std::shared_ptr<vt::AudioClip> Tone(double seconds, int frequency = 44100, int channels = 2,
+                                           double hz = 440.0, std::string name = "tone") {
   int64_t frames = static_cast<int64_t>(seconds * frequency);
   std::vector<int16_t> data(static_cast<size_t>(frames * channels));
   for (int64_t f = 0; f < frames; ++f) {
@@ -28,12 +28,13 @@ inline std::shared_ptr<AudioClip> Tone(double seconds, int frequency = 44100, in
     for (int c = 0; c < channels; ++c)
       data[static_cast<size_t>(f * channels + c)] = static_cast<int16_t>(v * 32767.0);
   }
-  return AudioClip::FromSamples(std::move(name), frequency, channels, std::move(data));
+  return vt::AudioClip::FromSamples(std::move(name), frequency, channels, std::move(data));
 }
 
 // Song-like material for the encoders: a few sines that drift apart between the channels plus
 // noise, so a lossy encoder has real work to do.
-inline std::shared_ptr<AudioClip> Song(double seconds, int frequency = 44100, uint32_t seed = 7) {
+inline std::shared_ptr<vt::AudioClip> Song(double seconds, int frequency = 44100,
+                                           uint32_t seed = 7) {
   int64_t frames = static_cast<int64_t>(seconds * frequency);
   std::vector<int16_t> data(static_cast<size_t>(frames * 2));
   std::mt19937 rng(seed);
@@ -51,11 +52,11 @@ inline std::shared_ptr<AudioClip> Song(double seconds, int frequency = 44100, ui
           static_cast<int16_t>(std::clamp(v, -1.0, 1.0) * 32767.0);
     }
   }
-  return AudioClip::FromSamples("song", frequency, 2, std::move(data));
+  return vt::AudioClip::FromSamples("song", frequency, 2, std::move(data));
 }
 
 // Root-mean-square level of a clip's samples, 0..1.
-inline double Rms(const AudioClip& clip) {
+inline double Rms(const vt::AudioClip& clip) {
   if (clip.data.empty()) return 0.0;
   double sum = 0.0;
   for (int16_t s : clip.data) sum += (s / 32768.0) * (s / 32768.0);

@@ -28,19 +28,19 @@ TEST(DataFolderTest, ResolvesOverrideThenXdgThenHome) {
       {"", "relative/xdg", "/home/u", "/home/u/.local/share/velotunnel"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DataFolder::ResolvePath(c.overrideDir, c.xdg, c.home), fs::path(c.expected))
+    EXPECT_EQ(vt::DataFolder::ResolvePath(c.overrideDir, c.xdg, c.home), fs::path(c.expected))
         << c.overrideDir << " | " << (c.xdg ? c.xdg : "(unset)");
 }
 
 TEST(DataFolderTest, RefusesNamesThatLeaveTheFolder) {
   for (const char* good : {"datalevel_12", "datalevel_0", "a.b", ".hidden"})
-    EXPECT_TRUE(DataFolder::IsValidName(good)) << good;
+    EXPECT_TRUE(vt::DataFolder::IsValidName(good)) << good;
   const std::string bad[] = {
       "", ".", "..", "../escape", "a/b", "/etc/passwd", "a..b", "x\\y", std::string("nul\0x", 5)};
-  for (const std::string& name : bad) EXPECT_FALSE(DataFolder::IsValidName(name)) << name;
+  for (const std::string& name : bad) EXPECT_FALSE(vt::DataFolder::IsValidName(name)) << name;
 
   TempFolder temp;
-  DataFolder folder(temp.path / "data");
+  vt::DataFolder folder(temp.path / "data");
   EXPECT_FALSE(folder.WriteText("../escape", "x"));
   EXPECT_FALSE(folder.Delete("../data"));
   EXPECT_FALSE(folder.Exists(".."));
@@ -51,7 +51,7 @@ TEST(DataFolderTest, RefusesNamesThatLeaveTheFolder) {
 
 TEST(DataFolderTest, WriteCreatesFolderReplacesWholeAndLeavesNoTemporaryFile) {
   TempFolder temp;
-  DataFolder folder(temp.path / "nested" / "data");
+  vt::DataFolder folder(temp.path / "nested" / "data");
   EXPECT_TRUE(folder.ListFiles().empty());  // missing folder lists nothing
   EXPECT_FALSE(folder.Exists("datalevel_3"));
 
@@ -74,7 +74,7 @@ TEST(DataFolderTest, WriteCreatesFolderReplacesWholeAndLeavesNoTemporaryFile) {
 
 TEST(DataFolderTest, ListsAndDeletesOnlyFilesLyingDirectlyInIt) {
   TempFolder temp;
-  DataFolder folder(temp.path);
+  vt::DataFolder folder(temp.path);
   folder.WriteText("datalevel_1", "one");
   folder.WriteText("datalevel_12", "twelve");
   fs::path prefs = folder.SubFolder("prefs");
@@ -96,7 +96,7 @@ TEST(DataFolderTest, ListsAndDeletesOnlyFilesLyingDirectlyInIt) {
 
 TEST(DataFolderTest, KilledWriterLeavesOldOrNewContentNeverHalf) {
   TempFolder temp;
-  DataFolder folder(temp.path);
+  vt::DataFolder folder(temp.path);
   const std::string oldContent(1 << 20, 'o');
   const std::string newContent(4 << 20, 'n');
   ASSERT_TRUE(folder.WriteText("datalevel_5", oldContent));

@@ -45,15 +45,15 @@ class KeyValueContractTest : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
     if (GetParam() == Backend::Memory) {
-      store = std::make_unique<MemoryKeyValueStore>();
+      store = std::make_unique<vt::MemoryKeyValueStore>();
     } else {
-      auto sqlite = SqliteKeyValueStore::Open(temp.path / "prefs.db");
+      auto sqlite = vt::SqliteKeyValueStore::Open(temp.path / "prefs.db");
       ASSERT_NE(sqlite, nullptr);
       store = std::move(sqlite);
     }
   }
   TempFolder temp;
-  std::unique_ptr<KeyValueStore> store;
+  std::unique_ptr<vt::KeyValueStore> store;
 };
 
 TEST_P(KeyValueContractTest, MissingKeysReadAsDefault) {
@@ -118,13 +118,13 @@ TEST(SqliteKeyValueStoreTest, ValuesSurviveReopening) {
   TempFolder temp;
   fs::path db = temp.path / "prefs.db";
   {
-    auto store = SqliteKeyValueStore::Open(db);
+    auto store = vt::SqliteKeyValueStore::Open(db);
     ASSERT_NE(store, nullptr);
     store->SetInt("KEY_MONEY_GOLD", 140);
     store->SetInt("KEY_LEVEL3", 1);
     store->DeleteKey("KEY_LEVEL3");
   }
-  auto store = SqliteKeyValueStore::Open(db);
+  auto store = vt::SqliteKeyValueStore::Open(db);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->GetInt("KEY_MONEY_GOLD"), 140);
   EXPECT_FALSE(store->HasKey("KEY_LEVEL3"));
@@ -140,7 +140,7 @@ TEST(SqliteKeyValueStoreTest, SetIsDurableWhenTheProcessIsKilledRightAfter) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(ready[0]);
-    auto store = SqliteKeyValueStore::Open(db);
+    auto store = vt::SqliteKeyValueStore::Open(db);
     bool ok = store != nullptr;
     for (int i = 1; ok && i <= 50; ++i)
       ok = store->SetInt("KEY_MONEY_GOLD", i * 10) &&
@@ -160,7 +160,7 @@ TEST(SqliteKeyValueStoreTest, SetIsDurableWhenTheProcessIsKilledRightAfter) {
   ASSERT_TRUE(WIFSIGNALED(wstatus));
   ASSERT_EQ(status, 'y');
 
-  auto store = SqliteKeyValueStore::Open(db);
+  auto store = vt::SqliteKeyValueStore::Open(db);
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->GetInt("KEY_MONEY_GOLD"), 500);
   for (int i = 1; i <= 50; ++i) EXPECT_EQ(store->GetInt("KEY_LEVEL" + std::to_string(i)), 1) << i;
@@ -178,7 +178,7 @@ TEST(SqliteKeyValueStoreTest, DamagedFileIsMovedAsideAndAFreshOneStarted) {
       WriteWhole(db, std::string(5000, 'Z'));
     } else {
       {
-        auto store = SqliteKeyValueStore::Open(db);
+        auto store = vt::SqliteKeyValueStore::Open(db);
         ASSERT_NE(store, nullptr);
         for (int i = 0; i < 500; ++i) store->SetInt("KEY_LEVEL" + std::to_string(i), i);
       }
@@ -190,7 +190,7 @@ TEST(SqliteKeyValueStoreTest, DamagedFileIsMovedAsideAndAFreshOneStarted) {
     }
     std::string damagedBytes = ReadWhole(db);
 
-    auto store = SqliteKeyValueStore::Open(db);
+    auto store = vt::SqliteKeyValueStore::Open(db);
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->GetInt("KEY_LEVEL7"), 0);
     EXPECT_TRUE(store->SetInt("KEY_OPENGAME", 2));
@@ -201,7 +201,7 @@ TEST(SqliteKeyValueStoreTest, DamagedFileIsMovedAsideAndAFreshOneStarted) {
     EXPECT_EQ(ReadWhole(copies[0]), damagedBytes);
 
     store.reset();
-    auto reopened = SqliteKeyValueStore::Open(db);
+    auto reopened = vt::SqliteKeyValueStore::Open(db);
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->GetInt("KEY_OPENGAME"), 2);
     EXPECT_EQ(CorruptCopies(temp.path).size(), 1u);
@@ -210,10 +210,10 @@ TEST(SqliteKeyValueStoreTest, DamagedFileIsMovedAsideAndAFreshOneStarted) {
 
 TEST(SqliteKeyValueStoreTest, GameStoreLivesInPrefsSubFolderAndSurvivesTheFolderWipe) {
   TempFolder temp;
-  DataFolder folder(temp.path / "data");
-  auto store = SqliteKeyValueStore::OpenForDataFolder(folder);
+  vt::DataFolder folder(temp.path / "data");
+  auto store = vt::SqliteKeyValueStore::OpenForDataFolder(folder);
   ASSERT_TRUE(fs::exists(temp.path / "data" / "prefs" / "prefs.db"));
-  ASSERT_TRUE(dynamic_cast<SqliteKeyValueStore*>(store.get()) != nullptr);
+  ASSERT_TRUE(dynamic_cast<vt::SqliteKeyValueStore*>(store.get()) != nullptr);
 
   store->SetInt("KEY_LEVEL0", 1);
   folder.WriteText("datalevel_4", "cached level");
@@ -228,13 +228,13 @@ TEST(SqliteKeyValueStoreTest, UnusableFolderFallsBackToMemory) {
   TempFolder temp;
   // A regular file where the data folder should be: nothing can be created under it.
   WriteWhole(temp.path / "blocked", "not a folder");
-  DataFolder folder(temp.path / "blocked");
-  auto store = SqliteKeyValueStore::OpenForDataFolder(folder);
+  vt::DataFolder folder(temp.path / "blocked");
+  auto store = vt::SqliteKeyValueStore::OpenForDataFolder(folder);
   ASSERT_NE(store, nullptr);
-  EXPECT_TRUE(dynamic_cast<MemoryKeyValueStore*>(store.get()) != nullptr);
+  EXPECT_TRUE(dynamic_cast<vt::MemoryKeyValueStore*>(store.get()) != nullptr);
   EXPECT_TRUE(store->SetInt("KEY_X", 7));
   EXPECT_EQ(store->GetInt("KEY_X"), 7);
-  EXPECT_EQ(SqliteKeyValueStore::Open(temp.path / "blocked" / "prefs.db"), nullptr);
+  EXPECT_EQ(vt::SqliteKeyValueStore::Open(temp.path / "blocked" / "prefs.db"), nullptr);
 }
 
 }  // namespace

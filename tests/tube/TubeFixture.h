@@ -25,7 +25,7 @@ class TubeFixture : public ::testing::Test {
     vt::Input::Reset();
     vt::AutomationRegistry::Get().Clear();
     TubeController::isLoadDone = false;
-    engine.AddSystem(&input);
+    engine.Add(std::make_unique<vt::Input>(), vt::Slot::Input);
     ctx.engine = &engine;
     ctx.root = engine.CreateObject("GamePlay");
     ctx.GAMEPLAY = engine.CreateObject("GAMEPLAY", ctx.root);
@@ -61,7 +61,6 @@ class TubeFixture : public ::testing::Test {
   float Light(std::size_t i) const { return tube->lstMatLight[i]->alpha(); }
 
   vt::Engine engine;
-  vt::Input input;
   SceneContext ctx;
   TubeController* tube = nullptr;
   vt::GameObject* camObj = nullptr;

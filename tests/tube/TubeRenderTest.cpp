@@ -31,7 +31,7 @@ class TubeRender : public RenderFixture {
     Time::Reset();
     AutomationRegistry::Get().Clear();
     // Only the pictures below are drawn; the frames in between are stepped without drawing.
-    engine_->RemoveSystem(renderer_.get());
+    ParkRenderer();
     ctx.engine = engine_.get();
     BuildFrame(ctx);
     BuildTube(ctx);

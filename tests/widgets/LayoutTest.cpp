@@ -97,8 +97,8 @@ TEST_F(RectLayoutTest, CanvasPositionCrossesDifferentAnchors) {
   a->Place({0.f, 0.f}, {100.f, 100.f}, {50.f, 50.f});
   RectLayout* target = Element("t", nullptr, {0.f, 0.f}, {50.f, 50.f});
   target->Place({1.f, 1.f}, {-100.f, -300.f}, {50.f, 50.f});
-  a->SetCanvasPosition(target->GetCanvasPosition());
-  Vec2 pa = a->GetCanvasPosition(), pt = target->GetCanvasPosition();
+  a->SetCanvasPosition(target->canvasPosition());
+  Vec2 pa = a->canvasPosition(), pt = target->canvasPosition();
   EXPECT_NEAR(pa.x, pt.x, 1e-3f);
   EXPECT_NEAR(pa.y, pt.y, 1e-3f);
 }

@@ -21,8 +21,8 @@ class UiFixture : public ::testing::Test {
     vt::Input::Reset();
     vt::UiSystem::Reset();
     engine_ = std::make_unique<vt::Engine>();
-    engine_->AddSystem(&input_);
-    engine_->AddSystem(&ui_);
+    engine_->Add(std::make_unique<vt::Input>(), vt::Slot::Input);
+    engine_->Add(std::make_unique<vt::UiSystem>(), vt::Slot::Interface);
     root_ = engine_->CreateObject("Canvas");
     canvas_ = root_->AddComponent<vt::Canvas>();
     canvas_->referenceResolution = vt::Vec2(1080.f, 1920.f);
@@ -61,8 +61,6 @@ class UiFixture : public ::testing::Test {
   void Click(vt::Vec2 at) { Click(at, at); }
 
   std::unique_ptr<vt::Engine> engine_;
-  vt::Input input_;
-  vt::UiSystem ui_;
   vt::GameObject* root_ = nullptr;
   vt::Canvas* canvas_ = nullptr;
 };

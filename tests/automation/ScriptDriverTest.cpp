@@ -1,0 +1,107 @@
+// The automation driver's command table: every command it lists is one it runs, the errors a
+// script gets for bad lines, and how many frames the stepping commands take.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/automation/ScriptDriver.h"
+#include "platform/input/Input.h"
+
+using namespace vt;
+
+namespace {
+
+class ScriptDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Time::Reset();
+    Input::Reset();
+  }
+  void TearDown() override {
+    Input::Reset();
+    Time::Reset();
+  }
+  // What one line printed (the last JSON line), or "" when it printed nothing.
+  std::string Run(const std::string& line) {
+    out.str("");
+    driver.Execute(line);
+    std::string s = out.str();
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
+
+  Engine engine;
+  std::ostringstream out;
+  ScriptDriver driver{engine, AutomationHooks{}, out};
+};
+
+}  // namespace
+
+TEST_F(ScriptDriverTest, HelpListsEveryCommandAndEachOneIsKnown) {
+  std::string help = Run("help");
+  std::vector<std::string> lines = ScriptDriver::HelpLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(help, nlohmann::json({{"help", lines}}).dump());
+  std::string unknown = Run("bogus");
+  for (const std::string& l : lines) {
+    std::string name = l.substr(0, l.find_first_of(" :"));
+    EXPECT_NE(unknown.find(name), std::string::npos) << name << " missing from " << unknown;
+    if (name == "quit") continue;  // runs fine, it ends the script
+    EXPECT_EQ(Run(name).find("unknown command"), std::string::npos) << name;
+  }
+  for (const char* name :
+       {"frames", "seconds", "until", "click", "pointer", "key", "focus", "text", "active", "get",
+        "pref", "setpref", "log", "screenshot", "ads", "resize", "quit"})
+    EXPECT_NE(help.find(std::string("\"") + name), std::string::npos) << name;
+  EXPECT_FALSE(driver.Execute("quit"));
+}
+
+TEST_F(ScriptDriverTest, BadLinesGetTheirErrorAndTheScriptGoesOn) {
+  struct Case {
+    const char* line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"frames", "'frames' needs 1 argument(s)"},
+      {"frames -1", "'frames' needs a non-negative number"},
+      {"seconds soon", "'seconds' needs a non-negative number"},
+      {"until Some.Ref", "'until' needs 2 argument(s)"},
+      {"pointer", "'pointer' needs 1 argument(s)"},
+      {"pointer down 10", "'pointer' needs 3 argument(s)"},
+      {"pointer move x y", "pointer needs X Y in pixels"},
+      {"pointer sideways", "pointer takes down, move, up or wheel"},
+      {"pointer wheel", "'pointer' needs 2 argument(s)"},
+      {"pointer wheel lots", "pointer wheel needs a number of notches (positive = up)"},
+      {"key a sideways", "key takes a name and optionally down or up"},
+      {"resize 10", "'resize' needs 2 argument(s)"},
+      {"resize 1.5 7", "resize needs W H in pixels (1 to 16384)"},
+      {"resize 0 10", "resize needs W H in pixels (1 to 16384)"},
+      {"resize 600 400", "not available"},  // no window hook given
+      {"focus sideways", "focus takes gained or lost"},
+      {"click No.Such.Thing", "no object for 'No.Such.Thing'"},
+      {"get No.Such.Thing position", "no object for 'No.Such.Thing'"},
+      {"setpref KEY", "'setpref' needs 2 argument(s)"},
+      {"pref KEY", "not available"},  // no storage hook given
+      {"screenshot out.png", "not available"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.line), nlohmann::json({{"error", c.error}}).dump()) << c.line;
+    EXPECT_TRUE(driver.Execute("# a comment line goes on")) << c.line;
+  }
+  EXPECT_TRUE(driver.hadError());
+}
+
+TEST_F(ScriptDriverTest, SteppingCommandsTakeTheirFramesAndQuitEndsTheScript) {
+  std::istringstream script(
+      "frames 3\n"
+      "\n"
+      "  # comment\n"
+      "seconds 0.5   # thirty frames\n"
+      "active No.Such.Thing\n"
+      "quit\n"
+      "frames 100\n");
+  EXPECT_EQ(driver.Run(script), 1);  // the unknown object is an error
+  EXPECT_EQ(Time::frameCount, 33);
+}
