@@ -54,6 +54,24 @@ bool AdsSystem::IsValidPackageId(std::string_view id) {
   return parts >= 2;
 }
 
+bool AdsSystem::ReadPromotionText(const std::string& text, std::string& caption,
+                                  std::string& packageId) {
+  std::vector<std::string> pieces = SplitUnderscore(text);
+  caption = pieces[0];
+  packageId = pieces.size() > 1 ? pieces[1] : std::string();
+  // A text file usually ends with a line break; it belongs to the file, not to the store id.
+  while (!packageId.empty() && (packageId.back() == '\n' || packageId.back() == '\r'))
+    packageId.pop_back();
+  if (!IsValidPackageId(packageId)) return false;
+  if (caption.size() > kMaxCaptionBytes) {
+    // Back to the start of the character the cut would split (continuation bytes are 10xxxxxx).
+    std::size_t cut = kMaxCaptionBytes;
+    while (cut > 0 && (static_cast<unsigned char>(caption[cut]) & 0xC0) == 0x80) --cut;
+    caption.resize(cut);
+  }
+  return true;
+}
+
 void AdsSystem::CheckADS() {
   if (!gameObject->activeSelf()) gameObject->SetActive(true);
   isLoadDone = isAdsDone;
@@ -116,20 +134,14 @@ vt::Routine AdsSystem::DownloadAds() {
     isLoadDone = true;
     co_return;
   }
-  std::vector<std::string> pieces = SplitUnderscore(content->Text());
-  std::string caption = pieces[0];
-  std::string packageId = pieces.size() > 1 ? pieces[1] : std::string();
-  // A text file usually ends with a line break; it belongs to the file, not to the store id.
-  while (!packageId.empty() && (packageId.back() == '\n' || packageId.back() == '\r'))
-    packageId.pop_back();
-  if (!IsValidPackageId(packageId)) {
+  std::string caption, packageId;
+  if (!ReadPromotionText(content->Text(), caption, packageId)) {
     vt::Log::Warn(
         "AdsSystem: ad_content.txt holds no valid store id after the caption; no promotion "
         "shown");
     isLoadDone = true;
     co_return;
   }
-  if (caption.size() > kMaxCaptionBytes) caption.resize(kMaxCaptionBytes);
 
   if (PanelActive) PanelActive->SetActive(true);
   if (adLogo) {

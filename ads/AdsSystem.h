@@ -57,6 +57,12 @@ class AdsSystem : public vt::Manager<AdsSystem> {
   // starting with a letter, at least two parts.
   static bool IsValidPackageId(std::string_view id);
 
+  // Reads ad_content.txt: the caption, "_", then the promoted app's store id (a text file's
+  // closing line break is no part of it). False when no valid store id follows the caption. The
+  // caption is cut to at most kMaxCaptionBytes, never inside a UTF-8 character.
+  static bool ReadPromotionText(const std::string& text, std::string& caption,
+                                std::string& packageId);
+
  private:
   void WaitStep();
   bool isApplied_ = false;  // the promotion's store id has been appended to urlPackAge

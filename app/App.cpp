@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include "app/DesktopWindow.h"
 #include "art/AppIcon.h"
 #include "art/SpriteFactory.h"
+#include "audio/MusicManager.h"
 #include "platform/adsdk/AdsCommand.h"
 #include "platform/adsdk/SimulatedAdNetwork.h"
 #include "platform/automation/ScriptDriver.h"
@@ -29,6 +32,7 @@
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/widgets/UiScreen.h"
 #include "platform/widgets/UiSystem.h"
+#include "run/SpawnNode.h"
 #include "scene/Scenes.h"
 
 namespace vt {
@@ -36,6 +40,36 @@ namespace vt {
 namespace {
 const char* const kNoDisplay = "no display: run with --headless (or under a virtual display)";
 }  // namespace
+
+// --frame-log: one line per frame, written once the frame has been drawn and shown — the moment
+// its picture leaves for the screen — with the run's time and the song's position at that frame.
+class App::FrameLog : public EngineSystem {
+ public:
+  explicit FrameLog(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
+    if (file_) std::fputs("# steady_ns unscaled_s run_elapsed_s song_s latency_s\n", file_);
+  }
+  ~FrameLog() override {
+    if (file_) std::fclose(file_);
+  }
+  bool ok() const { return file_ != nullptr; }
+  void Step() override {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    double elapsed = -1.0, song = -1.0, latency = 0.0;
+    if (SpawnNode::instance && SpawnNode::instance->sqNode.IsActive())
+      elapsed = SpawnNode::instance->sqNode.Elapsed();
+    if (MusicManager::instance && MusicManager::instance->aSource) {
+      AudioSource* src = MusicManager::instance->aSource;
+      if (src->IsPlaying()) song = src->time();
+      latency = src->backend().OutputLatency();
+    }
+    std::fprintf(file_, "%lld %.6f %.6f %.6f %.6f\n", ns, Time::unscaledTime, elapsed, song,
+                 latency);
+  }
+
+ private:
+  std::FILE* file_;
+};
 
 class App::NetworkPump : public EngineSystem {
  public:
@@ -74,7 +108,14 @@ App::App(const AppOptions& options) : options_(options) {
   engine_->Add(std::make_unique<AudioClock>(), Slot::Audio);
   if (display && newRenderer_) renderer_ = &engine_->Add(std::move(newRenderer_), Slot::Renderer);
   newRenderer_.reset();
-  if (options_.headless)
+  if (!options_.frameLog.empty()) {
+    auto log = std::make_unique<FrameLog>(options_.frameLog);
+    if (log->ok())
+      engine_->Add(std::move(log), Slot::FrameLog);
+    else
+      Log::Error("cannot write the frame log " + options_.frameLog);
+  }
+  if (options_.headless && !options_.realtime)
     clock_ = std::make_unique<FixedFrameClock>(Engine::kHeadlessStep);
   else
     clock_ = std::make_unique<PacedFrameClock>();
@@ -161,6 +202,8 @@ void App::InitServices() {
 
   dataFolder_ = std::make_unique<DataFolder>(DataFolder::ResolvePath(options_.dataDir));
   dataFolder_->Create();
+  // A write cut short by a kill in an earlier session left its temporary behind.
+  dataFolder_->RemoveStaleTemporaries();
   prefs_ = SqliteKeyValueStore::OpenForDataFolder(*dataFolder_);
   http_ = std::make_unique<HttpClient>();
 
@@ -172,7 +215,8 @@ void App::InitServices() {
     return;
   }
   AddressOpener::SetHeadless(options_.headless);
-  Audio::Init(!options_.headless);
+  Audio::Init(!options_.headless || options_.realtime);
+  SpawnNode::audioLock = options_.audioLock;
 
   ads_ = std::make_unique<SimulatedAdNetwork>(options_.seed);
   ads_->SetCloseButtonSprite(SpriteFactory::ButtonBackground(ButtonStyle::Dark));

@@ -36,6 +36,7 @@ class App {
  private:
   class NetworkPump;  // moves the HTTP transfers once per frame (slot Network)
   class AudioClock;   // moves the audio clock by the frame just played (slot Audio)
+  class FrameLog;     // --frame-log: a line per frame once it is shown (slot FrameLog)
 
   int RunLoop();
   void InitServices();

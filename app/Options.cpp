@@ -132,6 +132,23 @@ const std::vector<OptionSpec>& Options() {
          o.iconsDir = v;
          return std::string();
        }},
+      {"--realtime", nullptr, nullptr, "headless, but real-time frames and a real audio output",
+       [](AppOptions& o, const std::string&) {
+         o.headless = true;
+         o.realtime = true;
+         return std::string();
+       }},
+      {"--frame-log", nullptr, "FILE", "write one line per frame (for timing measurements)",
+       [](AppOptions& o, const std::string& v) {
+         o.frameLog = v;
+         return std::string();
+       }},
+      {"--audio-lock", nullptr, "MODE", "on | off: the run follows the playing song (default on)",
+       [](AppOptions& o, const std::string& v) {
+         if (v != "on" && v != "off") return std::string("--audio-lock takes on or off");
+         o.audioLock = v == "on";
+         return std::string();
+       }},
       {"--help", "-h", nullptr, "this text",
        [](AppOptions& o, const std::string&) {
          o.help = true;

@@ -36,13 +36,33 @@ std::int32_t DataManager::Get(const std::string& key) { return Store().GetInt(ke
 void DataManager::Set(const std::string& key, std::int32_t value) { Store().SetInt(key, value); }
 
 void DataManager::Awake() {
+  std::string notSaved = Store().NotSavedReason();
+  if (!notSaved.empty()) {
+    // The saved data is there but cannot be reached: this is no first launch. The reset would
+    // delete the cached level files for nothing, so the session only starts from the first-open
+    // state in memory and the player learns that nothing will be kept.
+    notSavedMessage = "Progress cannot be saved in this session.\n" + notSaved;
+    vt::Log::Error("DataManager: " + notSavedMessage);
+    if (Get(KEY_OPENGAME) != Version) {
+      SetLevel(0);
+      Set(KEY_LEVEL_SELECTED, 0);
+      Set(KEY_OPENGAME, Version);
+    }
+  }
   if (Get(KEY_OPENGAME) != Version) ResetSaveData();
   if (Get(KEY_RATE) != VersionRate) {
-    Set(KEY_RATE_COUNT, 0);
-    Set(KEY_RATE_SHOW, 0);
-    Set(KEY_RATE, VersionRate);
+    SaveTogether([this] {
+      Set(KEY_RATE_COUNT, 0);
+      Set(KEY_RATE_SHOW, 0);
+      Set(KEY_RATE, VersionRate);
+      return true;
+    });
   }
   LoadDataMoney();
+}
+
+bool DataManager::SaveTogether(const std::function<bool()>& change) {
+  return Store().Transaction(change);
 }
 
 // The labels are wired after the component exists, so the balance is written again before the
@@ -51,10 +71,15 @@ void DataManager::Start() { LoadDataMoney(); }
 
 void DataManager::ResetSaveData() {
   DeleteDataLevel();
-  Store().DeleteAll();
-  SetLevel(0);
-  Set(KEY_LEVEL_SELECTED, 0);
-  Set(KEY_OPENGAME, Version);
+  // The version is written last, in the same change: a reset cut short leaves the old version,
+  // so it simply runs again at the next launch.
+  SaveTogether([this] {
+    Store().DeleteAll();
+    SetLevel(0);
+    Set(KEY_LEVEL_SELECTED, 0);
+    Set(KEY_OPENGAME, Version);
+    return true;
+  });
 }
 
 void DataManager::DeleteDataLevel() {
@@ -211,9 +236,29 @@ bool DataManager::isLevelGold() {
   return true;
 }
 
+bool DataManager::BuyLevel(int idLevel) {
+  bool charged = false;
+  bool saved = SaveTogether([&] {
+    charged = isLevelGold();
+    if (charged) SetLevel(idLevel);
+    return charged;
+  });
+  if (charged && !saved) {
+    // The label already counts down; the store kept the old balance, so show that instead.
+    vt::Log::Error("DataManager: the purchase of level " + std::to_string(idLevel) +
+                   " could not be saved; nothing was charged");
+    if (tmpMoneyGold) vt::Tweens::Kill(tmpMoneyGold);
+    LoadDataMoney();
+  }
+  return charged && saved;
+}
+
 void DataManager::SetDataEndGame(int idLevel, int iStar) {
-  Set(KEY_LEVEL_SELECTED, idLevel);
-  if (GetLevel_BestStar(idLevel) < iStar) SetLevel_BestStar(idLevel, iStar);
+  SaveTogether([&] {
+    Set(KEY_LEVEL_SELECTED, idLevel);
+    if (GetLevel_BestStar(idLevel) < iStar) SetLevel_BestStar(idLevel, iStar);
+    return true;
+  });
   WriteGold(tmpMoneyGold_EG, Get_Money_Gold());
 }
 
@@ -252,8 +297,11 @@ void DataManager::CheckShowRate() {
     Set(KEY_RATE_COUNT, c + 1);
     return;
   }
-  Set(KEY_RATE_COUNT, 0);
-  Set(KEY_RATE_SHOW, s + 2);
+  SaveTogether([&] {
+    Set(KEY_RATE_COUNT, 0);
+    Set(KEY_RATE_SHOW, s + 2);
+    return true;
+  });
   if (puRate) puRate->ShowPopupNoSound();
 }
 
@@ -266,11 +314,14 @@ int DataManager::Get_Rate_Show() { return Get(KEY_RATE_SHOW); }
 
 void DataManager::TESTDATA() {
   ResetSaveData();
-  for (int i = 0; i < 20; ++i) {
-    SetLevel(i);
-    SetLevel_BestStar(i, 3);
-  }
-  Set(KEY_LEVEL_SELECTED, 0);
-  Set(KEY_MONEY_GOLD, 9999);
+  SaveTogether([this] {
+    for (int i = 0; i < 20; ++i) {
+      SetLevel(i);
+      SetLevel_BestStar(i, 3);
+    }
+    Set(KEY_LEVEL_SELECTED, 0);
+    Set(KEY_MONEY_GOLD, 9999);
+    return true;
+  });
   LoadDataMoney();
 }

@@ -5,6 +5,10 @@
 // every query reads the store. At creation the saved data is checked against this build's data
 // version (a mismatch wipes progress and the cached level files) and the rating counters against
 // their own version. The two gold labels follow the balance with counting animations.
+// A change of several keys (a purchase, the end of a run, the reset, a rating popup's counters) is
+// saved as one transaction, so a process killed at any moment leaves the old or the new state.
+// When the store could not be opened (it only stands in, in memory) the game is not at a first
+// launch: the reset is not run and nothing is deleted; the player is told progress is not saved.
 // The catalog (DataLevel, the text of catalog.json) is read once at boot into listLevels.
 //
 // The player's own songs (the song library in the data folder's "songs" sub-folder) follow the
@@ -21,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +101,9 @@ class DataManager : public vt::Manager<DataManager> {
   // Gold.
   void LoadDataMoney();
   bool isLevelGold();
+  // The gold unlock of one song as one saved change: isLevelGold's charge and the unlock land
+  // together or not at all. True when the song is now unlocked and paid for.
+  bool BuyLevel(int idLevel);
   void SetDataEndGame(int idLevel, int iStar);
   void SetGoldEG(int goldPlus);
   void SetDataGoldReward(bool isEndGame, int value);
@@ -133,6 +141,13 @@ class DataManager : public vt::Manager<DataManager> {
   // Deletes every file lying directly in the data folder (the level-file cache); sub-folders,
   // where the saved progress itself lives, stay.
   void DeleteDataLevel();
+
+  // Runs `change` as one saved change (KeyValueStore::Transaction). True when it was saved.
+  bool SaveTogether(const std::function<bool()>& change);
+
+  // Empty when progress is saved; otherwise the message for the player: progress cannot be saved
+  // in this session, with the path and the reason. Set at creation.
+  std::string notSavedMessage;
 
   // Reads a catalog text into a list. False (with the reason) when it is not JSON or has no
   // "Level" array; the list is then left as it was.

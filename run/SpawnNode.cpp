@@ -1,12 +1,15 @@
 #include "run/SpawnNode.h"
 
+#include <algorithm>
 #include <string>
 
+#include "audio/AudioOffset.h"
 #include "audio/MusicManager.h"
 #include "boot/Loader.h"
 #include "content/AssetBundler.h"
 #include "content/DataManager.h"
 #include "platform/device/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/format/Chart.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "run/GamePlayManager.h"
@@ -151,6 +154,29 @@ void SpawnNode::StartNodeRun() {
   sqNode.OnComplete([] {
     if (PlayerController::instance) PlayerController::instance->CarWin();
   });
+  songClock.Reset();
+  runDelay = AudioOffset::RunDelaySeconds();
+}
+
+void SpawnNode::LateUpdate() {
+  AudioSource* src = MusicManager::instance ? MusicManager::instance->aSource : nullptr;
+  if (!audioLock || !src || src->backend().IsSilent() || !sqNode.IsPlaying() || !src->IsPlaying() ||
+      src->clip() != MusicManager::instance->SongPlay) {
+    // Paused, crashed, ended or silent: the next readings start a new fit.
+    if (songClock.Count() > 0) songClock.Reset();
+    return;
+  }
+  const double rate = src->pitch() > 0.f ? src->pitch() : 1.0;
+  if (songClock.Count() == 0) songClock.Reset(rate);
+  songClock.Feed(Time::unscaledTime, SongClock::Heard(*src));
+  // Before the first beat is heard the track waits at its start rather than running ahead.
+  // The picture of this frame is shown a little later than the frame's clock says: the track is
+  // placed where the song will be by then.
+  const double shown = Time::unscaledTime + Time::presentDelay;
+  const double target = std::max(0.0, songClock.Estimate(shown) - runDelay * rate);
+  // The end stays with the movement's own step, so the finish comes exactly as it always has.
+  const double end = sqNode.Duration();
+  if (target < end - 1e-3) sqNode.Goto(target);
 }
 
 void SpawnNode::StopNodeMove() {

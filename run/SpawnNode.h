@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/SongClock.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
 #include "platform/tween/Tweens.h"
@@ -59,6 +60,14 @@ class SpawnNode : public vt::Manager<SpawnNode> {
   void SpawnNext(InfoNode* iNode);
   void SetReplay();
   void ResetLoopMap();
+
+  // While the run moves and its song plays on a real output, the movement follows the song as
+  // the player hears it (the smoothed song clock, less the player's audio and visual offsets)
+  // instead of the frame clock, so the two cannot drift apart. Silent output: nothing changes.
+  void LateUpdate() override;
+  SongClock songClock;
+  static inline bool audioLock = true;  // off: the frame clock alone moves the run
+  double runDelay = 0.0;  // seconds the rows are held back against the mixed song; set per run
 
   // Steps of the set-up, public for tests and benchmarks. Both run to their end inside the call
   // (they were timed routines once, but never waited; as plain calls they also work while the

@@ -1,6 +1,7 @@
 // Builds the content area of the play scene: DataManager with the song catalog text and its two
 // gold labels, and AssetBundler with level 0's chart and song from the app's assets, the content
-// server address, and the loading screen's back button.
+// server address, and the loading screen's back button. When the saved data cannot be opened,
+// also the notice that tells the player so (shown over the menu once the boot screen is gone).
 //
 // The gold labels and the back button belong to screens that later builders lay out (the menu's
 // top bar, the end-game panel, the play loader's loading screen); they are made here and handed
@@ -32,6 +33,8 @@ namespace {
 constexpr const char* kCatalogFile = "catalog.json";
 constexpr const char* kLevel0Chart = "level_0.json";
 constexpr const char* kLevel0Song = "song_0.ogg";
+// Above the menu and the ad panels, below the boot screen (100): seen as soon as the boot ends.
+constexpr int kNotSavedSortingOrder = 55;
 
 std::string AssetPath(const char* name) {
   return (std::filesystem::path(Services::assetsDir) / name).string();
@@ -63,6 +66,38 @@ Label* MakeGoldLabel(Engine& e, GameObject* parent, const char* holderName, cons
   return label;
 }
 
+// The notice that progress cannot be saved in this session, with the path and the reason, and a
+// close button. Made shown; it has nothing to do when the store works.
+void BuildNotSavedNotice(Engine& e, SceneContext& ctx, const std::string& message) {
+  AutomationRegistry& reg = AutomationRegistry::Get();
+  GameObject* canvas =
+      scenekit::MakeCanvas(e, "NotSavedCanvas", ctx.topCanvas ? ctx.topCanvas : ctx.root,
+                           kNotSavedSortingOrder, false, 0.5f);
+  GameObject* root = e.CreateObject("PanelNotSaved", canvas);
+  root->AddComponent<RectLayout>()->Stretch();
+  root->AddComponent<Image>(SpriteFactory::White(), Color(0.f, 0.f, 0.f, 0.7f));
+  GameObject* panel =
+      scenekit::Element(e, "Panel", root, Vec2(0.5f), Vec2(0.f), Vec2(920.f, 760.f));
+  panel->AddComponent<Image>(SpriteFactory::Panel())->type = Image::Type::Sliced;
+  scenekit::Text(
+      scenekit::Element(e, "Title", panel, Vec2(0.5f, 1.f), Vec2(0.f, -120.f), Vec2(700.f, 100.f)),
+      "NOT SAVED", 70.f, NeonPalette::Magenta, true)
+      ->glowColor = WithAlpha(NeonPalette::Magenta, 0.6f);
+  Label* body = scenekit::Text(
+      scenekit::Element(e, "Message", panel, Vec2(0.5f), Vec2(0.f, -50.f), Vec2(800.f, 460.f)),
+      message, 34.f, NeonPalette::White, false);
+  body->wordWrap = true;
+  GameObject* close = scenekit::Element(e, "ButtonClose", panel, Vec2(1.f, 1.f), Vec2(-30.f, -30.f),
+                                        Vec2(120.f, 120.f));
+  close->AddComponent<Image>(SpriteFactory::ButtonBackground(ButtonStyle::Magenta))->type =
+      Image::Type::Sliced;
+  close->AddComponent<Button>()->AddListener([root] { root->SetActive(false); });
+  scenekit::Text(e.CreateObject("Text", close), "X", 64.f, NeonPalette::White, true);
+  reg.Register("DataManager.PanelNotSaved", root);
+  reg.Register("DataManager.txtNotSaved", body->gameObject);
+  reg.Register("DataManager.ButtonNotSaved", close);
+}
+
 }  // namespace
 
 void BuildContent(SceneContext& ctx) {
@@ -89,6 +124,8 @@ void BuildContent(SceneContext& ctx) {
     // Shown by the end-game screen once it has taken the label into its panel.
     ctx.goldEndGame->SetActive(false);
   }
+
+  if (!data->notSavedMessage.empty()) BuildNotSavedNotice(e, ctx, data->notSavedMessage);
 
   reg.Register("DataManager", dataObj);
   auto dataField = [](Label* DataManager::*field) {

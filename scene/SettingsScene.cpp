@@ -10,6 +10,7 @@
 
 #include "art/NeonPalette.h"
 #include "art/SpriteFactory.h"
+#include "audio/AudioSourceComponent.h"
 #include "audio/SfxManager.h"
 #include "boot/GameManager.h"
 #include "boot/UiTablet.h"
@@ -26,6 +27,7 @@
 #include "scene/SceneKit.h"
 #include "ui/SettingManager.h"
 #include "ui/ShowPopup.h"
+#include "ui/TimingCalibration.h"
 
 using namespace vt;
 using scenekit::Decor;
@@ -124,7 +126,7 @@ void BuildSettings(SceneContext& ctx) {
 
   // ---- the settings panel ----
   GameObject* panel = nullptr;
-  ShowPopup* settingsPopup = PopupFrame(e, "SettingManager", canvasObj, Vec2(880.f, 1160.f), panel);
+  ShowPopup* settingsPopup = PopupFrame(e, "SettingManager", canvasObj, Vec2(880.f, 1300.f), panel);
   GameObject* settingsObj = settingsPopup->gameObject;
   auto* settings = settingsObj->AddComponent<SettingManager>();
   settings->ButtonOn = menuart::SwitchOn();
@@ -144,13 +146,17 @@ void BuildSettings(SceneContext& ctx) {
   settings->ButtonVibra =
       SwitchRow(e, panel, "Vibra", "VIBRATION", menuart::VibrateIcon(), -520.f, settings->isVib,
                 settings, [settings] { settings->Button_Vibation(); });
+  // The timing panel opens above the settings; the settings stay open behind it.
+  GameObject* timing =
+      TextButton(e, "ButtonTiming", panel, Vec2(0.5f, 1.f), Vec2(0.f, -680.f), Vec2(740.f, 110.f),
+                 ButtonStyle::Cyan, "TIMING", 46.f, NeonPalette::Night, [] {});
   GameObject* divider =
-      Element(e, "Divider", panel, Vec2(0.5f, 1.f), Vec2(0.f, -700.f), Vec2(700.f, 4.f));
+      Element(e, "Divider", panel, Vec2(0.5f, 1.f), Vec2(0.f, -840.f), Vec2(700.f, 4.f));
   Decor(divider, SpriteFactory::White(), WithAlpha(NeonPalette::Cyan, 0.35f));
-  GameObject* rate = TextButton(e, "ButtonRate", panel, Vec2(0.5f, 1.f), Vec2(0.f, -740.f),
+  GameObject* rate = TextButton(e, "ButtonRate", panel, Vec2(0.5f, 1.f), Vec2(0.f, -880.f),
                                 Vec2(600.f, 130.f), ButtonStyle::Yellow, "<sprite=3> RATE US", 52.f,
                                 NeonPalette::Night, [settings] { settings->Button_Rate(); });
-  GameObject* privacy = TextButton(e, "ButtonPrivacy", panel, Vec2(0.5f, 1.f), Vec2(0.f, -900.f),
+  GameObject* privacy = TextButton(e, "ButtonPrivacy", panel, Vec2(0.5f, 1.f), Vec2(0.f, -1040.f),
                                    Vec2(600.f, 110.f), ButtonStyle::Dark, "PRIVACY POLICY", 42.f,
                                    NeonPalette::Cyan, [settings] { settings->Button_Privacy(); });
   Label* version =
@@ -163,6 +169,62 @@ void BuildSettings(SceneContext& ctx) {
   if (open)
     if (auto* b = open->GetComponent<Button>())
       b->AddListener([settingsPopup] { settingsPopup->ShowPopup_Click(); });
+
+  // ---- the timing panel ----
+  GameObject* timingPanel = nullptr;
+  ShowPopup* timingPopup =
+      PopupFrame(e, "TimingCalibration", canvasObj, Vec2(880.f, 1160.f), timingPanel);
+  auto* calib = timingPopup->gameObject->AddComponent<TimingCalibration>();
+  calib->aSource = &e.CreateObject("aSource", timingPopup->gameObject)
+                        ->AddComponent<AudioSourceComponent>()
+                        ->source;
+  Title(e, timingPanel, "TIMING", -80.f, 76.f);
+  auto line = [&](const char* name, float y, float size, Color color) {
+    Label* l = Text(Element(e, name, timingPanel, Vec2(0.5f, 1.f), Vec2(0.f, y), Vec2(780.f, 70.f)),
+                    "", size, color, false);
+    return l;
+  };
+  calib->txtStatus = line("Status", -190.f, 40.f, NeonPalette::White);
+  calib->Mark =
+      Decor(Element(e, "Mark", timingPanel, Vec2(0.5f, 1.f), Vec2(0.f, -320.f), Vec2(140.f, 140.f)),
+            menuart::Disc(), NeonPalette::Cyan);
+  calib->Mark->SetAlpha(0.f);
+  calib->BeatLight = Decor(
+      Element(e, "BeatLight", timingPanel, Vec2(0.5f, 1.f), Vec2(300.f, -320.f), Vec2(70.f, 70.f)),
+      menuart::Disc(), NeonPalette::Magenta);
+  calib->BeatLight->SetAlpha(0.f);
+  GameObject* testAudio =
+      TextButton(e, "ButtonTestAudio", timingPanel, Vec2(0.5f, 1.f), Vec2(0.f, -490.f),
+                 Vec2(640.f, 110.f), ButtonStyle::Green, "TEST AUDIO", 46.f, NeonPalette::Night,
+                 [calib] { calib->StartAudioTest(); });
+  GameObject* testVisual =
+      TextButton(e, "ButtonTestVisual", timingPanel, Vec2(0.5f, 1.f), Vec2(0.f, -620.f),
+                 Vec2(640.f, 110.f), ButtonStyle::Cyan, "TEST VISUAL", 46.f, NeonPalette::Night,
+                 [calib] { calib->StartVisualTest(); });
+  calib->txtAudio = line("Audio", -750.f, 42.f, NeonPalette::Cyan);
+  GameObject* minus = TextButton(e, "ButtonMinus", timingPanel, Vec2(0.5f, 1.f),
+                                 Vec2(-320.f, -850.f), Vec2(100.f, 100.f), ButtonStyle::Dark, "-",
+                                 58.f, NeonPalette::White, [calib] { calib->AudioMinus(); });
+  GameObject* plus = TextButton(e, "ButtonPlus", timingPanel, Vec2(0.5f, 1.f), Vec2(320.f, -850.f),
+                                Vec2(100.f, 100.f), ButtonStyle::Dark, "+", 58.f,
+                                NeonPalette::White, [calib] { calib->AudioPlus(); });
+  GameObject* bar =
+      Element(e, "Slider", timingPanel, Vec2(0.5f, 1.f), Vec2(0.f, -850.f), Vec2(460.f, 28.f));
+  Decor(bar, SpriteFactory::White(), WithAlpha(NeonPalette::White, 0.2f));
+  calib->SliderFill = Decor(Element(e, "Fill", bar, Vec2(0.5f), Vec2(0.f), Vec2(460.f, 28.f)),
+                            SpriteFactory::White(), NeonPalette::Cyan);
+  Decor(Element(e, "Zero", bar, Vec2(0.5f), Vec2(0.f), Vec2(4.f, 48.f)), SpriteFactory::White(),
+        NeonPalette::White);
+  calib->txtVisual = line("Visual", -960.f, 38.f, NeonPalette::White);
+  calib->txtLatency = line("Latency", -1040.f, 30.f, NeonPalette::Grey);
+  GameObject* timingClose = TextButton(e, "ButtonClose", timingPanel, Vec2(1.f, 1.f),
+                                       Vec2(-28.f, -28.f), Vec2(104.f, 104.f), ButtonStyle::Magenta,
+                                       "X", 58.f, NeonPalette::White, [calib, timingPopup] {
+                                         calib->Close();
+                                         timingPopup->HidePopup_Click();
+                                       });
+  if (auto* b = timing->GetComponent<Button>())
+    b->AddListener([timingPopup] { timingPopup->ShowPopup_Click(); });
 
   // ---- the rating popup ----
   GameObject* ratePanel = nullptr;
@@ -217,6 +279,17 @@ void BuildSettings(SceneContext& ctx) {
   reg.Register("ShowPopup.Settings.Popup", panel);
   if (open) reg.Register("ShowPopup.Settings.ShowPopup_Click", open);
   reg.Register("ShowPopup.Settings.HidePopup_Click", close);
+  reg.Register("TimingCalibration", timingPopup->gameObject);
+  reg.Register("SettingManager.ButtonTiming", timing);
+  reg.Register("TimingCalibration.StartAudioTest", testAudio);
+  reg.Register("TimingCalibration.StartVisualTest", testVisual);
+  reg.Register("TimingCalibration.AudioMinus", minus);
+  reg.Register("TimingCalibration.AudioPlus", plus);
+  reg.Register("TimingCalibration.Close", timingClose);
+  reg.Register("TimingCalibration.txtStatus", calib->txtStatus->gameObject);
+  reg.Register("TimingCalibration.txtAudio", calib->txtAudio->gameObject);
+  reg.Register("TimingCalibration.txtVisual", calib->txtVisual->gameObject);
+  reg.Register("TimingCalibration.Mark", calib->Mark->gameObject);
   reg.Register("DataManager.puRate", ratePopup->gameObject);
   reg.Register("DataManager.puRate.Popup", ratePanel);
   reg.Register("DataManager.puRate.Button_Rate", rateNow);

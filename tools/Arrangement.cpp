@@ -30,11 +30,32 @@ const char* Arrangement::KindName(SectionKind k) {
   return "?";
 }
 
-Arrangement Arrangement::Make(double bpm, double targetSeconds) {
+double Arrangement::BeatTime(double beat) const {
+  if (tempo.empty()) return beat * 60.0 / bpm;
+  // Seconds spent between two beats while the tempo moves linearly from r0 to r1 (per beat).
+  auto span = [](double b0, double b1, double r0, double r1, double to) {
+    if (to <= b0) return 0.0;
+    to = std::min(to, b1);
+    if (b1 <= b0 || std::fabs(r1 - r0) < 1e-9) return (to - b0) * 60.0 / r0;
+    double slope = (r1 - r0) / (b1 - b0);
+    return 60.0 / slope * std::log((r0 + slope * (to - b0)) / r0);
+  };
+  double t = 0;
+  const TempoPoint& first = tempo.front();
+  t += std::min(beat, first.beat) * 60.0 / first.bpm;
+  for (size_t i = 0; i + 1 < tempo.size() && beat > tempo[i].beat; ++i)
+    t += span(tempo[i].beat, tempo[i + 1].beat, tempo[i].bpm, tempo[i + 1].bpm, beat);
+  const TempoPoint& last = tempo.back();
+  if (beat > last.beat) t += (beat - std::max(0.0, last.beat)) * 60.0 / last.bpm;
+  return t;
+}
+
+Arrangement Arrangement::Make(double bpm, double targetSeconds, int beatsPerBar) {
   using K = SectionKind;
   Arrangement a;
   a.bpm = bpm;
-  const double barSec = 240.0 / bpm;
+  a.beatsPerBar = std::clamp(beatsPerBar, 2, 4);
+  const double barSec = a.BarSeconds();
   std::vector<std::pair<K, int>> plan;  // kind, length in units
   int unit = 4;
   int phrases = int(std::lround(targetSeconds / (4 * barSec)));

@@ -298,7 +298,17 @@ class Writer {
  public:
   Writer(const SongRecipe& r, const Arrangement& a)
       : r_(r), a_(a), kit_(KitFor(r.style)), rng_(r.seed * 7919u + 17u) {
-    step16_ = a.BarSeconds() / 16.0;
+    steps_ = 4 * a.beatsPerBar;
+    step16_ = a.BarSeconds() / 16.0 * (4.0 / a.beatsPerBar);
+    if (!r.kick.empty()) kit_.kick = r.kick.c_str();
+    if (!r.snare.empty()) {
+      kit_.snare = r.snare.c_str();
+      kit_.clap = "................";
+    }
+    if (!r.hat.empty()) kit_.hat = r.hat.c_str();
+    if (!r.chordRhythm.empty()) kit_.chordRhythm = r.chordRhythm.c_str();
+    if (!r.bassLine.empty()) kit_.bassLine = r.bassLine.c_str();
+    if (r.swing >= 0) kit_.swing = r.swing;
     leadBase_ = r.root;
     while (leadBase_ < 60) leadBase_ += 12;
     while (leadBase_ >= 72) leadBase_ -= 12;
@@ -329,6 +339,10 @@ class Writer {
 
  private:
   double StepTime(int bar, int step) const {
+    if (!a_.Steady()) {
+      double sixteenths = step + (step % 2 == 1 ? kit_.swing : 0.0f);
+      return a_.BeatTime(double(bar) * a_.beatsPerBar + sixteenths / 4.0);
+    }
     double t = a_.BarTime(bar) + step * step16_;
     if (step % 2 == 1) t += kit_.swing * step16_;
     return t;
@@ -373,7 +387,7 @@ class Writer {
   }
 
   void Pattern(Composition& c, Inst inst, const char* p, int bar, float vel, float bright = 0.5f) {
-    for (int s = 0; s < 16; ++s) {
+    for (int s = 0; s < steps_ && p[s]; ++s) {
       char ch = p[s];
       if (ch != 'x' && ch != 'X') continue;
       float v = vel * (ch == 'X' ? 1.0f : (s % 4 == 0 ? 1.0f : 0.85f)) + Human();
@@ -439,11 +453,11 @@ class Writer {
     while (root >= bassBase_ + 12) root -= 12;
     int fifth = root + 7;
     auto line = [&](const char* pat, float vel, float bright) {
-      for (int st = 0; st < 16; ++st) {
+      for (int st = 0; st < steps_ && pat[st]; ++st) {
         char ch = pat[st];
         if (ch == '.' || ch == '-') continue;
         int len = 1;
-        while (st + len < 16 && pat[st + len] == '-') ++len;
+        while (st + len < steps_ && pat[st + len] == '-') ++len;
         int m = ch == 'o' ? root + 12 : ch == 'f' ? fifth : ch == 'l' ? fifth - 12 : root;
         Add(c, Inst::Bass, StepTime(bar, st), len * step16_ * 0.92, float(m), vel + Human(),
             bright);
@@ -481,10 +495,10 @@ class Writer {
     };
     auto strike = [&](const char* rhythm, float vel, float bright) {
       std::vector<int> v = Voicing(bar, 57, kit_.sevenths);
-      for (int st = 0; st < 16; ++st) {
+      for (int st = 0; st < steps_ && rhythm[st]; ++st) {
         if (rhythm[st] != 'x') continue;
         int len = 1;
-        while (st + len < 16 && rhythm[st + len] == '-') ++len;
+        while (st + len < steps_ && rhythm[st + len] == '-') ++len;
         double dur =
             kit_.chordInst == Inst::Stab ? std::min(len, 2) * step16_ : len * step16_ * 0.95;
         float hv = vel + Human();
@@ -522,7 +536,7 @@ class Writer {
   void Arp(int bar, float vel, float bright, Composition& c, int everySteps) {
     std::vector<int> v = Voicing(bar, 64, false);
     static const int order[] = {0, 1, 2, 3, 2, 1, 0, 3};
-    for (int st = 0; st < 16; st += everySteps) {
+    for (int st = 0; st < steps_; st += everySteps) {
       int i = order[(st / everySteps) % 8];
       int m = i == 3 ? v[0] + 12 : v[size_t(i)];
       Add(c, Inst::Arp, StepTime(bar, st), step16_ * everySteps * 0.9, float(m),
@@ -537,6 +551,7 @@ class Writer {
       const MotifNote& n = motif[i];
       int nb = bar + n.step / 16;
       if (n.step / 16 >= barsLeft) break;
+      if (n.step % 16 >= steps_) continue;  // shorter bars leave out the motif's last beat
       int deg = leadDeg_ + n.move;
       if (deg < 3 || deg > 13) deg = leadDeg_ - n.move;  // turn around at the edges of the range
       std::vector<int> tones = ChordTones(nb, false);
@@ -642,6 +657,7 @@ class Writer {
   Kit kit_;
   dsp::Rng rng_;
   double step16_ = 0.1;
+  int steps_ = 16;  // sixteenths in a bar
   int leadBase_ = 60;
   int bassBase_ = 36;
   int leadDeg_ = 7;

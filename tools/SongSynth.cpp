@@ -531,9 +531,16 @@ void Limit(std::vector<float>& l, std::vector<float>& r, float ceiling) {
 
 }  // namespace
 
+Arrangement SongSynth::Plan(const SongRecipe& recipe, double seconds) {
+  Arrangement arr = Arrangement::Make(recipe.bpm, seconds > 0 ? seconds : recipe.targetSeconds,
+                                      recipe.beatsPerBar);
+  arr.tempo = recipe.tempo;
+  return arr;
+}
+
 void SongSynth::Render(const SongRecipe& recipe, double seconds, AudioData& out,
                        const Progress& progress) {
-  Arrangement arr = Arrangement::Make(recipe.bpm, seconds > 0 ? seconds : recipe.targetSeconds);
+  Arrangement arr = Plan(recipe, seconds);
   Composition comp = Composer::Compose(recipe, arr);
   const double tail = 2.0;
   size_t n = size_t((comp.seconds + tail) * kSr);

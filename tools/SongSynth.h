@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/format/AudioFile.h"
+#include "tools/Arrangement.h"
 #include "tools/SongRecipe.h"
 
 namespace vt::tools {
@@ -22,6 +23,8 @@ class SongSynth {
 
   using Progress = std::function<void(double fraction)>;
 
+  // The section plan Render plays (and so the song's beat times); seconds as for Render.
+  static Arrangement Plan(const SongRecipe& recipe, double seconds);
   // seconds > 0 fits the arrangement to that length instead of the recipe's own.
   static void Render(const SongRecipe& recipe, double seconds, AudioData& out,
                      const Progress& progress);

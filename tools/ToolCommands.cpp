@@ -128,6 +128,7 @@ void ToolCommands::Usage(std::FILE* to) {
       "  synth --click BPM --seconds S -o OUT.(ogg|wav|flac) [--first T]\n"
       "  synth --list\n"
       "  chart IN -o OUT.json [--difficulty easy|normal|hard] [--seed N] [--sections] [--quiet]\n"
+      "  beats IN [--quiet]\n"
       "  pack --id N --song FILE --chart FILE -o OUT\n"
       "  lint PATH... [--kind catalog|chart|level] [--id N] [--assets DIR] [--content DIR] "
       "[--full] [--quiet]\n"
@@ -227,6 +228,42 @@ int ToolCommands::Chart(const Args& args) {
         stderr,
         "%s: wrote %s: %zu entries; the catalog entry needs \"timesong\": %.3f, \"sizeball\": %d\n",
         cmd, out.c_str(), job.chart.entries.size(), job.chart.timesong, job.chart.sizeball);
+  return 0;
+}
+
+// The beat grid the chart is built on: a facts line, then one line per beat with its time, the
+// tempo from it to the next beat, and its place as bar.beat (bar starts are x.1).
+int ToolCommands::Beats(const Args& args) {
+  const char* cmd = "beats";
+  ToolArgs a;
+  int status = 0;
+  if (!ParseOrFail(cmd, a, args, {}, {"quiet"}, status)) return status;
+  if (a.positional.size() != 1) return Fail(cmd, "give exactly one audio file", 2);
+  const std::string& path = a.positional[0];
+  bool quiet = a.Has("quiet");
+  std::string err;
+  AudioData audio;
+  if (!quiet) std::fprintf(stderr, "%s: decoding %s\n", cmd, path.c_str());
+  if (!AudioFile::Read(path, audio, err)) return Fail(cmd, err);
+  AnalysisResult r;
+  ProgressLine progress(cmd, "analysing " + FileUtil::FileName(path), quiet);
+  if (!AudioAnalysis::Analyse(audio, r, std::ref(progress), err))
+    return Fail(cmd, path + ": " + err);
+  std::printf("bpm=%.2f beats=%zu bars=%zu metre=%d tempo=%s\n", r.bpm, r.beats.size(),
+              r.downbeats.size(), r.beatsPerBar, r.steady ? "steady" : "varying");
+  size_t next = 0;
+  int bar = 0, beat = 0;
+  for (size_t i = 0; i < r.beats.size(); ++i) {
+    if (next < r.downbeats.size() && r.downbeats[next] == i) {
+      ++next;
+      ++bar;
+      beat = 1;
+    } else {
+      ++beat;
+    }
+    std::printf("%.4f\t%.2f\t%d.%d\n", r.beats[i], i < r.tempo.size() ? r.tempo[i] : r.bpm, bar,
+                beat);
+  }
   return 0;
 }
 

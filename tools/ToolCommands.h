@@ -13,6 +13,7 @@ class ToolCommands {
   using Args = std::vector<std::string>;
   static int Synth(const Args& args);
   static int Chart(const Args& args);
+  static int Beats(const Args& args);
   static int Pack(const Args& args);
   static int Lint(const Args& args);
   static int Import(const Args& args);

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 2, argv + argc);
   if (cmd == "synth") return ToolCommands::Synth(args);
   if (cmd == "chart") return ToolCommands::Chart(args);
+  if (cmd == "beats") return ToolCommands::Beats(args);
   if (cmd == "pack") return ToolCommands::Pack(args);
   if (cmd == "lint") return ToolCommands::Lint(args);
   if (cmd == "import") return ToolCommands::Import(args);

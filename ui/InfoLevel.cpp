@@ -162,15 +162,16 @@ void InfoLevel::AdsDone_Unlock_EG() {
 }
 
 void InfoLevel::Button_Gold_Click() {
-  // isLevelGold charges the price, or plays the not-enough-gold sound and changes nothing.
-  if (!DataManager::instance || !DataManager::instance->isLevelGold()) return;
+  // BuyLevel charges the price and unlocks the song in one saved change, or plays the
+  // not-enough-gold sound and changes nothing.
+  if (!DataManager::instance || !DataManager::instance->BuyLevel(idLevel)) return;
   UnlockLevel();
   if (Sfx()) Sfx()->SFX_GoldDown();
   StartRun(idLevel, false);
 }
 
 void InfoLevel::Button_Gold_EG_Click() {
-  if (!DataManager::instance || !DataManager::instance->isLevelGold()) return;
+  if (!DataManager::instance || !DataManager::instance->BuyLevel(idLevel)) return;
   UnlockLevel();
   if (Sfx()) Sfx()->SFX_GoldDown();
   StartRun(idLevel, true);
@@ -182,6 +183,9 @@ void InfoLevel::UnlockLevel() {
   Activate(ButtonGold, false);
   Activate(ButtonAds, false);
   Activate(LockMark, false);
+  // The star label of a locked card still holds the locked picture; an unlocked card must show
+  // its stars at once, not only after the next refresh (which a failed download never brings).
+  WriteBestStar();
 }
 
 void InfoLevel::ButtonFAV_Click() {

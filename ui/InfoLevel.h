@@ -4,7 +4,8 @@
 // buttons) and the end-game screen's suggestion cards (GetDataLevel_EG and the _EG buttons, which
 // start the run straight from the end-game screen). The picture labels hold "<sprite=N>" tags
 // drawn from their sprite sets: avatars by level id, star counts 0..3, marks 0/1, badges 0 new /
-// 1 hot. A locked card never writes its best stars; the template's content stays.
+// 1 hot. A locked card never writes its best stars; the template's content stays until the unlock
+// writes them.
 //
 // A card learns of an unlock made on a card of the other list only at its next ReloadLevel.
 // Needs: widgets (Label), DataManager (progress, listLevels), Loader, AdsManager, GameMenuManager,

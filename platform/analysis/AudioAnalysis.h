@@ -1,9 +1,8 @@
-// AudioAnalysis: tempo, beats, onsets and loudness of a song. aubio gives the onsets (refined on
-// the waveform to about a millisecond), a first tempo and a beat phase; the beat grid is then one
-// tempo for the whole song, fitted by least squares to the onsets that fall on it, with the
-// tempo octave and the beat-versus-off-beat phase checked against the onset weights (kick and
-// snare bands) and the section edges. Rows placed on these beats meet the sound, not the
-// detector's latency. Needs aubio; assumes the steady tempo of produced music.
+// AudioAnalysis: tempo, beats, bars, onsets and loudness of a song, in stages: aubio's onsets,
+// refined on the waveform to about a millisecond; loudness per frame; each onset weighed by its
+// rise in the kick and snare bands; then BeatTracker for the beats, the downbeats and the tempo
+// curve, its beats sitting on those onsets. Rows placed on these beats meet the sound, not the
+// detector's latency. Needs aubio.
 #pragma once
 
 #include <functional>
@@ -23,12 +22,16 @@ struct Onset {
 
 struct AnalysisResult {
   double duration = 0;
-  double bpm = 0;
+  double bpm = 0;                 // median tempo
   std::vector<double> beats;      // seconds, strictly increasing
   std::vector<bool> beatOnOnset;  // the beat was pulled onto a detected onset
-  std::vector<Onset> onsets;      // seconds, strictly increasing
-  double frameSeconds = 0;        // length of one loudness frame
-  std::vector<float> energyDb;    // loudness per frame, dB relative to full scale
+  std::vector<size_t> downbeats;  // indices into beats where bars start
+  int beatsPerBar = 4;
+  std::vector<double> tempo;    // BPM at each beat
+  bool steady = false;          // one tempo throughout
+  std::vector<Onset> onsets;    // seconds, strictly increasing
+  double frameSeconds = 0;      // length of one loudness frame
+  std::vector<float> energyDb;  // loudness per frame, dB relative to full scale
 };
 
 class AudioAnalysis {

@@ -1,4 +1,6 @@
-// ChartMaker: see ChartMaker.h.
+// ChartMaker: see ChartMaker.h. Make runs named stages in order: loudness per beat, bars from the
+// downbeats, sections cut, labelled, crescendos handed back and builds found, rows placed,
+// patterns, section markers, fairness, star-line guard.
 #include "platform/analysis/ChartMaker.h"
 
 #include <algorithm>
@@ -271,6 +273,285 @@ void Enforce(std::vector<Row>& rows) {
   }
 }
 
+// What the stages below learn about the song, in the order they learn it.
+struct SongPlan {
+  const AnalysisResult& a;
+  std::vector<float> beatDb;     // loudness per beat
+  std::vector<size_t> barStart;  // beat index of each bar's first beat, then the beat count
+  std::vector<float> barDb, barBusy;
+  std::vector<Segment> segs;
+  std::vector<int> segOfBar;
+  int firstDrop = -1;
+  size_t Bars() const { return barStart.size() - 1; }
+  double Period() const { return 60.0 / std::max(1.0, a.bpm); }
+};
+
+// Loudness per beat.
+void BeatLoudness(SongPlan& p) {
+  const AnalysisResult& a = p.a;
+  const std::vector<double>& B = a.beats;
+  const size_t nb = B.size();
+  auto frameOf = [&](double t) {
+    return std::min(a.energyDb.size(), size_t(std::max(0.0, t) / a.frameSeconds));
+  };
+  p.beatDb.resize(nb);
+  for (size_t i = 0; i < nb; ++i) {
+    double end = i + 1 < nb ? B[i + 1] : B[i] + p.Period();
+    p.beatDb[i] = MeanDb(a.energyDb, frameOf(B[i]), std::max(frameOf(B[i]) + 1, frameOf(end)));
+  }
+}
+
+// Bars: [barStart[k], barStart[k + 1]) in beat indices, from the tracker's downbeats; beats
+// before the first downbeat form a pickup bar.
+void Bars(SongPlan& p) {
+  const AnalysisResult& a = p.a;
+  const size_t nb = a.beats.size();
+  p.barStart.clear();
+  std::vector<size_t> starts;
+  for (size_t d : a.downbeats)
+    if (d < nb && (starts.empty() || d > starts.back())) starts.push_back(d);
+  if (starts.empty())
+    for (size_t i = 0; i < nb; i += 4) starts.push_back(i);
+  if (starts.front() > 0) p.barStart.push_back(0);
+  p.barStart.insert(p.barStart.end(), starts.begin(), starts.end());
+  p.barStart.push_back(nb);
+  const size_t nbars = p.Bars();
+  p.barDb.assign(nbars, 0.0f);
+  p.barBusy.assign(nbars, 0.0f);
+  for (size_t k = 0; k < nbars; ++k) {
+    p.barDb[k] = MeanDb(p.beatDb, p.barStart[k], p.barStart[k + 1]);
+    double t0 = a.beats[p.barStart[k]],
+           t1 = p.barStart[k + 1] < nb ? a.beats[p.barStart[k + 1]] : a.beats[nb - 1] + p.Period();
+    int count = 0;
+    for (const Onset& o : a.onsets) count += (o.time >= t0 && o.time < t1) ? 1 : 0;
+    p.barBusy[k] = float(count) / float(std::max<size_t>(1, p.barStart[k + 1] - p.barStart[k]));
+  }
+}
+
+// Sections: cut where the loudness of two bars differs from the two before by 2 dB or more,
+// strongest cuts first, no section shorter than two bars.
+void CutSections(SongPlan& p) {
+  const size_t nbars = p.Bars();
+  const std::vector<float>& barDb = p.barDb;
+  std::vector<std::pair<float, int>> cuts;
+  for (size_t k = 1; k < nbars; ++k) {
+    float before = MeanDb(barDb, k >= 2 ? k - 2 : 0, k);
+    float after = MeanDb(barDb, k, std::min(nbars, k + 2));
+    float jump = std::fabs(after - before);
+    if (jump >= 2.0f) cuts.push_back({jump, int(k)});
+  }
+  std::sort(cuts.begin(), cuts.end(), [](auto& x, auto& y) {
+    return x.first > y.first || (x.first == y.first && x.second < y.second);
+  });
+  std::vector<int> accepted;
+  for (auto [jump, bar] : cuts) {
+    bool near = bar < 2 || bar > int(nbars) - 2;
+    for (int b : accepted) near = near || std::abs(b - bar) < 2;
+    if (!near) accepted.push_back(bar);
+  }
+  std::sort(accepted.begin(), accepted.end());
+  int start = 0;
+  accepted.push_back(int(nbars));
+  for (int cut : accepted) {
+    Segment s;
+    s.firstBar = start;
+    s.endBar = cut;
+    s.energy = MeanDb(barDb, size_t(start), size_t(cut));
+    p.segs.push_back(s);
+    start = cut;
+  }
+}
+
+// Loudness relative to the loudest section: within 3 dB of it is a drop or chorus, more than
+// 12 dB below (or in the lower part of the song's range) is a quiet part.
+void LabelSections(SongPlan& p) {
+  float lo = Percentile(p.barDb, 0.1), hi = -200.0f;
+  for (const Segment& s : p.segs) hi = std::max(hi, s.energy);
+  lo = std::min(lo, hi);
+  for (Segment& s : p.segs) {
+    float below = hi - s.energy;
+    float rel = hi - lo > 3.0f ? (s.energy - lo) / (hi - lo) : 1.0f;
+    s.label = below <= 3.0f                    ? Label::High
+              : (below > 12.0f || rel < 0.45f) ? Label::Low
+                                               : Label::Mid;
+  }
+}
+
+// A crescendo that reaches full loudness only in its last bar gets cut as part of the loud
+// section after it; give leading bars clearly below a loud section's median back to the
+// section before.
+void ReturnCrescendos(SongPlan& p) {
+  std::vector<Segment>& segs = p.segs;
+  const std::vector<float>& barDb = p.barDb;
+  for (size_t i = 1; i < segs.size(); ++i) {
+    Segment& s = segs[i];
+    if (s.label != Label::High) continue;
+    std::vector<float> bars(barDb.begin() + s.firstBar, barDb.begin() + s.endBar);
+    float median = Percentile(bars, 0.5);
+    bool moved = false;
+    while (s.endBar - s.firstBar > 2 && barDb[size_t(s.firstBar)] < median - 2.0f) {
+      ++s.firstBar;
+      ++segs[i - 1].endBar;
+      moved = true;
+    }
+    if (moved) {
+      s.energy = MeanDb(barDb, size_t(s.firstBar), size_t(s.endBar));
+      Segment& q = segs[i - 1];
+      q.energy = MeanDb(barDb, size_t(q.firstBar), size_t(q.endBar));
+    }
+  }
+}
+
+// A build: the bars before a loud section that grow louder towards it. A long section whose
+// last bars rise is split, since a crescendo has no edge for the cut above to find.
+void FindBuilds(SongPlan& p) {
+  std::vector<Segment>& segs = p.segs;
+  const std::vector<float>& barDb = p.barDb;
+  for (size_t i = 0; i + 1 < segs.size(); ++i) {
+    Segment& s = segs[i];
+    if (s.label == Label::High || segs[i + 1].label != Label::High) continue;
+    int len = s.endBar - s.firstBar;
+    for (int tail : {4, 2}) {
+      if (len < tail) continue;
+      int from = s.endBar - tail, half = from + tail / 2;
+      float first = MeanDb(barDb, size_t(from), size_t(half));
+      float second = MeanDb(barDb, size_t(half), size_t(s.endBar));
+      if (second < first + 1.2f) continue;
+      if (len >= tail + 2 && i > 0) {
+        Segment b = s;
+        b.firstBar = from;
+        b.energy = MeanDb(barDb, size_t(from), size_t(s.endBar));
+        b.label = Label::Build;
+        s.endBar = from;
+        s.energy = MeanDb(barDb, size_t(s.firstBar), size_t(from));
+        segs.insert(segs.begin() + long(i) + 1, b);
+        ++i;
+      } else if (i > 0) {
+        s.label = Label::Build;
+      }
+      break;
+    }
+  }
+  // The first drop: the first loud section that follows a quieter one.
+  for (size_t i = 1; i < segs.size() && p.firstDrop < 0; ++i)
+    if (segs[i].label == Label::High && segs[i - 1].label != Label::High) p.firstDrop = int(i);
+  if (p.firstDrop < 0 && segs.size() > 1) p.firstDrop = 1;
+  p.segOfBar.assign(p.Bars(), 0);
+  for (size_t k = 0; k < segs.size(); ++k)
+    for (int b = segs[k].firstBar; b < segs[k].endBar; ++b) p.segOfBar[size_t(b)] = int(k);
+}
+
+// Rows on the beats, denser where the section is louder, and on the busy off-beats where the
+// difficulty asks for them; denser again while the chart is too short to show every star line.
+std::vector<Row> PlaceRows(const SongPlan& p, Difficulty difficulty) {
+  const AnalysisResult& a = p.a;
+  const std::vector<double>& B = a.beats;
+  const size_t nb = B.size(), nbars = p.Bars();
+  // Where rows may go: not before the player has had a moment, not in the fade at the end.
+  float maxDb = *std::max_element(p.beatDb.begin(), p.beatDb.end());
+  double firstAllowed = 1.5;
+  size_t lastBeat = nb - 1;
+  while (lastBeat > 0 && (p.beatDb[lastBeat] < maxDb - 24.0f || B[lastBeat] > a.duration - 0.25))
+    --lastBeat;
+  float onsetMedian = 0;
+  {
+    std::vector<float> st;
+    for (const Onset& o : a.onsets) st.push_back(o.strength);
+    onsetMedian = Percentile(st, 0.5);
+  }
+  std::vector<Row> rows;
+  for (int boost = 0; boost < 3; ++boost) {
+    Density dens = DensityFor(difficulty, boost);
+    rows.clear();
+    size_t bar = 0;
+    size_t oi = 0;
+    for (size_t i = 0; i <= lastBeat; ++i) {
+      while (bar + 1 < nbars && p.barStart[bar + 1] <= i) ++bar;
+      if (B[i] < firstAllowed || p.beatDb[i] < maxDb - 45.0f) continue;
+      int posInBar = int(i - p.barStart[bar]);
+      const Segment& seg = p.segs[size_t(p.segOfBar[bar])];
+      double perBeat = seg.label == Label::Low    ? dens.low
+                       : seg.label == Label::Mid  ? dens.mid
+                       : seg.label == Label::High ? dens.high
+                                                  : dens.build;
+      bool busy = p.barBusy[bar] >= 1.5f;
+      if (perBeat >= 1 || posInBar % 2 == 0) {
+        Row r;
+        r.t = B[i];
+        r.posInBar = posInBar;
+        r.segment = p.segOfBar[bar];
+        r.label = seg.label;
+        if (rows.empty() || r.t - rows.back().t >= dens.minGap) rows.push_back(r);
+      }
+      // Off-beat rows on real onsets where the music is busy enough to carry them.
+      if (perBeat >= 2 && busy && i < lastBeat) {
+        double mid = 0.5 * (B[i] + B[i + 1]);
+        while (oi < a.onsets.size() && a.onsets[oi].time < mid - 0.04) ++oi;
+        if (oi < a.onsets.size() && std::fabs(a.onsets[oi].time - mid) <= 0.04 &&
+            a.onsets[oi].strength >= onsetMedian) {
+          Row r;
+          // On the half-beat of the grid, unless the onset is that close to it anyway (swing).
+          r.t = std::fabs(a.onsets[oi].time - mid) <= 0.008 ? a.onsets[oi].time : mid;
+          r.offbeat = true;
+          r.posInBar = posInBar;
+          r.segment = p.segOfBar[bar];
+          r.label = seg.label;
+          if (!rows.empty() && r.t - rows.back().t >= dens.minGap && B[i + 1] - r.t >= dens.minGap)
+            rows.push_back(r);
+        }
+      }
+    }
+    if (int(rows.size()) >= ChartMaker::kMinEntries || a.duration < 45) break;
+  }
+  return rows;
+}
+
+// Section markers: the first drop opens with the shake pane, later drops and builds with the
+// plain pane; the tube lights follow the first drop, the calm after it and the next drop.
+void MarkSections(std::vector<Row>& rows, const SongPlan& p) {
+  const std::vector<Segment>& segs = p.segs;
+  int lights = 0;
+  for (size_t k = 0; k < rows.size(); ++k) {
+    bool segStart = k == 0 || rows[k].segment != rows[k - 1].segment;
+    if (!segStart || rows[k].segment == 0) continue;
+    int s = rows[k].segment;
+    bool drop = segs[size_t(s)].label == Label::High && segs[size_t(s - 1)].label != Label::High;
+    if (s == p.firstDrop) {
+      rows[k].type = 1;
+      rows[k].special = true;
+    } else if (drop || segs[size_t(s)].label == Label::Build) {
+      rows[k].type = 0;
+      rows[k].special = true;
+    }
+    bool afterFirstDrop = p.firstDrop >= 0 && s == p.firstDrop + 1;
+    if (lights < 3 &&
+        (s == p.firstDrop || (lights == 1 && afterFirstDrop) || (lights == 2 && drop))) {
+      rows[k].light = 1;
+      ++lights;
+    }
+  }
+}
+
+// Star lines replace the rows at n/3 - 1 and 2(n/3) - 1; keep panes off those places by dropping
+// an ordinary row before them.
+void KeepPanesOffStarLines(std::vector<Row>& rows) {
+  for (int guard = 0; guard < 12; ++guard) {
+    int n = int(rows.size());
+    std::vector<int> stars = Chart::StarIndices(n);
+    int clash = -1;
+    for (int k = 0; k < 2; ++k)
+      if (stars[size_t(k)] >= 0 && stars[size_t(k)] < n && rows[size_t(stars[size_t(k)])].special)
+        clash = stars[size_t(k)];
+    if (clash < 0) break;
+    int drop = clash - 1;
+    while (drop > 0 &&
+           (rows[size_t(drop)].special || LaneModel::HasObstacle(rows[size_t(drop)].type)))
+      --drop;
+    if (drop <= 0) break;
+    rows.erase(rows.begin() + drop);
+  }
+}
+
 }  // namespace
 
 bool ChartMaker::ParseDifficulty(const std::string& name, Difficulty& out) {
@@ -304,268 +585,33 @@ bool ChartMaker::Make(const AnalysisResult& a, const ChartOptions& options, Char
     err = "too few beats were found to chart (is the file silent?)";
     return false;
   }
-  const size_t nb = B.size();
-  const double period = 60.0 / std::max(1.0, a.bpm);
-  auto frameOf = [&](double t) {
-    return std::min(a.energyDb.size(), size_t(std::max(0.0, t) / a.frameSeconds));
-  };
-  // Loudness per beat.
-  std::vector<float> beatDb(nb);
-  for (size_t i = 0; i < nb; ++i) {
-    double end = i + 1 < nb ? B[i + 1] : B[i] + period;
-    beatDb[i] = MeanDb(a.energyDb, frameOf(B[i]), std::max(frameOf(B[i]) + 1, frameOf(end)));
-  }
-  if (*std::max_element(beatDb.begin(), beatDb.end()) < -60.0f || a.onsets.size() < 8) {
+  SongPlan plan{a, {}, {}, {}, {}, {}, {}, -1};
+  BeatLoudness(plan);
+  if (*std::max_element(plan.beatDb.begin(), plan.beatDb.end()) < -60.0f || a.onsets.size() < 8) {
     err = "the audio is silent or has almost no attacks to put rows on";
     return false;
   }
-  // Bar phase: the beat offset at which loudness changes most, since sections turn on bar lines.
-  // One bar on each side (every window holds one of each beat of the bar, so accents inside the
-  // bar do not favour a phase), squared so the sharp true edge beats its smeared neighbours.
-  int phase = 0;
-  {
-    float loudest = *std::max_element(beatDb.begin(), beatDb.end());
-    std::vector<float> flooredDb(beatDb);
-    for (float& v : flooredDb) v = std::max(v, loudest - 40.0f);
-    double bestScore = -1;
-    for (int p = 0; p < 4; ++p) {
-      double score = 0;
-      for (size_t i = size_t(p); i < nb; i += 4) {
-        if (i < 4 || i + 4 > nb) continue;
-        // Capped, so the fade into silence at the very end does not outvote every real edge.
-        double jump = std::clamp(double(MeanDb(flooredDb, i, i + 4) - MeanDb(flooredDb, i - 4, i)),
-                                 -12.0, 12.0);
-        score += jump * jump;
-      }
-      if (score > bestScore + 1e-9) {
-        bestScore = score;
-        phase = p;
-      }
-    }
-  }
-  // Bars: [barStart[k], barStart[k + 1]) in beat indices; beats before the first bar line form
-  // a pickup bar.
-  std::vector<size_t> barStart;
-  if (phase > 0) barStart.push_back(0);
-  for (size_t i = size_t(phase); i < nb; i += 4) barStart.push_back(i);
-  barStart.push_back(nb);
-  const size_t nbars = barStart.size() - 1;
-  std::vector<float> barDb(nbars), barBusy(nbars);
-  for (size_t k = 0; k < nbars; ++k) {
-    barDb[k] = MeanDb(beatDb, barStart[k], barStart[k + 1]);
-    double t0 = B[barStart[k]], t1 = barStart[k + 1] < nb ? B[barStart[k + 1]] : B[nb - 1] + period;
-    int count = 0;
-    for (const Onset& o : a.onsets) count += (o.time >= t0 && o.time < t1) ? 1 : 0;
-    barBusy[k] = float(count) / float(std::max<size_t>(1, barStart[k + 1] - barStart[k]));
-  }
-  // Sections: cut where the loudness of two bars differs from the two before by 2 dB or more,
-  // strongest cuts first, no section shorter than two bars.
-  std::vector<std::pair<float, int>> cuts;
-  for (size_t k = 1; k < nbars; ++k) {
-    float before = MeanDb(barDb, k >= 2 ? k - 2 : 0, k);
-    float after = MeanDb(barDb, k, std::min(nbars, k + 2));
-    float jump = std::fabs(after - before);
-    if (jump >= 2.0f) cuts.push_back({jump, int(k)});
-  }
-  std::sort(cuts.begin(), cuts.end(), [](auto& x, auto& y) {
-    return x.first > y.first || (x.first == y.first && x.second < y.second);
-  });
-  std::vector<int> accepted;
-  for (auto [jump, bar] : cuts) {
-    bool near = bar < 2 || bar > int(nbars) - 2;
-    for (int b : accepted) near = near || std::abs(b - bar) < 2;
-    if (!near) accepted.push_back(bar);
-  }
-  std::sort(accepted.begin(), accepted.end());
-  std::vector<Segment> segs;
-  {
-    int start = 0;
-    accepted.push_back(int(nbars));
-    for (int cut : accepted) {
-      Segment s;
-      s.firstBar = start;
-      s.endBar = cut;
-      s.energy = MeanDb(barDb, size_t(start), size_t(cut));
-      segs.push_back(s);
-      start = cut;
-    }
-  }
-  // Loudness relative to the loudest section: within 3 dB of it is a drop or chorus, more than
-  // 12 dB below (or in the lower part of the song's range) is a quiet part.
-  float lo = Percentile(barDb, 0.1), hi = -200.0f;
-  for (const Segment& s : segs) hi = std::max(hi, s.energy);
-  lo = std::min(lo, hi);
-  for (Segment& s : segs) {
-    float below = hi - s.energy;
-    float rel = hi - lo > 3.0f ? (s.energy - lo) / (hi - lo) : 1.0f;
-    s.label = below <= 3.0f                    ? Label::High
-              : (below > 12.0f || rel < 0.45f) ? Label::Low
-                                               : Label::Mid;
-  }
-  // A crescendo that reaches full loudness only in its last bar gets cut as part of the loud
-  // section after it; give leading bars clearly below a loud section's median back to the
-  // section before.
-  for (size_t i = 1; i < segs.size(); ++i) {
-    Segment& s = segs[i];
-    if (s.label != Label::High) continue;
-    std::vector<float> bars(barDb.begin() + s.firstBar, barDb.begin() + s.endBar);
-    float median = Percentile(bars, 0.5);
-    bool moved = false;
-    while (s.endBar - s.firstBar > 2 && barDb[size_t(s.firstBar)] < median - 2.0f) {
-      ++s.firstBar;
-      ++segs[i - 1].endBar;
-      moved = true;
-    }
-    if (moved) {
-      s.energy = MeanDb(barDb, size_t(s.firstBar), size_t(s.endBar));
-      Segment& p = segs[i - 1];
-      p.energy = MeanDb(barDb, size_t(p.firstBar), size_t(p.endBar));
-    }
-  }
-  // A build: the bars before a loud section that grow louder towards it. A long section whose
-  // last bars rise is split, since a crescendo has no edge for the cut above to find.
-  for (size_t i = 0; i + 1 < segs.size(); ++i) {
-    Segment& s = segs[i];
-    if (s.label == Label::High || segs[i + 1].label != Label::High) continue;
-    int len = s.endBar - s.firstBar;
-    for (int tail : {4, 2}) {
-      if (len < tail) continue;
-      int from = s.endBar - tail, half = from + tail / 2;
-      float first = MeanDb(barDb, size_t(from), size_t(half));
-      float second = MeanDb(barDb, size_t(half), size_t(s.endBar));
-      if (second < first + 1.2f) continue;
-      if (len >= tail + 2 && i > 0) {
-        Segment b = s;
-        b.firstBar = from;
-        b.energy = MeanDb(barDb, size_t(from), size_t(s.endBar));
-        b.label = Label::Build;
-        s.endBar = from;
-        s.energy = MeanDb(barDb, size_t(s.firstBar), size_t(from));
-        segs.insert(segs.begin() + long(i) + 1, b);
-        ++i;
-      } else if (i > 0) {
-        s.label = Label::Build;
-      }
-      break;
-    }
-  }
-  // The first drop: the first loud section that follows a quieter one.
-  int firstDrop = -1;
-  for (size_t i = 1; i < segs.size() && firstDrop < 0; ++i)
-    if (segs[i].label == Label::High && segs[i - 1].label != Label::High) firstDrop = int(i);
-  if (firstDrop < 0 && segs.size() > 1) firstDrop = 1;
-  std::vector<int> segOfBar(nbars);
-  for (size_t s = 0; s < segs.size(); ++s)
-    for (int b = segs[s].firstBar; b < segs[s].endBar; ++b) segOfBar[size_t(b)] = int(s);
-
-  // Where rows may go: not before the player has had a moment, not in the fade at the end.
-  float maxDb = *std::max_element(beatDb.begin(), beatDb.end());
-  double firstAllowed = 1.5;
-  size_t lastBeat = nb - 1;
-  while (lastBeat > 0 && (beatDb[lastBeat] < maxDb - 24.0f || B[lastBeat] > a.duration - 0.25))
-    --lastBeat;
-  float onsetMedian = 0;
-  {
-    std::vector<float> st;
-    for (const Onset& o : a.onsets) st.push_back(o.strength);
-    onsetMedian = Percentile(st, 0.5);
-  }
-
-  std::vector<Row> rows;
-  for (int boost = 0; boost < 3; ++boost) {
-    Density dens = DensityFor(options.difficulty, boost);
-    rows.clear();
-    size_t bar = 0;
-    size_t oi = 0;
-    for (size_t i = 0; i <= lastBeat; ++i) {
-      while (bar + 1 < nbars && barStart[bar + 1] <= i) ++bar;
-      if (B[i] < firstAllowed || beatDb[i] < maxDb - 45.0f) continue;
-      int posInBar = int(i - barStart[bar]);
-      const Segment& seg = segs[size_t(segOfBar[bar])];
-      double perBeat = seg.label == Label::Low    ? dens.low
-                       : seg.label == Label::Mid  ? dens.mid
-                       : seg.label == Label::High ? dens.high
-                                                  : dens.build;
-      bool busy = barBusy[bar] >= 1.5f;
-      if (perBeat >= 1 || posInBar % 2 == 0) {
-        Row r;
-        r.t = B[i];
-        r.posInBar = posInBar;
-        r.segment = segOfBar[bar];
-        r.label = seg.label;
-        if (rows.empty() || r.t - rows.back().t >= dens.minGap) rows.push_back(r);
-      }
-      // Off-beat rows on real onsets where the music is busy enough to carry them.
-      if (perBeat >= 2 && busy && i < lastBeat) {
-        double mid = 0.5 * (B[i] + B[i + 1]);
-        while (oi < a.onsets.size() && a.onsets[oi].time < mid - 0.04) ++oi;
-        if (oi < a.onsets.size() && std::fabs(a.onsets[oi].time - mid) <= 0.04 &&
-            a.onsets[oi].strength >= onsetMedian) {
-          Row r;
-          // On the half-beat of the grid, unless the onset is that close to it anyway (swing).
-          r.t = std::fabs(a.onsets[oi].time - mid) <= 0.008 ? a.onsets[oi].time : mid;
-          r.offbeat = true;
-          r.posInBar = posInBar;
-          r.segment = segOfBar[bar];
-          r.label = seg.label;
-          if (!rows.empty() && r.t - rows.back().t >= dens.minGap && B[i + 1] - r.t >= dens.minGap)
-            rows.push_back(r);
-        }
-      }
-    }
-    if (int(rows.size()) >= kMinEntries || a.duration < 45) break;
-  }
+  Bars(plan);
+  CutSections(plan);
+  LabelSections(plan);
+  ReturnCrescendos(plan);
+  FindBuilds(plan);
+  std::vector<Row> rows = PlaceRows(plan, options.difficulty);
   if (rows.size() < 2) {
     err = "too few rows could be placed (the song is too short or too quiet)";
     return false;
   }
 
   // Patterns, then the section markers, then the fairness pass.
-  uint32_t seed = options.seed * 2246822519u ^ uint32_t(nb * 2654435761u) ^
+  uint32_t seed = options.seed * 2246822519u ^ uint32_t(B.size() * 2654435761u) ^
                   uint32_t(std::lround(a.duration * 1000));
   Patterns(rows, options.difficulty, seed, DensityFor(options.difficulty, 0).obstacleShare).Run();
-  int lights = 0;
-  for (size_t k = 0; k < rows.size(); ++k) {
-    bool segStart = k == 0 || rows[k].segment != rows[k - 1].segment;
-    if (!segStart || rows[k].segment == 0) continue;
-    int s = rows[k].segment;
-    bool drop = segs[size_t(s)].label == Label::High && segs[size_t(s - 1)].label != Label::High;
-    if (s == firstDrop) {
-      rows[k].type = 1;
-      rows[k].special = true;
-    } else if (drop || segs[size_t(s)].label == Label::Build) {
-      rows[k].type = 0;
-      rows[k].special = true;
-    }
-    // First drop: speed-up show; the calm after it: the other show; the next drop: speed-up again.
-    bool afterFirstDrop = firstDrop >= 0 && s == firstDrop + 1;
-    if (lights < 3 &&
-        (s == firstDrop || (lights == 1 && afterFirstDrop) || (lights == 2 && drop))) {
-      rows[k].light = 1;
-      ++lights;
-    }
-  }
+  MarkSections(rows, plan);
   Enforce(rows);
   // The last entry is never shown (the finish stands there); make it a plain ball row.
   rows.back().type = 13;
   rows.back().special = false;
-  // Star lines replace the rows at n/3 - 1 and 2(n/3) - 1; keep panes off those places by dropping
-  // an ordinary row before them.
-  for (int guard = 0; guard < 12; ++guard) {
-    int n = int(rows.size());
-    std::vector<int> stars = Chart::StarIndices(n);
-    int clash = -1;
-    for (int k = 0; k < 2; ++k)
-      if (stars[size_t(k)] >= 0 && stars[size_t(k)] < n && rows[size_t(stars[size_t(k)])].special)
-        clash = stars[size_t(k)];
-    if (clash < 0) break;
-    int drop = clash - 1;
-    while (drop > 0 &&
-           (rows[size_t(drop)].special || LaneModel::HasObstacle(rows[size_t(drop)].type)))
-      --drop;
-    if (drop <= 0) break;
-    rows.erase(rows.begin() + drop);
-  }
+  KeepPanesOffStarLines(rows);
   Enforce(rows);
 
   for (const Row& r : rows) {
@@ -583,10 +629,10 @@ bool ChartMaker::Make(const AnalysisResult& a, const ChartOptions& options, Char
   if (sectionsOut) {
     sectionsOut->clear();
     static const char* names[] = {"low", "mid", "high", "build"};
-    for (const Segment& s : segs) {
+    for (const Segment& s : plan.segs) {
       ChartSection cs;
-      cs.start = B[barStart[size_t(s.firstBar)]];
-      cs.end = size_t(s.endBar) < nbars ? B[barStart[size_t(s.endBar)]] : a.duration;
+      cs.start = B[plan.barStart[size_t(s.firstBar)]];
+      cs.end = size_t(s.endBar) < plan.Bars() ? B[plan.barStart[size_t(s.endBar)]] : a.duration;
       cs.label = names[int(s.label)];
       cs.energyDb = s.energy;
       sectionsOut->push_back(cs);

@@ -1,6 +1,7 @@
 // ChartMaker: builds a note chart from the analysis of a song. Rows sit on beats (and, where the
-// music is busy, on the onsets between them); the song is cut into sections by loudness, and each
-// section gets row patterns a player can read: ball runs across the lanes, left/right pairs, the
+// music is busy, on the onsets between them); the song is cut into sections by loudness on the
+// tracker's bars, so sections and their panes start on downbeats, and each section gets row
+// patterns a player can read: ball runs across the lanes, left/right pairs, the
 // sweeping ball, side obstacles with balls on the open side, obstacle gates that always leave a
 // lane free. The first drop opens with the pane that switches the camera shake on; tube-light
 // rows mark the drops and the calm after the first one.

@@ -1,5 +1,6 @@
 #include "platform/engine/FrameClock.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/engine/Time.h"
@@ -9,6 +10,10 @@ namespace vt {
 double PacedFrameClock::NextStep() {
   auto now = Clock::now();
   if (!last_) last_ = now;
+  // The loop asks for the next step as soon as the last frame is out: the time since that
+  // frame's reading is how long a frame takes to reach the screen (capped: a stall is no habit).
+  const double shown = std::chrono::duration<double>(now - *last_).count();
+  Time::presentDelay += 0.1 * (std::min(shown, 0.1) - Time::presentDelay);
   int fps = Time::targetFrameRate > 0 ? Time::targetFrameRate : 60;
   auto frame = std::chrono::duration<double>(1.0 / fps);
   if (now - *last_ < frame) std::this_thread::sleep_for(frame - (now - *last_));

@@ -1,6 +1,7 @@
 // FrameClock: gives the app's loop the length of each frame, so the loop itself has no branches
 // and keeps no state: a fixed step headless (exactly 1/60 s, the same run every time), real time
-// paced to Time::targetFrameRate in a window (vsync usually paces it already).
+// paced to Time::targetFrameRate in a window (vsync usually paces it already). The paced clock
+// also keeps Time::presentDelay: how long its frames take from the clock reading to the screen.
 #pragma once
 
 #include <chrono>

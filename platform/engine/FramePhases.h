@@ -11,7 +11,7 @@
 //   7  Tweens    the ad network's clock, then the tweens                             (systems)
 //   8            LateUpdate, deferred destruction, the scene switch
 //      Clock     clocks that move with the frame just played: the audio clock        (systems)
-//      Present   last: the renderer draws and shows the frame                        (systems)
+//      Present   last: the renderer draws and shows the frame, then the frame log    (systems)
 //
 // Every system is added under one Slot; the slots below are listed in running order, so a
 // phase's slots follow one another, and systems of one slot run in the order they were added.
@@ -40,8 +40,9 @@ enum class Slot : std::uint8_t {
   // Clock. After the scene switch, so a sound started anywhere in a frame (click, Update,
   // routine, tween callback, scene builder) has moved by exactly one frame at the next Update.
   Audio,
-  // Present.
+  // Present. The frame log stamps a frame once its picture is out.
   Renderer,
+  FrameLog,
 };
 
 struct SlotInfo {
@@ -56,7 +57,7 @@ inline constexpr SlotInfo kFrameSlots[] = {
     {Slot::Interface, Phase::Poll, "interface"},  {Slot::Network, Phase::Poll, "network"},
     {Slot::Physics, Phase::Triggers, "physics"},  {Slot::AdNetwork, Phase::Tweens, "ad network"},
     {Slot::Tweens, Phase::Tweens, "tweens"},      {Slot::Audio, Phase::Clock, "audio clock"},
-    {Slot::Renderer, Phase::Present, "renderer"},
+    {Slot::Renderer, Phase::Present, "renderer"}, {Slot::FrameLog, Phase::Present, "frame log"},
 };
 inline constexpr std::size_t kSlotCount = sizeof(kFrameSlots) / sizeof(kFrameSlots[0]);
 

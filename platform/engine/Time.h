@@ -15,6 +15,9 @@ struct Time {
   static inline std::int64_t frameCount = 0;
   static inline float maximumDeltaTime = 1.f / 3.f;
   static inline int targetFrameRate = 60;  // windowed loop pacing; headless ignores it
+  // Seconds from a real-time frame's clock reading to its picture being shown, smoothed over
+  // recent frames; 0 where frames are not in real time (headless).
+  static inline double presentDelay = 0.0;
 
   static void Reset() {
     deltaTime = unscaledDeltaTime = 0.f;
@@ -22,6 +25,7 @@ struct Time {
     time = unscaledTime = 0.0;
     frameCount = 0;
     targetFrameRate = 60;
+    presentDelay = 0.0;
   }
 };
 

@@ -27,6 +27,10 @@ class AudioBackend : public std::enable_shared_from_this<AudioBackend> {
   // Once per frame with the frame's unscaled delta time in seconds. The silent backend advances
   // its clocks by it; OpenAL refills streams and retires finished one-shots.
   virtual void Update(double dtUnscaled) = 0;
+
+  // Seconds between the moment a source's reported position is mixed and the moment it is heard
+  // (the output's buffering, as the device reports it); 0 where nothing is buffered or known.
+  virtual double OutputLatency() const { return 0.0; }
 };
 
 }  // namespace vt

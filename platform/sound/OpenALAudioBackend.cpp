@@ -2,8 +2,10 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <unordered_map>
 #include <vector>
@@ -58,6 +60,12 @@ struct OpenALAudioBackend::Impl {
   std::unordered_map<const AudioClip*, CachedBuffer> buffers;
   std::vector<OpenALVoice*> voices;
   uint64_t serial = 0;
+  // AL_SOFT_source_latency, where the library has it: a source's position with the output's
+  // latency beside it.
+  LPALGETSOURCEDVSOFT getSourcedv = nullptr;
+  // The wave-file writer and the null output mix just in time for nobody: whatever latency the
+  // library reports for them is its default guess of a buffer that does not exist.
+  bool listenerless = false;
 
   ALuint BufferFor(const std::shared_ptr<AudioClip>& clip) {
     auto it = buffers.find(clip.get());
@@ -369,6 +377,14 @@ std::shared_ptr<OpenALAudioBackend> OpenALAudioBackend::Create(std::string* erro
   impl.context = context;
   const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
   impl.deviceName = name ? name : "default device";
+  if (alIsExtensionPresent("AL_SOFT_source_latency"))
+    impl.getSourcedv = reinterpret_cast<LPALGETSOURCEDVSOFT>(alGetProcAddress("alGetSourcedvSOFT"));
+  // OpenAL Soft names its default device after itself whatever the backend, so the choice of
+  // backend is read where the library reads it.
+  const char* drivers = std::getenv("ALSOFT_DRIVERS");
+  const std::string first =
+      drivers ? std::string(drivers).substr(0, std::string(drivers).find(',')) : "";
+  impl.listenerless = first == "wave" || first == "null";
 
   alGetError();
   std::vector<ALuint> sources(kOneShotSources);
@@ -419,6 +435,16 @@ void OpenALAudioBackend::Update(double) {
       ++it;
     }
   }
+}
+
+double OpenALAudioBackend::OutputLatency() const {
+  if (!impl_->getSourcedv || impl_->pool.empty() || impl_->listenerless) return 0.0;
+  // The latency is the device's, the same for every source: ask the first effect source.
+  ALdouble v[2] = {0.0, 0.0};
+  alGetError();
+  impl_->getSourcedv(impl_->pool.front().source, AL_SEC_OFFSET_LATENCY_SOFT, v);
+  if (alGetError() != AL_NO_ERROR || !(v[1] > 0.0) || v[1] > 1.0) return 0.0;
+  return v[1];
 }
 
 const std::string& OpenALAudioBackend::deviceName() const { return impl_->deviceName; }

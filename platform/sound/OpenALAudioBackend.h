@@ -26,6 +26,7 @@ class OpenALAudioBackend : public AudioBackend {
   bool IsSilent() const override { return false; }
   std::unique_ptr<AudioVoice> CreateVoice(const AudioSource& owner) override;
   void Update(double dtUnscaled) override;
+  double OutputLatency() const override;
 
   const std::string& deviceName() const;
 

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -167,6 +170,55 @@ int DataFolder::DeleteAllFiles() const {
   for (const std::string& name : ListFiles()) {
     if (IsValidName(name) && Delete(name)) ++count;
   }
+  return count;
+}
+
+namespace {
+
+bool AllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c));
+  });
+}
+
+// The process with that id still runs (or exists and is not ours to signal).
+bool ProcessRuns(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+bool DataFolder::IsTemporaryName(std::string_view name, long* pid) {
+  // "." + name + "." + pid + "." + counter + ".tmp", as WriteFile makes them.
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() < 1 + kSuffix.size() || name[0] != '.' ||
+      name.substr(name.size() - kSuffix.size()) != kSuffix)
+    return false;
+  std::string_view rest = name.substr(1, name.size() - 1 - kSuffix.size());
+  std::size_t dot = rest.rfind('.');
+  if (dot == std::string_view::npos || !AllDigits(rest.substr(dot + 1))) return false;
+  rest = rest.substr(0, dot);
+  dot = rest.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  std::string_view pidText = rest.substr(dot + 1);
+  if (!AllDigits(pidText) || pidText.size() > 9) return false;
+  if (pid) *pid = std::stol(std::string(pidText));
+  return true;
+}
+
+int DataFolder::RemoveStaleTemporaries() const {
+  int count = 0;
+  auto now = fs::file_time_type::clock::now();
+  for (const std::string& name : ListFiles()) {
+    long pid = 0;
+    if (!IsTemporaryName(name, &pid)) continue;
+    std::error_code ec;
+    auto written = fs::last_write_time(root / name, ec);
+    bool old = !ec && now - written > std::chrono::seconds(kStaleTemporarySeconds);
+    bool writerGone = pid != ::getpid() && !ProcessRuns(pid);
+    if ((old || writerGone) && Delete(name)) ++count;
+  }
+  if (count > 0)
+    StorageLog("removed " + std::to_string(count) + " unfinished temporary file(s) from " +
+               root.string());
   return count;
 }
 

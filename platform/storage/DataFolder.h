@@ -7,7 +7,8 @@
 // Names are plain file names chosen by the game. A name that is empty, contains '/', '\\', NUL
 // or "..", or is "." is refused, so no name can reach outside the folder.
 // Writes are atomic: a crash leaves either the old file or the new one under the real name, never
-// half of one. Nothing throws; failures are logged and reported by the return value.
+// half of one; what it leaves besides is a hidden temporary, removed by RemoveStaleTemporaries at
+// the next start. Nothing throws; failures are logged and reported by the return value.
 // Main thread only.
 #pragma once
 
@@ -56,6 +57,16 @@ class DataFolder {
   // Deletes every file lying directly in the folder; sub-folders and what they hold stay.
   // Returns the number of files deleted.
   int DeleteAllFiles() const;
+
+  // A temporary of WriteFile this old is stale even when a process of its writer's id runs (ids
+  // are reused); a write takes seconds at most.
+  static constexpr int kStaleTemporarySeconds = 600;
+  // Deletes the temporaries that writes cut short (a kill, a power cut) left in the folder: those
+  // whose writing process has ended, or that are older than kStaleTemporarySeconds. Another
+  // process's write still running keeps its file. Returns the number of files deleted.
+  int RemoveStaleTemporaries() const;
+  // True for a name WriteFile uses for its temporaries; `pid` gets the writer's process id.
+  static bool IsTemporaryName(std::string_view name, long* pid = nullptr);
 
   // The whole file, or nothing when it is missing, unreadable or larger than maxBytes.
   std::optional<std::vector<std::uint8_t>> ReadBytes(

@@ -6,11 +6,14 @@
 // - a missing key reads as the given default (0 unless told otherwise);
 // - a set is durable when it returns: a process killed right afterwards loses nothing;
 // - keys are arbitrary text (quotes, spaces, any bytes) and never change what the backend does;
-// - nothing throws; a failure is logged and reported by the return value, and the game goes on.
+// - nothing throws; a failure is logged and reported by the return value, and the game goes on;
+// - a change of several keys made inside Transaction is saved whole or not at all: a process
+//   killed at any moment leaves either every key as it was before or every key as changed.
 // Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace vt {
@@ -28,6 +31,18 @@ class KeyValueStore {
   virtual bool DeleteKey(const std::string& key) = 0;
   // Removes every key (the first-open reset).
   virtual bool DeleteAll() = 0;
+
+  // Runs `change` as one transaction: the sets and deletes it makes are saved together, or none
+  // of them is. None is when `change` returns false or when one of its writes or the commit
+  // fails (logged). True when the whole change has been saved. Reads inside `change` see its own
+  // writes; a write inside is not durable on its own, the whole change is once this returns.
+  // A Transaction inside another joins it: its false undoes the outer one too.
+  virtual bool Transaction(const std::function<bool()>& change) = 0;
+
+  // Empty while the values are kept across launches. Otherwise why they are not (with the path
+  // that could not be used), for a store that stands in for one that could not be opened: the
+  // game then plays on without saving and must not take the empty store for a first launch.
+  virtual std::string NotSavedReason() const { return {}; }
 };
 
 }  // namespace vt

@@ -1,5 +1,6 @@
 // MemoryKeyValueStore: a KeyValueStore kept in a map, for unit tests of game classes and as the
-// fallback when no database can be opened at all. Needs: nothing. Nothing outlives the object.
+// fallback when no database can be opened at all (then it carries the reason, see
+// NotSavedReason). Needs: nothing. Nothing outlives the object.
 #pragma once
 
 #include <map>
@@ -15,9 +16,18 @@ class MemoryKeyValueStore : public KeyValueStore {
   bool HasKey(const std::string& key) override;
   bool DeleteKey(const std::string& key) override;
   bool DeleteAll() override;
+  bool Transaction(const std::function<bool()>& change) override;
+  std::string NotSavedReason() const override { return notSavedReason; }
+
+  // Set when this store stands in for a database that could not be opened: the path and why.
+  std::string notSavedReason;
 
   // Every key and value, in key order; for test assertions.
   std::map<std::string, std::int32_t> values;
+
+ private:
+  int depth_ = 0;           // Transaction calls running
+  bool undoOuter_ = false;  // an inner Transaction said no: the outer one undoes everything
 };
 
 }  // namespace vt

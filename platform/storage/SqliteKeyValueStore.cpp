@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum Stmt { kGet, kSet, kHas, kDelete, kDeleteAll, kStmtCount };
+enum Stmt { kGet, kSet, kHas, kDelete, kDeleteAll, kBegin, kCommit, kRollback, kStmtCount };
 
 const char* const kSql[kStmtCount] = {
     "SELECT value FROM prefs WHERE key = ?1",
@@ -24,6 +24,11 @@ const char* const kSql[kStmtCount] = {
     "SELECT 1 FROM prefs WHERE key = ?1",
     "DELETE FROM prefs WHERE key = ?1",
     "DELETE FROM prefs",
+    // IMMEDIATE: the write lock is taken at the start, so what the change reads stays true
+    // until it commits.
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
 };
 
 bool IsDamage(int rc) {
@@ -51,7 +56,9 @@ bool MoveAside(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& dbFile) {
+std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& dbFile,
+                                                               std::string* why) {
+  static_assert(kStmtCount == kStatementCount, "one prepared statement per Stmt");
   std::unique_ptr<SqliteKeyValueStore> store(new SqliteKeyValueStore(dbFile));
   OpenResult result = store->OpenDatabase();
   if (result == OpenResult::Corrupt &&
@@ -59,21 +66,33 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& d
     result = OpenResult::Ok;
   if (result != OpenResult::Ok) {
     StorageLog("saved data unavailable at " + dbFile.string());
+    if (why) *why = store->lastError_;
     return nullptr;
   }
   return store;
 }
 
 std::unique_ptr<KeyValueStore> SqliteKeyValueStore::OpenForDataFolder(const DataFolder& folder) {
-  if (folder.Create()) {
+  std::string why;
+  fs::path where = folder.Root();
+  std::error_code ec;
+  if (!folder.Create()) {
+    why = fs::exists(where, ec) ? "it is not a folder" : "the folder cannot be created";
+  } else {
     fs::path dir = folder.SubFolder(kFolderName);
-    if (!dir.empty()) {
-      if (auto store = Open(dir / kFileName)) return store;
+    where = folder.Root() / kFolderName;
+    if (dir.empty()) {
+      why = fs::exists(fs::symlink_status(where, ec)) ? "it is not a folder"
+                                                      : "the folder cannot be created";
+    } else {
+      where = dir / kFileName;
+      if (auto store = Open(where, &why)) return store;
     }
   }
-  StorageLog("progress will not be saved in this session: no database in " +
-             folder.Root().string());
-  return std::make_unique<MemoryKeyValueStore>();
+  StorageLog("progress will not be saved in this session: " + where.string() + ": " + why);
+  auto memory = std::make_unique<MemoryKeyValueStore>();
+  memory->notSavedReason = where.string() + ": " + why;
+  return memory;
 }
 
 SqliteKeyValueStore::SqliteKeyValueStore(fs::path dbFile) : path(std::move(dbFile)) {}
@@ -84,8 +103,8 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::OpenDatabase() {
   CloseDatabase();
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
-    StorageLog("cannot open " + path.string() + ": " +
-               (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    lastError_ = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    StorageLog("cannot open " + path.string() + ": " + lastError_);
     CloseDatabase();
     return IsDamage(rc) ? OpenResult::Corrupt : OpenResult::Failed;
   }
@@ -102,7 +121,8 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::OpenDatabase() {
   char* message = nullptr;
   rc = sqlite3_exec(db, setup, nullptr, nullptr, &message);
   if (rc != SQLITE_OK) {
-    StorageLog("cannot set up " + path.string() + ": " + (message ? message : sqlite3_errstr(rc)));
+    lastError_ = message ? message : sqlite3_errstr(rc);
+    StorageLog("cannot set up " + path.string() + ": " + lastError_);
     sqlite3_free(message);
     CloseDatabase();
     return IsDamage(rc) ? OpenResult::Corrupt : OpenResult::Failed;
@@ -121,7 +141,8 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::OpenDatabase() {
     }
   } else {
     int code = sqlite3_errcode(db);
-    StorageLog("cannot check " + path.string() + ": " + sqlite3_errmsg(db));
+    lastError_ = sqlite3_errmsg(db);
+    StorageLog("cannot check " + path.string() + ": " + lastError_);
     checkResult = IsDamage(code) ? OpenResult::Corrupt : OpenResult::Failed;
   }
   sqlite3_finalize(check);
@@ -132,7 +153,8 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::OpenDatabase() {
 
   // A table of another shape (a file we did not write) fails here; it is treated as damage.
   if (!PrepareStatements()) {
-    StorageLog("unexpected table layout in " + path.string() + ": " + sqlite3_errmsg(db));
+    lastError_ = sqlite3_errmsg(db);
+    StorageLog("unexpected table layout in " + path.string() + ": " + lastError_);
     CloseDatabase();
     return OpenResult::Corrupt;
   }
@@ -178,7 +200,10 @@ bool SqliteKeyValueStore::RecoverFromCorruption(const std::string& reason) {
   shm += "-shm";
   asideWal += "-wal";
   // The log belongs to the damaged file: replaying it into a fresh database would be wrong.
-  if (!MoveAside(path, aside) || !MoveAside(wal, asideWal)) return false;
+  if (!MoveAside(path, aside) || !MoveAside(wal, asideWal)) {
+    lastError_ = "the damaged file cannot be moved aside";
+    return false;
+  }
   fs::remove(shm, ec);
   if (OpenDatabase() != OpenResult::Ok) {
     StorageLog("cannot start a fresh database at " + path.string());
@@ -203,8 +228,11 @@ bool SqliteKeyValueStore::Step(int which, const std::string* key, const std::int
     std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db);
     sqlite3_reset(s);
     if (rc == SQLITE_DONE) return true;
-    if (IsDamage(rc) && attempt == 0 && RecoverFromCorruption(error)) continue;
+    // Inside a transaction the database stays as it is: recovering would drop the change's
+    // earlier writes under it. The change is rolled back instead; damage shows again next time.
+    if (IsDamage(rc) && attempt == 0 && depth_ == 0 && RecoverFromCorruption(error)) continue;
     StorageLog("saved data " + path.string() + ": " + error);
+    if (depth_ > 0) undoOuter_ = true;
     return false;
   }
   return false;
@@ -232,6 +260,28 @@ bool SqliteKeyValueStore::DeleteKey(const std::string& key) {
 
 bool SqliteKeyValueStore::DeleteAll() {
   return Step(kDeleteAll, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool SqliteKeyValueStore::Transaction(const std::function<bool()>& change) {
+  if (depth_ > 0) {
+    ++depth_;
+    bool ok = change();
+    --depth_;
+    if (!ok) undoOuter_ = true;
+    return ok;
+  }
+  if (!Step(kBegin, nullptr, nullptr, nullptr, nullptr)) return false;
+  undoOuter_ = false;
+  depth_ = 1;
+  bool ok = change() && !undoOuter_;
+  if (ok && !Step(kCommit, nullptr, nullptr, nullptr, nullptr)) {
+    StorageLog("saved data " + path.string() + ": a change could not be committed; undone");
+    ok = false;
+  }
+  if (!ok && db && !sqlite3_get_autocommit(db)) Step(kRollback, nullptr, nullptr, nullptr, nullptr);
+  depth_ = 0;
+  undoOuter_ = false;
+  return ok;
 }
 
 }  // namespace vt

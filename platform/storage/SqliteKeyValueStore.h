@@ -5,7 +5,9 @@
 // first-open reset deletes every file lying directly in the data folder and must not delete the
 // progress it is about to write.
 // Every set is one transaction committed in write-ahead-log mode with full sync, so it is on disk
-// when SetInt returns. Keys are bound as parameters, never written into SQL text.
+// when SetInt returns; a Transaction is one SQLite transaction (BEGIN IMMEDIATE ... COMMIT), so
+// a change of several keys reaches the disk in one commit. Keys are bound as parameters, never
+// written into SQL text.
 // A file that is not a database, or is damaged, is moved aside as "<file>.corrupt-<time>" with a
 // log line and a fresh database is started, at open or when damage shows later.
 // Main thread only.
@@ -29,10 +31,13 @@ class SqliteKeyValueStore : public KeyValueStore {
   static constexpr const char* kFileName = "prefs.db";
 
   // Opens or creates the database at dbFile (its folder must exist). Null, with a log line,
-  // when no database can be used there at all (unwritable folder, disk full).
-  static std::unique_ptr<SqliteKeyValueStore> Open(const std::filesystem::path& dbFile);
+  // when no database can be used there at all (unwritable folder, disk full); `why` then gets
+  // the reason.
+  static std::unique_ptr<SqliteKeyValueStore> Open(const std::filesystem::path& dbFile,
+                                                   std::string* why = nullptr);
   // The game's store in the data folder. When no database can be used, logs it and returns a
-  // MemoryKeyValueStore, so the game runs (without saving) instead of stopping.
+  // MemoryKeyValueStore that tells the path and the reason (NotSavedReason), so the game runs
+  // (without saving) instead of stopping.
   static std::unique_ptr<KeyValueStore> OpenForDataFolder(const DataFolder& folder);
 
   ~SqliteKeyValueStore() override;
@@ -44,6 +49,7 @@ class SqliteKeyValueStore : public KeyValueStore {
   bool HasKey(const std::string& key) override;
   bool DeleteKey(const std::string& key) override;
   bool DeleteAll() override;
+  bool Transaction(const std::function<bool()>& change) override;
 
   const std::filesystem::path& Path() const { return path; }
 
@@ -52,6 +58,8 @@ class SqliteKeyValueStore : public KeyValueStore {
 
   enum class OpenResult { Ok, Corrupt, Failed };
   OpenResult OpenDatabase();
+  // The last reason OpenDatabase or a recovery gave up, for the player's message.
+  std::string lastError_;
   void CloseDatabase();
   // Moves the damaged file aside and opens a fresh one; false when that fails too.
   bool RecoverFromCorruption(const std::string& reason);
@@ -63,7 +71,10 @@ class SqliteKeyValueStore : public KeyValueStore {
 
   std::filesystem::path path;
   sqlite3* db = nullptr;
-  sqlite3_stmt* statements[5] = {};
+  static constexpr int kStatementCount = 8;
+  sqlite3_stmt* statements[kStatementCount] = {};
+  int depth_ = 0;           // Transaction calls running
+  bool undoOuter_ = false;  // a write failed or an inner Transaction said no: roll back at the end
 };
 
 }  // namespace vt

@@ -118,6 +118,14 @@ void Tween::Complete() {
   keep->Complete();
 }
 
+void Tween::Goto(double seconds) {
+  if (!core_ || core_->dead || core_->parent || !core_->begun) return;
+  std::shared_ptr<detail::TweenCore> keep = core_;
+  if (!(seconds >= 0.0)) seconds = 0.0;
+  keep->localTime = seconds;
+  keep->Goto(seconds, true, true);
+}
+
 bool Tween::IsActive() const { return core_ && !core_->dead; }
 
 bool Tween::IsPlaying() const { return core_ && !core_->dead && core_->playing; }

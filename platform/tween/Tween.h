@@ -67,6 +67,11 @@ class Tween {
   // Jumps to the end value and runs the completion call. An endless loop completes at the end of
   // the cycle it is in.
   void Complete();
+  // Moves a top-level tween that has had its first step to `seconds` of its own timeline
+  // (delay included) and draws it there, forwards with callbacks, as a step to that time would.
+  // For a movement that follows an outside clock (the run follows the playing song). Does
+  // nothing before the first step, on a nested tween or an ended one.
+  void Goto(double seconds);
 
   // --- Queries ----------------------------------------------------------------------------------
   bool IsActive() const;    // neither killed nor completed

@@ -15,11 +15,15 @@ bool ParseInt(const std::string& s, int& out) {
   return true;
 }
 
+// Font sizes above this (interface units) are no size a label can draw; "<size=6e53>" would
+// overflow the font sizes and the layout.
+constexpr float kMaxFontSize = 1000.f;
+
 bool ParseNumber(const std::string& s, float& out) {
   if (s.empty() || s.size() > 12) return false;
   char* end = nullptr;
   float v = std::strtof(s.c_str(), &end);
-  if (!end || *end != '\0' || !(v > 0.f)) return false;
+  if (!end || *end != '\0' || !(v > 0.f) || !(v <= kMaxFontSize)) return false;
   out = v;
   return true;
 }

@@ -1,6 +1,7 @@
 // RichText: parses a label's text into styled spans. Tags: "<sprite=N>" (also
 // "<sprite index=N>") draws entry N of the label's sprite set; "<size=N>" ... "</size>" sets the
-// font size in interface units; "<color=#rrggbb>" or "#rrggbbaa" ... "</color>"; "<b>" ... "</b>";
+// font size in interface units (above 0, at most 1000); "<color=#rrggbb>" or "#rrggbbaa" ...
+// "</color>"; "<b>" ... "</b>";
 // "<br>" and "\n" break the line. Anything else, including malformed tags, is shown as typed.
 // Needs: nothing.
 #pragma once

@@ -144,6 +144,17 @@ TEST_F(AdsSystemTest, TrailingLineBreakOfTheTextIsNotPartOfTheStoreId) {
   EXPECT_EQ(promo->urlPackAge, "market://details?id=com.example.skypuzzle");
 }
 
+// A caption longer than the panel takes is cut, and never through a character: 255 letters and
+// then a two-byte one lose that character whole.
+TEST_F(AdsSystemTest, ALongCaptionIsCutBetweenCharacters) {
+  const std::string letters(AdsSystem::kMaxCaptionBytes - 1, 'a');
+  Serve(Ok(TestPng()), Ok(letters + "\xc3\xa9\xc3\xa9 more_com.example.long"));
+  promo->CheckADS();
+  RunDownload();
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_EQ(promo->adName->text, letters);
+}
+
 // Every broken or missing answer: no panel, the gate set, and the next CheckADS tries again.
 TEST_F(AdsSystemTest, FailuresShowNothingAndAllowALaterAttempt) {
   struct Case {

@@ -65,6 +65,7 @@ TEST_F(FramePhasesTest, AFrameRunsEverySlotAndEveryEngineStepInOrder) {
   {
     Engine engine;
     // Added back to front on purpose: the slot alone decides the place.
+    engine.Add(std::make_unique<Recorder>("frame log"), Slot::FrameLog);
     engine.Add(std::make_unique<Recorder>("renderer"), Slot::Renderer);
     engine.Add(std::make_unique<Recorder>("audio clock"), Slot::Audio);
     engine.Add(std::make_unique<Recorder>("tweens"), Slot::Tweens);
@@ -87,31 +88,32 @@ TEST_F(FramePhasesTest, AFrameRunsEverySlotAndEveryEngineStepInOrder) {
     engine.LoadScene("next");
 
     engine.Step(Engine::kHeadlessStep);
-    EXPECT_EQ(log,
-              (std::vector<std::string>{
-                  // 1 Poll, before time moves
-                  "window f0", "input f0", "input 2 f0", "interface f0", "network f0",
-                  // 2 time, 3 posted actions
-                  "posted f1",
-                  // 4 Triggers
-                  "physics f1",
-                  // 5 Start, Update; 6 routines, delayed calls
-                  "Start", "Update", "routine", "delayed call",
-                  // 7 Tweens
-                  "ad network f1", "tweens f1",
-                  // 8 LateUpdate, destruction, scene switch; Clock; Present
-                  "LateUpdate", "destroyed", "scene switch", "audio clock f1", "renderer f1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       // 1 Poll, before time moves
+                       "window f0", "input f0", "input 2 f0", "interface f0", "network f0",
+                       // 2 time, 3 posted actions
+                       "posted f1",
+                       // 4 Triggers
+                       "physics f1",
+                       // 5 Start, Update; 6 routines, delayed calls
+                       "Start", "Update", "routine", "delayed call",
+                       // 7 Tweens
+                       "ad network f1", "tweens f1",
+                       // 8 LateUpdate, destruction, scene switch; Clock; Present
+                       "LateUpdate", "destroyed", "scene switch", "audio clock f1", "renderer f1",
+                       "frame log f1"}));
     log.clear();
   }
   // Every system hears of the teardown while all still exist; then they go, last slot first.
   EXPECT_EQ(
       log,
       (std::vector<std::string>{
-          "teardown window",      "teardown input",    "teardown input 2",    "teardown interface",
-          "teardown network",     "teardown physics",  "teardown ad network", "teardown tweens",
-          "teardown audio clock", "teardown renderer", "delete renderer",     "delete audio clock",
-          "delete tweens",        "delete ad network", "delete physics",      "delete network",
-          "delete interface",     "delete input 2",    "delete input",        "delete window"}));
+          "teardown window",      "teardown input",     "teardown input 2",    "teardown interface",
+          "teardown network",     "teardown physics",   "teardown ad network", "teardown tweens",
+          "teardown audio clock", "teardown renderer",  "teardown frame log",  "delete frame log",
+          "delete renderer",      "delete audio clock", "delete tweens",       "delete ad network",
+          "delete physics",       "delete network",     "delete interface",    "delete input 2",
+          "delete input",         "delete window"}));
 }
 
 TEST_F(FramePhasesTest, SystemsAddedDuringAFrameRunAtTheirSlotAndRemovedOnesStop) {

@@ -65,3 +65,53 @@ TEST_F(MenuScript, BrowseTabsMarkAFavouriteAndUnlockASongWithGold) {
 }
 
 }  // namespace
+
+namespace {
+
+// Regression: a song unlocked by a rewarded ad whose download then fails kept the locked
+// picture in its star label beside the PLAY button, through tab changes, since only a run's
+// end refreshed the card.
+TEST_F(MenuScript, AnAdUnlockFollowedByAFailedDownloadLeavesTheCardUnlocked) {
+  contentkit::Install install{4};
+  const std::string deadServer =
+      "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::UnusedPort()) + "/";
+  const std::string card = "GameMenuManager.lstInfoLevel[2].";
+  // The seeded network presents an app-open ad over the boot and fills the rewarded ad.
+  ScriptRun run =
+      gamerunner::RunScript(install, "game_script.txt",
+                            "until AdsManager active timeout 5\n"
+                            "seconds 2\n"
+                            "ads close\n" +
+                                std::string(kAfterBoot) + "seconds 3\n" + "text " + card +
+                                "BESTSTAR\n" + "click " + card + "Button_Ads_Click\n" +
+                                "frames 10\n"
+                                "ads reward\n"
+                                "frames 10\n"
+                                "ads close\n"
+                                "until AssetBundler.ButtonBack active timeout 30\n"
+                                "click AssetBundler.ButtonBackMenu\n"
+                                "until MENUGAME active timeout 5\n"
+                                "seconds 1\n"
+                                "click DataManager.puRate.ButtonClose\n"  // the first return to the
+                                                                          // menu asks for a rating
+                                "seconds 1\n"
+                                "pref KEY_LEVEL2\n"
+                                "text " +
+                                card + "BESTSTAR\n" + "active " + card + "ButtonPlay\n" +
+                                "active " + card + "LockMark\n" +
+                                "click GameMenuManager.ButtonMenuTop(2)\n"
+                                "click GameMenuManager.ButtonMenuTop(0)\n"
+                                "text " +
+                                card + "BESTSTAR\n" + "quit\n",
+                            "--content-url " + deadServer, "--ads online --seed 3 ");
+  ASSERT_EQ(run.status, 0) << Errors(run);
+  ASSERT_EQ(run.lines.size(), 6u) << Errors(run);
+  EXPECT_EQ(run.lines[0]["text"], "<sprite=4>");  // locked: the locked picture
+  EXPECT_EQ(run.lines[1]["value"], 1);
+  EXPECT_EQ(run.lines[2]["text"], "<sprite=0>");  // unlocked, no stars yet
+  EXPECT_EQ(run.lines[3]["active"], true);
+  EXPECT_EQ(run.lines[4]["active"], false);
+  EXPECT_EQ(run.lines[5]["text"], "<sprite=0>");
+}
+
+}  // namespace

@@ -234,10 +234,11 @@ TEST(SongCard, ALockedCardNeverWritesItsBestStars) {
   s.menu->ReloadMenu();
   s.Card(3)->ReloadLevel();
   EXPECT_EQ(s.Text("GameMenuManager.lstInfoLevel[3].BESTSTAR"), locked);
-  // Unlocking does not write them either; the next refresh does.
+  // The unlock itself shows the saved stars at once: an unlocked card never keeps the locked
+  // picture beside its Play button, with or without a refresh.
   s.SetPref("KEY_MONEY_GOLD", 500);
   s.Card(3)->Button_Gold_Click();
-  EXPECT_EQ(s.Text("GameMenuManager.lstInfoLevel[3].BESTSTAR"), locked);
+  EXPECT_EQ(s.Text("GameMenuManager.lstInfoLevel[3].BESTSTAR"), Tag(3));
   s.menu->ReloadMenu();
   EXPECT_EQ(s.Text("GameMenuManager.lstInfoLevel[3].BESTSTAR"), Tag(3));
 }

@@ -104,9 +104,15 @@ int LoopbackHttpServer::Hits(const std::string& path) {
 }
 
 int LoopbackHttpServer::UnusedPort() {
+  // Bound and never listened on: a connection is refused at once, and no other socket (another
+  // test's server under ctest -j, a client's ephemeral port) can take the port while the socket
+  // stays open. It is kept for the whole test process, which ends with the test.
+  static std::mutex reservedMutex;
+  static std::vector<int> reserved;
   int p = 0;
   int fd = BindLoopback(p);
-  ::close(fd);
+  std::lock_guard<std::mutex> lock(reservedMutex);
+  reserved.push_back(fd);
   return p;
 }
 

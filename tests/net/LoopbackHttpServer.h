@@ -46,7 +46,8 @@ class LoopbackHttpServer {
   // How many requests arrived for path.
   int Hits(const std::string& path);
 
-  // A loopback port on which nothing listens (bound once, then closed).
+  // A loopback port on which nothing listens: connections to it are refused. It stays reserved
+  // (bound, not listening) until the test process ends, so no other server can take it meanwhile.
   static int UnusedPort();
 
  private:

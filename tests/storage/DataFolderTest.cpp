@@ -3,8 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/storage/DataFolder.h"
 #include "storage/TempFolder.h"
@@ -124,6 +127,57 @@ TEST(DataFolderTest, KilledWriterLeavesOldOrNewContentNeverHalf) {
   auto text = folder.ReadText("datalevel_5");
   ASSERT_TRUE(text.has_value());
   EXPECT_TRUE(*text == oldContent || *text == newContent) << "size " << text->size();
+}
+
+std::vector<std::string> Temporaries(const vt::DataFolder& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : folder.ListFiles())
+    if (vt::DataFolder::IsTemporaryName(name)) found.push_back(name);
+  return found;
+}
+
+TEST(DataFolderTest, TemporariesOfWritesCutShortAreRemovedAtTheNextStart) {
+  TempFolder temp;
+  vt::DataFolder folder(temp.path);
+  ASSERT_TRUE(folder.WriteText("datalevel_2", "cached"));
+
+  // A writer killed in the middle of a large write, as a kill during a download's save does.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string big(64 << 20, 'b');
+    for (;;) folder.WriteText("datalevel_3", big);
+  }
+  bool seen = false;
+  for (int i = 0; i < 5000 && !seen; ++i) {
+    seen = !Temporaries(folder).empty();
+    if (!seen) ::usleep(1000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_TRUE(seen) << "the writer never made its temporary";
+  std::vector<std::string> left = Temporaries(folder);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind(".datalevel_3." + std::to_string(child) + ".", 0), 0u) << left[0];
+
+  // A write of another process still running keeps its file, unless it is far too old for
+  // that (the process id has been reused); names that only look alike are not ours to delete.
+  const std::string running = ".datalevel_4." + std::to_string(::getppid()) + ".0.tmp";
+  const std::string runningButOld = ".datalevel_5." + std::to_string(::getppid()) + ".1.tmp";
+  const std::string lookalikes[] = {".hidden.tmp", ".datalevel_6.x.0.tmp", "datalevel_7.1.2.tmp",
+                                    ".datalevel_8.12.tmp"};
+  for (const std::string& name : {running, runningButOld}) std::ofstream(temp.path / name) << "x";
+  for (const std::string& name : lookalikes) std::ofstream(temp.path / name) << "x";
+  fs::last_write_time(temp.path / runningButOld,
+                      fs::file_time_type::clock::now() - std::chrono::hours(2));
+
+  EXPECT_EQ(folder.RemoveStaleTemporaries(), 2);
+  EXPECT_FALSE(fs::exists(temp.path / left[0]));
+  EXPECT_FALSE(fs::exists(temp.path / runningButOld));
+  EXPECT_TRUE(fs::exists(temp.path / running));
+  for (const std::string& name : lookalikes) EXPECT_TRUE(fs::exists(temp.path / name)) << name;
+  EXPECT_EQ(folder.ReadText("datalevel_2"), "cached");
+  EXPECT_FALSE(folder.Exists("datalevel_3"));
 }
 
 }  // namespace

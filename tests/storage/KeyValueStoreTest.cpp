@@ -107,6 +107,51 @@ TEST_P(KeyValueContractTest, DeleteKeyAndDeleteAll) {
   EXPECT_EQ(store->GetInt("KEY_OPENGAME"), 3);
 }
 
+TEST_P(KeyValueContractTest, TransactionSavesAllOrNothing) {
+  store->SetInt("KEY_MONEY_GOLD", 700);
+  // Kept: reads inside see the change's own writes.
+  EXPECT_TRUE(store->Transaction([&] {
+    store->SetInt("KEY_MONEY_GOLD", store->GetInt("KEY_MONEY_GOLD") - 500);
+    store->SetInt("KEY_LEVEL3", 1);
+    return store->GetInt("KEY_MONEY_GOLD") == 200 && store->GetInt("KEY_LEVEL3") == 1;
+  }));
+  EXPECT_EQ(store->GetInt("KEY_MONEY_GOLD"), 200);
+  EXPECT_EQ(store->GetInt("KEY_LEVEL3"), 1);
+
+  // Refused by the change itself, by a nested change, and a reset undone: nothing changes.
+  EXPECT_FALSE(store->Transaction([&] {
+    store->SetInt("KEY_MONEY_GOLD", 0);
+    store->DeleteKey("KEY_LEVEL3");
+    return false;
+  }));
+  EXPECT_FALSE(store->Transaction([&] {
+    store->SetInt("KEY_MONEY_GOLD", 1);
+    store->Transaction([&] {
+      store->SetInt("KEY_LEVEL4", 1);
+      return false;
+    });
+    return true;
+  }));
+  EXPECT_FALSE(store->Transaction([&] {
+    store->DeleteAll();
+    return false;
+  }));
+  EXPECT_EQ(store->GetInt("KEY_MONEY_GOLD"), 200);
+  EXPECT_EQ(store->GetInt("KEY_LEVEL3"), 1);
+  EXPECT_FALSE(store->HasKey("KEY_LEVEL4"));
+
+  // A nested change that agrees is part of the outer one.
+  EXPECT_TRUE(store->Transaction([&] {
+    store->SetInt("KEY_LEVEL5", 1);
+    return store->Transaction([&] { return store->SetInt("KEY_LEVEL6", 1); });
+  }));
+  EXPECT_EQ(store->GetInt("KEY_LEVEL5"), 1);
+  EXPECT_EQ(store->GetInt("KEY_LEVEL6"), 1);
+  // Plain writes work as before once a transaction has ended.
+  EXPECT_TRUE(store->SetInt("KEY_LEVEL7", 1));
+  EXPECT_EQ(store->GetInt("KEY_LEVEL7"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, KeyValueContractTest,
                          ::testing::Values(Backend::Memory, Backend::Sqlite), [](const auto& info) {
                            return info.param == Backend::Memory ? "Memory" : "Sqlite";
@@ -164,6 +209,27 @@ TEST(SqliteKeyValueStoreTest, SetIsDurableWhenTheProcessIsKilledRightAfter) {
   ASSERT_NE(store, nullptr);
   EXPECT_EQ(store->GetInt("KEY_MONEY_GOLD"), 500);
   for (int i = 1; i <= 50; ++i) EXPECT_EQ(store->GetInt("KEY_LEVEL" + std::to_string(i)), 1) << i;
+}
+
+TEST(SqliteKeyValueStoreTest, TransactionSurvivesReopeningWholeOrNotAtAll) {
+  TempFolder temp;
+  fs::path db = temp.path / "prefs.db";
+  {
+    auto store = vt::SqliteKeyValueStore::Open(db);
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->Transaction([&] {
+      for (int i = 0; i < 30; ++i) store->SetInt("KEY_LEVEL" + std::to_string(i), 1);
+      return true;
+    }));
+    EXPECT_FALSE(store->Transaction([&] {
+      store->SetInt("KEY_MONEY_GOLD", 9999);
+      return false;
+    }));
+  }
+  auto store = vt::SqliteKeyValueStore::Open(db);
+  ASSERT_NE(store, nullptr);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(store->GetInt("KEY_LEVEL" + std::to_string(i)), 1) << i;
+  EXPECT_FALSE(store->HasKey("KEY_MONEY_GOLD"));
 }
 
 TEST(SqliteKeyValueStoreTest, DamagedFileIsMovedAsideAndAFreshOneStarted) {

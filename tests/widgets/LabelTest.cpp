@@ -33,7 +33,13 @@ TEST(RichTextTest, ParsesTagsAndKeepsUnknownOnesAsText) {
   const Case literal[] = {{"<sprite=x>", "<sprite=x>"},
                           {"a<b", "a<b"},
                           {"<color=red>z", "<color=red>z"},
-                          {"<wave>", "<wave>"}};
+                          {"<wave>", "<wave>"},
+                          // Sizes no label can draw (text from a server can say anything).
+                          {"<size=6e53>", "<size=6e53>"},
+                          {"<size=inf>", "<size=inf>"},
+                          {"<size=nan>", "<size=nan>"},
+                          {"<size=99999>", "<size=99999>"},
+                          {"<size=-5>", "<size=-5>"}};
   for (const Case& c : literal) {
     auto s = RichText::Parse(c.text, 10.f, false);
     ASSERT_EQ(s.size(), 1u) << c.text;

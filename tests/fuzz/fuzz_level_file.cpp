@@ -1,24 +1,20 @@
-// libFuzzer entry for the level-file reader: any bytes as a level file, every entry loaded as
+// libFuzzer target: the level-file reader: any bytes as a level file, every entry loaded as
 // text and as audio under small caps. It must never crash, leak or read out of bounds.
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/FuzzSupport.h"
 #include "platform/bundle/LevelBundle.h"
-#include "platform/device/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = [] {
-    Log::SetEcho(false);
-    return true;
-  }();
-  (void)quiet;
-  LevelBundleLimits limits;
+  fuzz::Quiet();
+  vt::LevelBundleLimits limits;
   limits.maxAudioBytes = 1 << 20;
   limits.maxTextBytes = 1 << 20;
   limits.decode.maxSamples = 1 << 22;
   std::string error;
   auto bundle =
-      LevelBundle::OpenMemory(std::vector<uint8_t>(data, data + size), "fuzz", &error, limits);
+      vt::LevelBundle::OpenMemory(std::vector<uint8_t>(data, data + size), "fuzz", &error, limits);
   if (!bundle) return 0;
   for (const std::string& name : bundle->GetAllAssetNames()) {
     bundle->LoadText(name, &error);

@@ -1,0 +1,888 @@
+// BeatTracker: see BeatTracker.h for the stages. Frames are 5 ms long; the tempo path works on
+// 10 ms frames. Everything is deterministic arithmetic on the samples: the same audio gives the
+// same grid on every run and machine.
+#include "platform/analysis/BeatTracker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <numeric>
+
+namespace vt::tools {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMinBpm = 60, kMaxBpm = 240;
+
+// Second-order sections (RBJ cookbook), direct form I on doubles.
+struct Biquad {
+  double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  static Biquad Make(bool high, double hz, double sr) {
+    Biquad f;
+    double w = 2 * kPi * hz / sr, c = std::cos(w), alpha = std::sin(w) / (2 * 0.7071);
+    double a0 = 1 + alpha;
+    if (high) {
+      f.b0 = (1 + c) / 2 / a0;
+      f.b1 = -(1 + c) / a0;
+      f.b2 = (1 + c) / 2 / a0;
+    } else {
+      f.b0 = (1 - c) / 2 / a0;
+      f.b1 = (1 - c) / a0;
+      f.b2 = (1 - c) / 2 / a0;
+    }
+    f.a1 = -2 * c / a0;
+    f.a2 = (1 - alpha) / a0;
+    return f;
+  }
+  double Run(double x) {
+    double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
+};
+
+double Percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  size_t i = size_t(std::clamp(q, 0.0, 1.0) * double(v.size() - 1));
+  std::nth_element(v.begin(), v.begin() + long(i), v.end());
+  return v[i];
+}
+
+// ---- Stage 1: band flux -------------------------------------------------------------------
+
+struct Flux {
+  int hop = 220;
+  double fps = 200;
+  std::vector<float> low, lowMid, highMid, high;  // rise of log loudness, mean 1 per band
+  std::vector<float> snare;  // noise in both upper bands at once: snares and claps, not hats
+                             // (nothing below 6 kHz) nor plucked bass (nothing above)
+  std::vector<float> onset;  // beat strength, unit spread
+  size_t size() const { return onset.size(); }
+  double Seconds(double frame) const { return frame / fps; }
+};
+
+Flux BandFlux(const std::vector<float>& x, int sr) {
+  Flux f;
+  f.hop = std::max(1, int(std::lround(sr * 0.005)));
+  f.fps = double(sr) / f.hop;
+  const size_t frames = x.size() / size_t(f.hop);
+  // Per band: a filter chain and how many frames its loudness window spans (the low band needs
+  // a longer one, or a bass note's own waves read as attacks).
+  struct Band {
+    std::vector<Biquad> chain;
+    int window;
+    std::vector<double> energy;
+  };
+  std::vector<Band> bands(4);
+  bands[0].chain = {Biquad::Make(false, 120, sr), Biquad::Make(false, 120, sr)};
+  bands[0].window = 4;
+  bands[1].chain = {Biquad::Make(true, 120, sr), Biquad::Make(false, 1000, sr)};
+  bands[1].window = 2;
+  bands[2].chain = {Biquad::Make(true, 1000, sr), Biquad::Make(false, 4000, sr),
+                    Biquad::Make(false, 4000, sr)};
+  bands[2].window = 2;
+  bands[3].chain = {Biquad::Make(true, 6000, sr)};
+  bands[3].window = 2;
+  if (6000 > sr * 0.45) bands[3].chain = {Biquad::Make(true, sr * 0.4, sr)};
+  for (Band& b : bands) b.energy.assign(frames, 0.0);
+  for (size_t n = 0; n < frames; ++n) {
+    for (Band& b : bands) {
+      double e = 0;
+      for (size_t k = n * size_t(f.hop), end = k + size_t(f.hop); k < end; ++k) {
+        double v = x[k];
+        for (Biquad& q : b.chain) v = q.Run(v);
+        e += v * v;
+      }
+      b.energy[n] = e;
+    }
+  }
+  std::vector<std::vector<float>*> outs = {&f.low, &f.lowMid, &f.highMid, &f.high};
+  for (size_t bi = 0; bi < bands.size(); ++bi) {
+    Band& b = bands[bi];
+    std::vector<double> win(frames, 0.0);
+    double total = 0;
+    for (size_t n = 0; n < frames; ++n) {
+      long from = long(n) - b.window / 2, to = from + b.window;
+      double e = 0;
+      for (long k = std::max(0L, from); k < std::min(long(frames), to); ++k)
+        e += b.energy[size_t(k)];
+      win[n] = e;
+      total += e;
+    }
+    // Loudness compressed against the band's mean: logarithmic for loud sounds, linear for
+    // quiet ones, so a faint tick in a silent band is not a big rise, dither and noise stay
+    // silent, and a change of gain changes nothing.
+    double scale = 10.0 / (total / double(std::max<size_t>(1, frames)) + 1e-20);
+    std::vector<float>& out = *outs[bi];
+    out.assign(frames, 0.0f);
+    double prev = std::log1p(win.empty() ? 0.0 : win[0] * scale), sum = 0;
+    for (size_t n = 0; n < frames; ++n) {
+      double l = std::log1p(win[n] * scale);
+      out[n] = float(std::max(0.0, l - prev));
+      sum += out[n];
+      prev = l;
+    }
+    double mean = sum / double(std::max<size_t>(1, frames));
+    if (mean > 0)
+      for (float& v : out) v = float(v / mean);
+  }
+  f.snare.assign(frames, 0.0f);
+  for (size_t n = 0; n < frames; ++n) f.snare[n] = std::sqrt(f.highMid[n] * f.high[n]);
+  // The beat strength: kicks and snares first, the tonal and hat bands a little.
+  f.onset.assign(frames, 0.0f);
+  for (size_t n = 0; n < frames; ++n)
+    f.onset[n] = f.low[n] + 0.8f * f.highMid[n] + 0.3f * f.lowMid[n] + 0.2f * f.high[n];
+  std::vector<float> smooth(frames, 0.0f);
+  for (size_t n = 0; n < frames; ++n) {
+    float a = n > 0 ? f.onset[n - 1] : 0.0f, c = n + 1 < frames ? f.onset[n + 1] : 0.0f;
+    smooth[n] = 0.25f * a + 0.5f * f.onset[n] + 0.25f * c;
+  }
+  double mean = 0, var = 0;
+  for (float v : smooth) mean += v;
+  mean /= double(std::max<size_t>(1, frames));
+  for (float v : smooth) var += (v - mean) * (v - mean);
+  double sd = std::sqrt(var / double(std::max<size_t>(1, frames)));
+  for (float& v : smooth) v = sd > 0 ? float(v / sd) : 0.0f;
+  f.onset.swap(smooth);
+  return f;
+}
+
+// ---- Stage 2: tempo path ------------------------------------------------------------------
+
+constexpr double kStateStep = 1.01;  // tempo states 1 % apart
+int StateCount() { return int(std::floor(std::log(kMaxBpm / kMinBpm) / std::log(kStateStep))) + 1; }
+double StateBpm(int i) { return kMinBpm * std::pow(kStateStep, i); }
+
+// The beat period (in 5 ms frames) for every frame.
+std::vector<double> TempoPath(const Flux& f, bool& steady) {
+  // 10 ms frames.
+  std::vector<double> o((f.size() + 1) / 2, 0.0);
+  for (size_t n = 0; n < f.size(); ++n) o[n / 2] += f.onset[n];
+  const double fps = f.fps / 2;
+  const size_t len = o.size();
+  const size_t win = std::min(len, size_t(8.0 * fps)), step = size_t(fps);
+  const int states = StateCount();
+  const size_t maxLag = std::min(win > 2 ? win - 2 : 1, size_t(4.0 * 60.0 / kMinBpm * fps) + 2);
+  std::vector<size_t> starts;
+  for (size_t s = 0; s + win <= len; s += step) starts.push_back(s);
+  if (starts.empty()) starts.push_back(0);
+  std::vector<std::vector<double>> score(starts.size(), std::vector<double>(size_t(states), 0.0));
+  std::vector<double> seg(win), acf(maxLag + 2);
+  for (size_t w = 0; w < starts.size(); ++w) {
+    double mean = 0;
+    for (size_t i = 0; i < win; ++i) mean += o[starts[w] + i];
+    mean /= double(std::max<size_t>(1, win));
+    for (size_t i = 0; i < win; ++i) seg[i] = o[starts[w] + i] - mean;
+    for (size_t lag = 0; lag < acf.size(); ++lag) {
+      double a = 0;
+      for (size_t i = lag; i < win; ++i) a += seg[i] * seg[i - lag];
+      acf[lag] = lag < win ? a / double(win - lag) : 0.0;
+    }
+    auto at = [&](double lag) {
+      size_t i = size_t(lag);
+      if (i + 1 >= acf.size()) return 0.0;
+      double fr = lag - double(i);
+      return acf[i] * (1 - fr) + acf[i + 1] * fr;
+    };
+    double best = 0;
+    for (int s = 0; s < states; ++s) {
+      double tau = 60.0 / StateBpm(s) * fps;
+      double v = at(tau) + 0.5 * at(2 * tau) + 0.25 * at(3 * tau) + 0.25 * at(4 * tau);
+      score[w][size_t(s)] = std::max(0.0, v);
+      best = std::max(best, score[w][size_t(s)]);
+    }
+    if (best > 0)
+      for (double& v : score[w]) v /= best;
+  }
+  // Viterbi: a tempo change costs in proportion to its size, and no more than 8 % a second.
+  // A second pass keeps within 20 % of the first one's middle tempo: a long song must not
+  // wander off to another metrical level through a busy stretch (that is not a tempo change).
+  const double cost = 0.1;
+  const int reach = 8;
+  auto viterbi = [&](int lo, int hi) {
+    lo = std::max(0, lo);
+    hi = std::min(states - 1, hi);
+    std::vector<double> acc(score[0]);
+    std::vector<std::vector<int>> from(starts.size(), std::vector<int>(size_t(states), 0));
+    for (int s = 0; s < states; ++s)
+      if (s < lo || s > hi) acc[size_t(s)] = -1e300;
+    for (size_t w = 1; w < starts.size(); ++w) {
+      std::vector<double> next(static_cast<size_t>(states), -1e300);
+      for (int s = lo; s <= hi; ++s) {
+        double best = -1e300;
+        int arg = s;
+        for (int p = std::max(lo, s - reach); p <= std::min(hi, s + reach); ++p) {
+          double v = acc[size_t(p)] - cost * std::abs(p - s);
+          if (v > best) {
+            best = v;
+            arg = p;
+          }
+        }
+        next[size_t(s)] = best + score[w][size_t(s)];
+        from[w][size_t(s)] = arg;
+      }
+      acc.swap(next);
+    }
+    std::vector<int> path(starts.size());
+    path.back() = int(std::max_element(acc.begin(), acc.end()) - acc.begin());
+    for (size_t w = starts.size() - 1; w > 0; --w) path[w - 1] = from[w][size_t(path[w])];
+    return path;
+  };
+  std::vector<int> path = viterbi(0, states - 1);
+  {
+    std::vector<double> sorted(path.begin(), path.end());
+    const int centre = int(Percentile(sorted, 0.5));
+    const int span = int(std::ceil(std::log(1.2) / std::log(kStateStep)));
+    path = viterbi(centre - span, centre + span);
+  }
+  // Steady: nearly every window within 2 % of the middle tempo (a break with no drums may
+  // wander off on its own).
+  std::vector<double> sorted(path.begin(), path.end());
+  const int middle = int(Percentile(sorted, 0.5));
+  size_t near = 0;
+  for (int s : path) near += std::abs(s - middle) <= 2;
+  steady = double(near) >= 0.85 * double(path.size());
+  // Per 5 ms frame, interpolated between window centres.
+  std::vector<double> period(f.size());
+  for (size_t n = 0; n < f.size(); ++n) {
+    double c = double(n) / 2.0 - double(win) / 2.0;
+    double pos = std::clamp(c / double(step), 0.0, double(starts.size() - 1));
+    size_t i = size_t(pos);
+    double fr = pos - double(i);
+    double bpm = StateBpm(path[i]);
+    if (i + 1 < path.size()) bpm = bpm * (1 - fr) + StateBpm(path[i + 1]) * fr;
+    period[n] = 60.0 / bpm * f.fps;
+  }
+  if (steady) std::fill(period.begin(), period.end(), 60.0 / StateBpm(middle) * f.fps);
+  return period;
+}
+
+// ---- Stage 4: dynamic programming over beat positions ---------------------------------------
+
+// Frames of the best beat sequence: onset strength at the beats minus a cost for every interval
+// away from the local period.
+std::vector<size_t> TrackBeats(const std::vector<float>& onset, const std::vector<double>& period,
+                               double tightness) {
+  const size_t n = onset.size();
+  if (n == 0) return {};
+  // Penalty by interval/period ratio, tabulated over [0.5, 2].
+  const int table = 1500;
+  std::vector<double> pen(table + 1);
+  for (int i = 0; i <= table; ++i) {
+    double r = 0.5 + 1.5 * i / table;
+    pen[size_t(i)] = -tightness * std::pow(std::log(r), 2);
+  }
+  std::vector<double> score(n);
+  std::vector<long> back(n, -1);
+  for (size_t t = 0; t < n; ++t) {
+    double tau = period[t];
+    long lo = long(t) - long(std::lround(2 * tau)), hi = long(t) - long(std::lround(tau / 2));
+    double best = 0;
+    long arg = -1;
+    for (long p = std::max(0L, lo); p <= hi; ++p) {
+      double r = double(long(t) - p) / tau;
+      int idx = std::clamp(int((r - 0.5) / 1.5 * table), 0, table);
+      double v = score[size_t(p)] + pen[size_t(idx)];
+      if (v > best) {
+        best = v;
+        arg = p;
+      }
+    }
+    score[t] = onset[t] + best;
+    back[t] = arg;
+  }
+  // The last beat: the best score within one period of the end.
+  size_t tail = size_t(std::lround(period.back()));
+  size_t last = n - 1;
+  double best = -1;
+  for (size_t t = n > tail ? n - tail : 0; t < n; ++t)
+    if (score[t] > best) {
+      best = score[t];
+      last = t;
+    }
+  std::vector<size_t> beats;
+  for (long t = long(last); t >= 0; t = back[size_t(t)]) beats.push_back(size_t(t));
+  std::reverse(beats.begin(), beats.end());
+  return beats;
+}
+
+// ---- Stage 3: metrical level --------------------------------------------------------------
+
+struct Event {
+  size_t frame;
+  double weight;
+};
+
+// Peaks of a band's flux, weighted by their size against the band's loud peaks.
+std::vector<Event> Peaks(const std::vector<float>& flux) {
+  std::vector<Event> out;
+  const long reach = 5;
+  for (long n = 0; n < long(flux.size()); ++n) {
+    float v = flux[size_t(n)];
+    if (v <= 0) continue;
+    bool peak = true;
+    for (long k = std::max(0L, n - reach); k <= std::min(long(flux.size()) - 1, n + reach) && peak;
+         ++k)
+      if (flux[size_t(k)] > v || (flux[size_t(k)] == v && k < n)) peak = false;
+    if (peak) out.push_back({size_t(n), v});
+  }
+  std::vector<double> w;
+  for (const Event& e : out) w.push_back(e.weight);
+  double top = Percentile(w, 0.95);
+  std::vector<Event> kept;
+  for (Event e : out) {
+    if (top <= 0 || e.weight < 0.25 * top) continue;
+    e.weight = std::pow(std::min(1.0, e.weight / top), 2.0);
+    kept.push_back(e);
+  }
+  return kept;
+}
+
+double Prior(double bpm) {
+  double oct = std::log2(bpm / 120.0) / 0.7;
+  return std::exp(-0.5 * oct * oct);
+}
+
+// How well a beat sequence explains the kicks and snares: the share of their weight it lands on
+// (recall) and the share of its beats that land on one (precision), with the tempo prior.
+double LevelScore(const std::vector<size_t>& beats, const std::vector<Event>& kicks,
+                  const std::vector<Event>& snares, double fps) {
+  if (beats.size() < 4) return 0;
+  const long tol = long(std::lround(0.03 * fps));
+  auto nearest = [&](const std::vector<Event>& ev, size_t frame) {
+    auto it = std::lower_bound(ev.begin(), ev.end(), frame - std::min<size_t>(frame, size_t(tol)),
+                               [](const Event& e, size_t v) { return e.frame < v; });
+    double w = 0;
+    for (; it != ev.end() && long(it->frame) <= long(frame) + tol; ++it)
+      w = std::max(w, it->weight);
+    return w;
+  };
+  auto recall = [&](const std::vector<Event>& ev) {
+    double hit = 0, all = 0;
+    for (const Event& e : ev) {
+      all += e.weight;
+      auto it = std::lower_bound(beats.begin(), beats.end(),
+                                 e.frame - std::min<size_t>(e.frame, size_t(tol)));
+      if (it != beats.end() && long(*it) <= long(e.frame) + tol) hit += e.weight;
+    }
+    return all > 0 ? hit / all : 0.0;
+  };
+  double precision = 0;
+  // The backbeat: at the beat level the snares fall on every other beat (2 and 4), so the beats
+  // of one parity carry them and the others do not. A grid twice as fast has them on every
+  // fourth point, one half as fast between its points, a dotted one on every fourth.
+  // Counted over two bars at a time, so a beat lost in a break does not cancel the rest.
+  // Kicks and snares take turns at the beat level: snare minus kick alternates in sign there,
+  // and averages out on a grid twice as fast (its off-beats have neither) or half as fast (it
+  // only meets the kicks).
+  double parity[2] = {0, 0}, snareMean = 0, contrast = 0;
+  for (size_t i = 0; i < beats.size(); ++i) {
+    double s = nearest(snares, beats[i]), k = nearest(kicks, beats[i]);
+    precision += std::max(k, s);
+    parity[i % 2] += s - k;
+    if (i % 8 == 7 || i + 1 == beats.size()) {
+      contrast += std::fabs(parity[0] - parity[1]);
+      parity[0] = parity[1] = 0;
+    }
+  }
+  for (const Event& e : snares) snareMean += e.weight;
+  snareMean /= double(std::max<size_t>(1, snares.size()));
+  double kickMean = 0;
+  for (const Event& e : kicks) kickMean += e.weight;
+  snareMean += kickMean / double(std::max<size_t>(1, kicks.size()));
+  double half = double(beats.size()) / 2;
+  double backbeat = snareMean > 0 ? contrast / half / snareMean : 0.0;
+  precision /= double(beats.size());
+  double r = (recall(kicks) + 1.5 * recall(snares)) / 2.5;
+  if (precision + r <= 0) return 0;
+  double f = 2 * precision * r / (precision + r);
+  double bpm = 60.0 * fps * double(beats.size() - 1) / double(beats.back() - beats.front());
+  return f * (0.3 + 0.7 * Prior(bpm)) + 0.3 * std::min(1.0, backbeat);
+}
+
+// Stage 3: the metrical level: the tempo path times each ratio, tracked, and the beats of the
+// best-scoring one.
+std::vector<size_t> ChooseLevel(const Flux& flux, const std::vector<double>& path,
+                                bool steadyTempo) {
+  const std::vector<Event> kicks = Peaks(flux.low), snares = Peaks(flux.snare);
+  std::vector<size_t> frames;
+  double bestScore = -1;
+  for (double m : {1.0, 0.5, 2.0, 2.0 / 3.0, 1.5, 0.75, 4.0 / 3.0}) {
+    std::vector<double> period(path);
+    double bpm = 60.0 * flux.fps / Percentile(period, 0.5) / m;
+    if (bpm < kMinBpm * 0.97 || bpm > kMaxBpm * 1.03) continue;
+    for (double& p : period) p *= m;
+    std::vector<size_t> beats = TrackBeats(flux.onset, period, steadyTempo ? 400.0 : 300.0);
+    double s = LevelScore(beats, kicks, snares, flux.fps);
+    if (s > bestScore * 1.02 || frames.empty()) {
+      bestScore = s;
+      frames = beats;
+    }
+  }
+  return frames;
+}
+
+// Where there is music: from the first 10 ms that come within 50 dB of the loudest to the last
+// within 45 dB (relative, so gain, dither and encoding leave the span alone).
+void MusicSpan(const std::vector<float>& mono, int sr, double& first, double& last) {
+  first = 0;
+  last = double(mono.size()) / sr;
+  const size_t frame = size_t(sr / 100);
+  std::vector<double> db;
+  for (size_t pos = 0; pos + frame <= mono.size(); pos += frame) {
+    double e = 0;
+    for (size_t k = pos; k < pos + frame; ++k) e += double(mono[k]) * mono[k];
+    db.push_back(10 * std::log10(e / double(frame) + 1e-20));
+  }
+  double top = db.empty() ? 0 : *std::max_element(db.begin(), db.end());
+  auto f = std::find_if(db.begin(), db.end(), [&](double v) { return v >= top - 50; });
+  auto l = std::find_if(db.rbegin(), db.rend(), [&](double v) { return v >= top - 45; });
+  if (f != db.end()) first = double(f - db.begin()) * 0.01;
+  if (l != db.rend()) last = double(db.rend() - l) * 0.01;
+}
+
+// ---- Stage 5: onto the attacks ------------------------------------------------------------
+
+struct Fit {
+  double origin = 0, slope = 0, residual = 1e300;
+  int points = 0;
+};
+
+Fit LineFit(const std::vector<double>& k, const std::vector<double>& t,
+            const std::vector<double>& w, size_t from, size_t to) {
+  Fit out;
+  double sw = 0, sk = 0, st = 0, skk = 0, skt = 0;
+  for (size_t i = from; i < to; ++i) {
+    sw += w[i];
+    sk += w[i] * k[i];
+    st += w[i] * t[i];
+    skk += w[i] * k[i] * k[i];
+    skt += w[i] * k[i] * t[i];
+    out.points += w[i] >= 0.5 ? 1 : 0;
+  }
+  double den = sw * skk - sk * sk;
+  if (sw <= 0 || std::fabs(den) < 1e-12) return out;
+  out.slope = (sw * skt - sk * st) / den;
+  out.origin = (st - out.slope * sk) / sw;
+  double r = 0;
+  for (size_t i = from; i < to; ++i) {
+    double d = t[i] - (out.origin + out.slope * k[i]);
+    r += w[i] * d * d;
+  }
+  out.residual = r / sw;
+  return out;
+}
+
+struct Placed {
+  std::vector<double> times;
+  std::vector<bool> onAttack;
+  bool steady = false;
+  double period = 0;  // of the straight grid, when steady
+};
+
+Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& attacks,
+                      bool steadyTempo, double first, double last) {
+  Placed out;
+  const size_t n = dp.size();
+  if (n < 2) {
+    out.times = dp;
+    out.onAttack.assign(n, false);
+    return out;
+  }
+  std::vector<double> gaps;
+  for (size_t i = 1; i < n; ++i) gaps.push_back(dp[i] - dp[i - 1]);
+  const double period = Percentile(gaps, 0.5);
+  auto bestNear = [&](double t, double reach, double& found) {
+    auto it = std::lower_bound(attacks.begin(), attacks.end(), t - reach,
+                               [](const Attack& a, double v) { return a.time < v; });
+    double best = -1;
+    for (; it != attacks.end() && it->time <= t + reach; ++it) {
+      double s = it->weight * (1.0 - 0.6 * std::fabs(it->time - t) / reach);
+      if (s > best) {
+        best = s;
+        found = it->time;
+      }
+    }
+    return best >= 0;
+  };
+  const double reach = std::min(0.05, 0.15 * period);
+  std::vector<double> k(n), t(n), w(n);
+  for (size_t i = 0; i < n; ++i) {
+    k[i] = double(i);
+    double found = 0;
+    bool on = bestNear(dp[i], reach, found);
+    t[i] = on ? found : dp[i];
+    w[i] = on ? 1.0 : 0.05;
+  }
+  // Steady: one straight grid through the attacks. Each attack near a grid point counts for
+  // that point, so the fit does not depend on the tracked beats' numbering (which slips where
+  // the tracker lost the beat for a while); it starts from the tracked beats in the middle and
+  // widens, so a small error of the first period never adds up into a drift.
+  {
+    std::vector<double> ww;  // weight of each point: kick- and snare-like attacks count most
+    auto collect = [&](double origin, double slope, long span, double keep, std::vector<double>& kk,
+                       std::vector<double>& tt) {
+      kk.clear();
+      tt.clear();
+      ww.clear();
+      for (const Attack& a : attacks) {
+        long idx = std::lround((a.time - origin) / slope);
+        if (idx < -span || idx > span) continue;
+        double d = std::fabs(a.time - (origin + double(idx) * slope));
+        if (d > keep) continue;
+        if (!kk.empty() && kk.back() == double(idx)) {
+          // Two attacks for one beat: the nearer one.
+          if (d < std::fabs(tt.back() - (origin + double(idx) * slope))) {
+            tt.back() = a.time;
+            ww.back() = 0.5 + a.weight;
+          }
+          continue;
+        }
+        kk.push_back(double(idx));
+        tt.push_back(a.time);
+        ww.push_back(0.5 + a.weight);
+      }
+    };
+    Fit fit = LineFit(k, dp, std::vector<double>(n, 1.0), 0, n);
+    fit.origin += fit.slope * double(n / 2);
+    std::vector<double> kk, tt;
+    for (long span : {8L, 16L, 32L, 64L, 128L, 256L, 512L, 1L << 20}) {
+      collect(fit.origin, fit.slope, span, span <= 16 ? 0.025 : 0.015, kk, tt);
+      Fit next = LineFit(kk, tt, std::vector<double>(kk.size(), 1.0), 0, kk.size());
+      if (next.points >= 8 && std::fabs(next.slope / period - 1) < 0.1) fit = next;
+    }
+    // The phase the tracked beats agree with (the attacks may favour the off-beats).
+    int on = 0;
+    for (double d : dp) {
+      double x = (d - fit.origin) / fit.slope;
+      on += std::fabs(x - std::round(x)) < 0.25;
+    }
+    if (on * 2 < int(n)) fit.origin += fit.slope / 2;
+    collect(fit.origin, fit.slope, 1L << 20, 0.012, kk, tt);
+    Fit again = LineFit(kk, tt, ww, 0, kk.size());
+    if (again.points >= 8) fit = again;
+    int measured = 0, kept = int(kk.size());
+    for (size_t i = 0; i < n; ++i) measured += w[i] >= 0.5;
+    // Where the tempo path held still, the tracked beats vouch for the line when nearly all of
+    // them lie near it (the attacks of a soft mix scatter too much to say so themselves).
+    int near = 0;
+    for (double d : dp) {
+      double x = (d - fit.origin) / fit.slope;
+      near += std::fabs(x - std::round(x)) < 0.1;
+    }
+    bool tight = std::sqrt(fit.residual) < 0.006 && kept >= measured * (steadyTempo ? 0.6 : 0.8);
+    bool vouched = steadyTempo && double(near) >= 0.9 * double(n);
+    bool straight = std::fabs(fit.slope / period - 1) < 0.1 && kept >= 8 && (tight || vouched);
+    if (straight) {
+      out.steady = true;
+      out.period = fit.slope;
+      // The grid is more precise than any single onset near it, and the same however the
+      // song was encoded: the beats stay on it.
+      // It spans the music, wherever the tracked beats happened to start and end.
+      long from = long(std::ceil((first - 0.75 * fit.slope - fit.origin) / fit.slope)),
+           to = long(std::floor((last + 0.25 * fit.slope - fit.origin) / fit.slope));
+      for (long i = from; i <= to; ++i) {
+        double g = fit.origin + fit.slope * double(i), found = 0;
+        out.times.push_back(g);
+        out.onAttack.push_back(bestNear(g, 0.008, found));
+      }
+      return out;
+    }
+  }
+  // A moving tempo is measured on clear attacks only: the faint ones of a quiet intro or a
+  // break come and go with the encoding, and the fits bridge those stretches instead.
+  {
+    std::vector<double> weights;
+    for (const Attack& a : attacks) weights.push_back(a.weight);
+    const double clear = 0.2 * Percentile(weights, 0.9);
+    for (size_t i = 0; i < n; ++i) {
+      double best = -1;
+      t[i] = dp[i];
+      w[i] = 0.05;
+      auto it = std::lower_bound(attacks.begin(), attacks.end(), dp[i] - reach,
+                                 [](const Attack& a, double v) { return a.time < v; });
+      for (; it != attacks.end() && it->time <= dp[i] + reach; ++it) {
+        if (it->weight < clear) continue;
+        double sc = it->weight * (1.0 - 0.6 * std::fabs(it->time - dp[i]) / reach);
+        if (sc > best) {
+          best = sc;
+          t[i] = it->time;
+          w[i] = 1.0;
+        }
+      }
+    }
+  }
+  // Tempo moves: each beat from the straight fit over the beats before it, after it or around
+  // it, whichever fits its neighbourhood best, so a tempo step keeps its corner. Outliers first
+  // lose their weight against a wide local fit.
+  const size_t W = 8;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t i = 0; i < n; ++i) {
+      if (w[i] < 0.5) continue;
+      size_t a = i >= W ? i - W : 0, b = std::min(n, i + W + 1);
+      std::vector<double> wx = w;
+      wx[i] = 0;
+      Fit fit = LineFit(k, t, wx, a, b);
+      if (fit.points >= 4 && std::fabs(t[i] - (fit.origin + fit.slope * k[i])) > 0.03) w[i] = 0.05;
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    // Each fit counts by how well it explains its beats (not only the best one, so the choice
+    // does not flip between two near-equal fits from one encoding to the next).
+    double sum = 0, weight = 0;
+    for (int side = 0; side < 3; ++side) {
+      size_t a = side == 0 ? (i >= W ? i - W : 0) : side == 1 ? (i >= W / 2 ? i - W / 2 : 0) : i;
+      size_t b = std::min(n, side == 0 ? i + 1 : side == 1 ? i + W / 2 + 1 : i + W + 1);
+      if (b - a < 3) continue;
+      Fit f = LineFit(k, t, w, a, b);
+      if (f.points < 4 || f.residual > 1e299) continue;
+      // The residual of a line through few points says little: a fit counts by its points
+      // over its residual per degree of freedom, floored at (2 ms)^2.
+      double trust =
+          double(f.points) / (f.residual * double(f.points) / double(f.points - 2) + 4e-6);
+      sum += trust * (f.origin + f.slope * k[i]);
+      weight += trust;
+    }
+    double g = weight > 0 ? sum / weight : t[i];
+    double found = 0;
+    out.times.push_back(g);
+    out.onAttack.push_back(bestNear(g, 0.008, found));
+  }
+  return out;
+}
+
+// ---- Stage 6: bars ------------------------------------------------------------------------
+
+void Fft(std::vector<std::complex<double>>& a) {
+  const size_t n = a.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    double ang = -2 * kPi / double(len);
+    std::complex<double> wl(std::cos(ang), std::sin(ang));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<double> w(1);
+      for (size_t j = 0; j < len / 2; ++j) {
+        std::complex<double> u = a[i + j], v = a[i + j + len / 2] * w;
+        a[i + j] = u + v;
+        a[i + j + len / 2] = u - v;
+        w *= wl;
+      }
+    }
+  }
+}
+
+// Pitch-class profile of the audio from t0 to t1 (one transform over its middle).
+std::vector<double> Chroma(const std::vector<float>& x, int sr, double t0, double t1) {
+  size_t size = sr >= 32000 ? 4096 : 2048;
+  std::vector<double> out(12, 0.0);
+  double mid = 0.5 * (t0 + t1);
+  long start = long(mid * sr) - long(size / 2);
+  std::vector<std::complex<double>> buf(size);
+  for (size_t i = 0; i < size; ++i) {
+    long s = start + long(i);
+    double v = s >= 0 && size_t(s) < x.size() ? x[size_t(s)] : 0.0;
+    buf[i] = v * (0.5 - 0.5 * std::cos(2 * kPi * double(i) / double(size)));
+  }
+  Fft(buf);
+  for (size_t b = 1; b < size / 2; ++b) {
+    double hz = double(b) * sr / double(size);
+    if (hz < 55 || hz > 4000) continue;
+    double pc = 12.0 * std::log2(hz / 440.0) + 69.0;
+    int cls = ((int(std::lround(pc)) % 12) + 12) % 12;
+    out[size_t(cls)] += std::sqrt(std::abs(buf[b]));
+  }
+  double sum = std::accumulate(out.begin(), out.end(), 0.0);
+  if (sum > 0)
+    for (double& v : out) v /= sum;
+  return out;
+}
+
+void ZScore(std::vector<double>& v) {
+  if (v.empty()) return;
+  double mean = std::accumulate(v.begin(), v.end(), 0.0) / double(v.size()), var = 0;
+  for (double x : v) var += (x - mean) * (x - mean);
+  double sd = std::sqrt(var / double(v.size()));
+  for (double& x : v) x = sd > 1e-12 ? (x - mean) / sd : 0.0;
+}
+
+void FindBars(const std::vector<float>& x, int sr, const Flux& f, BeatGrid& g) {
+  const size_t n = g.beats.size();
+  g.downbeats.clear();
+  if (n < 8) {
+    for (size_t i = 0; i < n; i += 4) g.downbeats.push_back(i);
+    return;
+  }
+  auto flux = [&](const std::vector<float>& band, double t) {
+    long c = long(std::lround(t * f.fps));
+    float m = 0;
+    for (long k = std::max(0L, c - 3); k <= std::min(long(band.size()) - 1, c + 3); ++k)
+      m = std::max(m, band[size_t(k)]);
+    return double(m);
+  };
+  std::vector<double> kick(n), snare(n), loud(n);
+  std::vector<std::vector<double>> chroma(n);
+  for (size_t i = 0; i < n; ++i) {
+    double t0 = g.beats[i], t1 = i + 1 < n ? g.beats[i + 1] : t0 + (g.beats[i] - g.beats[i - 1]);
+    kick[i] = flux(f.low, t0);
+    snare[i] = flux(f.snare, t0);
+    chroma[i] = Chroma(x, sr, t0, t1);
+    long s0 = std::max(0L, long(t0 * sr)), s1 = std::min(long(x.size()), long(t1 * sr));
+    double e = 0;
+    for (long s = s0; s < s1; ++s) e += double(x[size_t(s)]) * x[size_t(s)];
+    loud[i] = 10 * std::log10(e / double(std::max(1L, s1 - s0)) + 1e-10);
+  }
+  // Chord change: the pitch classes of this beat and the next against the two before.
+  std::vector<double> change(n, 0.0);
+  for (size_t i = 2; i + 1 < n; ++i) {
+    double dot = 0, na = 0, nb = 0;
+    for (size_t c = 0; c < 12; ++c) {
+      double a = chroma[i][c] + chroma[i + 1][c], b = chroma[i - 1][c] + chroma[i - 2][c];
+      dot += a * b;
+      na += a * a;
+      nb += b * b;
+    }
+    change[i] = na > 0 && nb > 0 ? 1.0 - dot / std::sqrt(na * nb) : 0.0;
+  }
+  ZScore(kick);
+  ZScore(snare);
+  ZScore(change);
+  // Evidence that beat i starts a bar, for bars of m beats.
+  auto evidence = [&](int m) {
+    std::vector<double> edge(n, 0.0);
+    for (size_t i = size_t(m); i + size_t(m) <= n; ++i) {
+      double before = 0, after = 0;
+      for (int k = 0; k < m; ++k) {
+        before += loud[i - size_t(m) + size_t(k)];
+        after += loud[i + size_t(k)];
+      }
+      edge[i] = std::min(12.0, std::fabs(after - before) / m);
+    }
+    ZScore(edge);
+    std::vector<double> d(n);
+    for (size_t i = 0; i < n; ++i)
+      d[i] = 1.0 * change[i] + 0.5 * kick[i] - 0.5 * snare[i] + 0.4 * edge[i];
+    return d;
+  };
+  // Metre: the bar length whose best phase stands out most.
+  int metre = 4;
+  std::vector<double> ev4 = evidence(4), ev3 = evidence(3);
+  auto contrast = [&](const std::vector<double>& d, int m) {
+    double best = -1e9;
+    for (int p = 0; p < m; ++p) {
+      double s = 0;
+      int c = 0;
+      for (size_t i = size_t(p); i < n; i += size_t(m)) {
+        s += d[i];
+        ++c;
+      }
+      best = std::max(best, c > 0 ? s / c : -1e9);
+    }
+    return best;
+  };
+  if (contrast(ev3, 3) > 1.2 * contrast(ev4, 4)) metre = 3;
+  const std::vector<double>& d = metre == 3 ? ev3 : ev4;
+  g.beatsPerBar = metre;
+  // Viterbi over the position in the bar: it advances by one each beat, and jumps (a beat lost
+  // or gained in a break) cost dearly.
+  const double jump = 6.0;
+  std::vector<double> acc(size_t(metre), 0.0);
+  std::vector<std::vector<int>> from(n, std::vector<int>(size_t(metre), 0));
+  for (int p = 0; p < metre; ++p) acc[size_t(p)] = p == 0 ? d[0] : 0.0;
+  for (size_t i = 1; i < n; ++i) {
+    std::vector<double> next(static_cast<size_t>(metre));
+    for (int p = 0; p < metre; ++p) {
+      int natural = (p + metre - 1) % metre;
+      double best = -1e300;
+      int arg = natural;
+      for (int q = 0; q < metre; ++q) {
+        double v = acc[size_t(q)] - (q == natural ? 0.0 : jump);
+        if (v > best) {
+          best = v;
+          arg = q;
+        }
+      }
+      next[size_t(p)] = best + (p == 0 ? d[i] : 0.0);
+      from[i][size_t(p)] = arg;
+    }
+    acc.swap(next);
+  }
+  std::vector<int> pos(n);
+  pos[n - 1] = int(std::max_element(acc.begin(), acc.end()) - acc.begin());
+  for (size_t i = n - 1; i > 0; --i) pos[i - 1] = from[i][size_t(pos[i])];
+  for (size_t i = 0; i < n; ++i)
+    if (pos[i] == 0) g.downbeats.push_back(i);
+  if (g.downbeats.empty()) g.downbeats.push_back(0);
+}
+
+}  // namespace
+
+BeatGrid BeatTracker::Track(const std::vector<float>& mono, int sr,
+                            const std::vector<Attack>& attacks) {
+  BeatGrid g;
+  if (sr <= 0 || mono.size() < size_t(sr)) return g;
+  const Flux flux = BandFlux(mono, sr);
+  bool steadyTempo = false;
+  const std::vector<double> path = TempoPath(flux, steadyTempo);
+
+  const std::vector<size_t> frames = ChooseLevel(flux, path, steadyTempo);
+  double first = 0, last = 0;
+  MusicSpan(mono, sr, first, last);
+  std::vector<double> dp;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    double t = flux.Seconds(double(frames[i]));
+    double p = i + 1 < frames.size() ? flux.Seconds(double(frames[i + 1] - frames[i]))
+               : i > 0               ? flux.Seconds(double(frames[i] - frames[i - 1]))
+                                     : 0.5;
+    if (t >= first - 0.75 * p && t <= last + 0.25 * p) dp.push_back(t);
+  }
+  Placed placed = PlaceOnAttacks(dp, attacks, steadyTempo, first, last);
+  // A moving tempo keeps its first and last interval into the music's edges, so the span of the
+  // beats does not depend on where the tracked ones happened to start.
+  if (!placed.steady && placed.times.size() >= 2) {
+    std::vector<double>& t = placed.times;
+    double p0 = t[1] - t[0], p1 = t[t.size() - 1] - t[t.size() - 2];
+    while (p0 > 0.1 && t.front() - p0 >= first - 0.75 * p0) {
+      t.insert(t.begin(), t.front() - p0);
+      placed.onAttack.insert(placed.onAttack.begin(), false);
+    }
+    while (p1 > 0.1 && t.back() + p1 <= last + 0.25 * p1) {
+      t.push_back(t.back() + p1);
+      placed.onAttack.push_back(false);
+    }
+    while (!t.empty() && t.front() < first - 0.75 * p0) {
+      t.erase(t.begin());
+      placed.onAttack.erase(placed.onAttack.begin());
+    }
+  }
+  for (size_t i = 0; i < placed.times.size(); ++i) {
+    double t = placed.times[i] - kLatency;
+    // A beat on the very first sample may come out a hair before it.
+    if (t < 0 && t > -0.05) t = 0;
+    if (t < 0 || (!g.beats.empty() && t <= g.beats.back() + 0.1)) continue;
+    g.beats.push_back(t);
+    g.onAttack.push_back(placed.onAttack[i]);
+  }
+  g.steady = placed.steady;
+  const size_t n = g.beats.size();
+  if (n >= 2) {
+    std::vector<double> gaps;
+    for (size_t i = 1; i < n; ++i) gaps.push_back(g.beats[i] - g.beats[i - 1]);
+    g.bpm = 60.0 / (placed.steady ? placed.period : Percentile(gaps, 0.5));
+    for (size_t i = 0; i < n; ++i) g.tempo.push_back(60.0 / gaps[std::min(i, gaps.size() - 1)]);
+  }
+  FindBars(mono, sr, flux, g);
+  return g;
+}
+
+}  // namespace vt::tools

@@ -1,0 +1,56 @@
+// BeatTracker: the beat grid of a song from its audio: where the beats are, which of them start
+// bars, and how the tempo moves. Works in named stages, each a function of the one before:
+//   1. BandFlux: the rise of loudness per 5 ms frame in four bands (low: kick and bass; low-mid:
+//      tonal; high-mid: snare and clap; high: hats). Log loudness, so gain changes nothing.
+//   2. TempoPath: the beat period over time, from windowed autocorrelation of the onset strength
+//      (with its multiples, so bar-length periodicity counts), followed by Viterbi with a cost on
+//      tempo changes, so a steady song stays on one period and a ramp or a step is followed.
+//   3. ChooseLevel: the metrical level. The path times 1/2, 2/3, 3/4, 1, 4/3, 3/2 and 2 is
+//      tracked, and each beat grid is scored by how much of the kick and snare it explains and
+//      how many of its beats land on them, with a prior for 80-180 BPM. A dotted-quarter grid
+//      on a backbeat loses both ways.
+//   4. TrackBeats: dynamic programming over beat positions (the onset strength, kick and snare
+//      weighted, against a cost for each interval that departs from the local period).
+//   5. PlaceOnAttacks: each beat moved onto the attack it belongs to (the detector's onsets,
+//      refined on the waveform), then regularised: one straight grid when the song is steady (no
+//      jitter added), else an edge-keeping local straight-line fit, so steps stay sharp.
+//   6. FindBars: the metre (three or four beats) and the downbeats, from chord changes (pitch
+//      classes per beat), kicks on the one, snares off it and section edges, by Viterbi over the
+//      position in the bar.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace vt::tools {
+
+// An attack the beats may sit on: its time (seconds) and how much it sounds like a kick or a
+// snare (0..~2).
+struct Attack {
+  double time = 0;
+  double weight = 0;
+};
+
+struct BeatGrid {
+  std::vector<double> beats;      // seconds, strictly increasing
+  std::vector<bool> onAttack;     // the beat sits on a detected attack
+  std::vector<size_t> downbeats;  // indices into beats where a bar starts
+  int beatsPerBar = 4;
+  double bpm = 0;             // median tempo
+  std::vector<double> tempo;  // BPM at each beat (the interval to the next one)
+  bool steady = false;        // one tempo for the whole song
+};
+
+class BeatTracker {
+ public:
+  // Attacks must be sorted by time; they only pull beats onto measured sound (the grid itself
+  // comes from the audio).
+  static BeatGrid Track(const std::vector<float>& mono, int sampleRate,
+                        const std::vector<Attack>& attacks);
+
+  // Constant lag of the attack times against the perceived attack (seconds), removed from every
+  // beat. Measured on the synthesized corpus (bench/beats).
+  static constexpr double kLatency = 0.0;
+};
+
+}  // namespace vt::tools

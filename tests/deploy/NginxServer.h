@@ -1,0 +1,279 @@
+// NginxServer: Debian's nginx serving a content folder with the project's deploy/nginx.conf, for
+// tests. It runs as an unprivileged process (dropped to "nobody" when the test runs as root) on a
+// loopback port the test reserves first: the listening socket is made here and handed to nginx
+// (nginx takes inherited sockets from the NGINX environment variable), so no other test can take
+// the port in between. Everything nginx writes (pid, logs, temporaries) stays in its own temporary
+// folder, removed at the end. Header-only; needs GoogleTest and POSIX.
+#pragma once
+
+#include <arpa/inet.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace nginxtest {
+
+inline std::string ReadText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Where Debian puts the binary; found through PATH otherwise.
+inline std::string NginxBinary() {
+  for (const char* p : {"/usr/sbin/nginx", "/usr/bin/nginx", "/usr/local/sbin/nginx"})
+    if (::access(p, X_OK) == 0) return p;
+  return {};
+}
+
+// One HTTP answer: the status, the header lines (names lower-cased) and the body.
+struct Answer {
+  int status = 0;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  std::string Header(const std::string& name) const {
+    for (const auto& [k, v] : headers)
+      if (k == name) return v;
+    return {};
+  }
+  bool Has(const std::string& name) const {
+    for (const auto& h : headers)
+      if (h.first == name) return true;
+    return false;
+  }
+};
+
+class NginxServer {
+ public:
+  // Serves `content` (a folder nginx may read) on 127.0.0.1.
+  explicit NginxServer(const std::filesystem::path& content) { Start(content); }
+  ~NginxServer() { Stop(); }
+  NginxServer(const NginxServer&) = delete;
+  NginxServer& operator=(const NginxServer&) = delete;
+
+  bool Running() const { return pid_ > 0; }
+  int Port() const { return port_; }
+  std::string Url(const std::string& path = "/") const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  std::string ErrorLog() const { return ReadText(run_ / "error.log"); }
+
+  // A plain HTTP/1.1 request (the connection closes after the answer); waits at most 10 s.
+  Answer Request(const std::string& method, const std::string& path,
+                 const std::string& extraHeaders = "") const {
+    Answer a;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr = Loopback(port_);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      if (fd >= 0) ::close(fd);
+      return a;
+    }
+    std::string req = method + " " + path +
+                      " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extraHeaders +
+                      "\r\n";
+    (void)!::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
+    std::string raw;
+    char buf[65536];
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 200) <= 0) continue;
+      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      raw.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    std::size_t end = raw.find("\r\n\r\n");
+    if (end == std::string::npos) return a;
+    std::istringstream head(raw.substr(0, end));
+    std::string line;
+    std::getline(head, line);
+    if (line.size() > 12) a.status = std::atoi(line.c_str() + 9);
+    while (std::getline(head, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::size_t colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      std::string name = line.substr(0, colon);
+      for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      std::size_t v = line.find_first_not_of(' ', colon + 1);
+      a.headers.emplace_back(name, v == std::string::npos ? "" : line.substr(v));
+    }
+    a.body = raw.substr(end + 4);
+    return a;
+  }
+
+ private:
+  static sockaddr_in Loopback(int port) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    return addr;
+  }
+
+  static std::string ReplaceMarkedLine(const std::string& text, const std::string& marker,
+                                       const std::string& line, bool* found) {
+    std::istringstream in(text);
+    std::string out, l;
+    *found = false;
+    while (std::getline(in, l)) {
+      if (l.find(marker) != std::string::npos) {
+        l = "    " + line;
+        *found = true;
+      }
+      out += l + "\n";
+    }
+    return out;
+  }
+
+  void Start(const std::filesystem::path& content) {
+    namespace fs = std::filesystem;
+    const std::string binary = NginxBinary();
+    if (binary.empty()) {
+      ADD_FAILURE() << "nginx is not installed (scripts/setup installs it)";
+      return;
+    }
+    fs::path conf = fs::path(VT_DEPLOY_SOURCE_DIR) / "deploy" / "nginx.conf";
+    std::string site = ReadText(conf);
+    if (site.empty()) {
+      ADD_FAILURE() << "cannot read " << conf;
+      return;
+    }
+
+    std::string pattern = (fs::temp_directory_path() / "vt-nginx-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      ADD_FAILURE() << "mkdtemp failed";
+      return;
+    }
+    dir_ = pattern;
+    run_ = dir_ / "run";
+    fs::create_directories(run_);
+    ::chmod(dir_.c_str(), 0755);
+    const bool root = ::geteuid() == 0;
+    if (root && ::chown(run_.c_str(), kNobody, kNogroup) != 0) {
+      ADD_FAILURE() << "cannot hand " << run_ << " to nobody";
+      return;
+    }
+
+    // The port, reserved: bound and listening here, handed to nginx as an inherited socket.
+    int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);  // no CLOEXEC: nginx inherits it
+    sockaddr_in addr = Loopback(0);
+    socklen_t len = sizeof addr;
+    if (listenFd < 0 || ::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listenFd, 128) != 0 ||
+        ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+      ADD_FAILURE() << "cannot reserve a loopback port";
+      if (listenFd >= 0) ::close(listenFd);
+      return;
+    }
+    port_ = ntohs(addr.sin_port);
+
+    bool listenFound = false, rootFound = false;
+    site = ReplaceMarkedLine(site, "# VELOTUNNEL-LISTEN",
+                             "listen 127.0.0.1:" + std::to_string(port_) + ";", &listenFound);
+    site =
+        ReplaceMarkedLine(site, "# VELOTUNNEL-ROOT", "root " + content.string() + ";", &rootFound);
+    if (!listenFound || !rootFound) {
+      ADD_FAILURE() << conf << " lost its VELOTUNNEL-LISTEN or VELOTUNNEL-ROOT line";
+      ::close(listenFd);
+      return;
+    }
+    std::ofstream(dir_ / "site.conf") << site;
+    const std::string r = run_.string();
+    std::ofstream(dir_ / "nginx.conf") << "daemon off;\n"
+                                          "worker_processes 1;\n"
+                                          "pid "
+                                       << r << "/nginx.pid;\n"
+                                       << "error_log " << r << "/error.log info;\n"
+                                       << "events { worker_connections 64; }\n"
+                                          "http {\n"
+                                          "  include /etc/nginx/mime.types;\n"
+                                          "  default_type application/octet-stream;\n"
+                                          "  access_log "
+                                       << r << "/access.log;\n"
+                                       << "  client_body_temp_path " << r << "/body;\n"
+                                       << "  proxy_temp_path " << r << "/proxy;\n"
+                                       << "  fastcgi_temp_path " << r << "/fastcgi;\n"
+                                       << "  uwsgi_temp_path " << r << "/uwsgi;\n"
+                                       << "  scgi_temp_path " << r << "/scgi;\n"
+                                       << "  include " << (dir_ / "site.conf").string() << ";\n"
+                                       << "}\n";
+
+    const std::string inherit = "NGINX=" + std::to_string(listenFd) + ";";
+    const std::string confPath = (dir_ / "nginx.conf").string();
+    const std::string errorLog = r + "/error.log";
+    pid_t child = ::fork();
+    if (child == 0) {
+      if (root &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0))
+        ::_exit(126);
+      ::putenv(const_cast<char*>(inherit.c_str()));
+      ::execl(binary.c_str(), "nginx", "-e", errorLog.c_str(), "-p", r.c_str(), "-c",
+              confPath.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // nginx holds the socket now; ours would keep the port answering after nginx stops.
+    ::close(listenFd);
+    if (child < 0) {
+      ADD_FAILURE() << "fork failed";
+      return;
+    }
+    pid_ = child;
+    // Up once it answers; a bounded wait.
+    for (int i = 0; i < 100; ++i) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        ADD_FAILURE() << "nginx exited at start (status " << status << "): " << ErrorLog();
+        return;
+      }
+      if (Request("HEAD", "/").status != 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "nginx did not answer within 5 s: " << ErrorLog();
+  }
+
+  void Stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (::waitpid(pid_, &status, WNOHANG) == 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+      }
+      pid_ = -1;
+    }
+    if (!dir_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(dir_, ec);
+    }
+  }
+
+  static constexpr uid_t kNobody = 65534;
+  static constexpr gid_t kNogroup = 65534;
+
+  std::filesystem::path dir_;
+  std::filesystem::path run_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+}  // namespace nginxtest
