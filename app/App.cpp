@@ -30,6 +30,7 @@
 #include "platform/sound/Audio.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/tween/TweenSystem.h"
 #include "platform/widgets/UiScreen.h"
 #include "platform/widgets/UiSystem.h"
 #include "run/SpawnNode.h"
@@ -289,7 +290,24 @@ bool App::InitDisplay() {
   return true;
 }
 
-void App::StepFrame() { engine_->Step(clock_->NextStep()); }
+void App::StepFrame() {
+  IdleWait();
+  engine_->Step(clock_->NextStep());
+}
+
+void App::IdleWait() {
+  // The last frame changed nothing on screen: rather than waking every frame, sleep until input
+  // arrives or the next timer is due. Work that is polled (downloads, conditions, ad callbacks)
+  // still moves on at the cap's rate; a running tween keeps the full frame rate.
+  constexpr double kMaxIdleWait = 0.1;  // seconds
+  if (!window_ || !renderer_ || !renderer_->IsIdle()) return;
+  // A script is the player here: its input comes between frames, not as window events, and
+  // its "seconds" count frames of 1/60 s, so its frames keep their length.
+  if (!options_.script.empty()) return;
+  if (TweenSystem* tweens = TweenSystem::Current(); tweens && tweens->activeCount() > 0) return;
+  double wait = std::min(kMaxIdleWait, engine_->secondsToNextTimer());
+  window_->WaitForEvent(static_cast<int>(wait * 1000.0));
+}
 
 int App::Run() {
   if (!options_.iconsDir.empty()) return WriteIcons();

@@ -41,6 +41,7 @@ class App {
   int RunLoop();
   void InitServices();
   bool InitDisplay();
+  void IdleWait();
   std::string DefaultAssetsDir() const;
   std::string InstalledContentDir() const;
   // Writes the icon files (--write-icons) and returns the exit status.

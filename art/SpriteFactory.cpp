@@ -81,7 +81,13 @@ void SpriteFactory::ClearCache() { Cache().clear(); }
 
 SpritePtr SpriteFactory::Avatar(int levelId, const std::string& title) {
   std::string initial = InitialOf(title, levelId);
-  return Cached("avatar_" + std::to_string(levelId) + "_" + initial, [&] {
+  return Cached("avatar_" + std::to_string(levelId) + "_" + initial,
+                [&] { return DrawAvatar(levelId, title); });
+}
+
+SpritePtr SpriteFactory::DrawAvatar(int levelId, const std::string& title) {
+  std::string initial = InitialOf(title, levelId);
+  SpritePtr sprite = [&] {
     const int S = 192;
     PixelCanvas pc(S, S);
     Vec2 c(S * 0.5f);
@@ -147,12 +153,17 @@ SpritePtr SpriteFactory::Avatar(int levelId, const std::string& title) {
     pc.Text(initial, 96, true, c + Vec2(3.f, 4.f), WithA(NeonPalette::Night, 0.55f));
     pc.Text(initial, 96, true, c, NeonPalette::White);
     return pc.ToSprite("avatar");
-  });
+  }();
+  sprite->name = "avatar_" + std::to_string(levelId) + "_" + initial;
+  return sprite;
 }
 
 SpriteSetPtr SpriteFactory::AvatarSet(const std::vector<std::string>& titles) {
   auto set = std::make_shared<SpriteSet>("avatars");
-  for (std::size_t i = 0; i < titles.size(); ++i) set->Add(Avatar(static_cast<int>(i), titles[i]));
+  // Drawn when a card first shows one, and only the recent ones are kept: a catalog of
+  // thousands of songs would otherwise hold a 192-pixel picture for every song.
+  set->SetLazy(static_cast<int>(titles.size()),
+               [titles](int i) { return DrawAvatar(i, titles[static_cast<std::size_t>(i)]); });
   return set;
 }
 

@@ -18,8 +18,11 @@ class SpriteFactory {
  public:
   // A disc in colours picked from the level id, with a pattern and the title's initial.
   static SpritePtr Avatar(int levelId, const std::string& title);
-  // Avatars for levels 0..n-1 (titles may be shorter; missing ones show the level number).
+  // Avatars for levels 0..n-1 (an empty title shows the level number), each drawn when first
+  // asked for; the set keeps only the recently used ones.
   static SpriteSetPtr AvatarSet(const std::vector<std::string>& titles);
+  // Avatar without the shared cache: a new picture on every call.
+  static SpritePtr DrawAvatar(int levelId, const std::string& title);
 
   static SpritePtr BestStars(int stars);  // 0..3 filled of three
   static SpriteSetPtr BestStarSet();      // indices 0..3

@@ -33,13 +33,37 @@ std::string AssetBundler::UrlLevel(int idLevel) const {
 
 std::string AssetBundler::FileLevel(int idLevel) const { return nameAB + std::to_string(idLevel); }
 
-bool AssetBundler::IsChartUsable(const std::string& text, std::string* error) {
-  // The spawner's own reader, so a chart accepted here is one the run can use.
+bool AssetBundler::IsChartUsable(const std::string& text, std::string* error,
+                                 std::vector<InfoDataNode>* rows) {
+  // The spawner's own reader, so a chart accepted here is one the run can use; its rows are
+  // kept so that the spawner does not read the text again.
   vt::format::Chart chart;
   std::string why;
-  if (chart.Parse(text, why)) return true;
-  if (error) *error = why;
-  return false;
+  if (rows) rows->clear();
+  if (!chart.Parse(text, why)) {
+    if (error) *error = why;
+    return false;
+  }
+  if (rows) {
+    rows->reserve(chart.entries.size());
+    for (const vt::format::ChartEntry& e : chart.entries)
+      rows->emplace_back(e.type, static_cast<float>(e.ypos), e.typeothermap == 1);
+  }
+  return true;
+}
+
+void AssetBundler::KeepRows(std::vector<InfoDataNode> rows) {
+  chartRows_ = std::move(rows);
+  chartRowsKept_ = !chartRows_.empty();
+  chartRowsDigest_ = chartRowsKept_ ? std::hash<std::string_view>{}(strData) : 0;
+}
+
+const std::vector<InfoDataNode>* AssetBundler::rowsFor(std::string_view text) const {
+  if (!chartRowsKept_ || text.size() != strData.size()) return nullptr;
+  // strData is public and tests write it directly: the digest tells whether it still holds the
+  // chart the rows came from.
+  if (std::hash<std::string_view>{}(text) != chartRowsDigest_) return nullptr;
+  return &chartRows_;
 }
 
 std::optional<AssetBundler::LevelAssets> AssetBundler::OpenLevel(int idLevel,
@@ -55,7 +79,7 @@ std::optional<AssetBundler::LevelAssets> AssetBundler::OpenLevel(int idLevel,
   if (!assets.song) return std::nullopt;
   std::optional<std::string> chart = bundle->LoadText(nameLevel + std::to_string(idLevel), error);
   if (!chart) return std::nullopt;
-  if (!IsChartUsable(*chart, error)) return std::nullopt;
+  if (!IsChartUsable(*chart, error, &assets.rows)) return std::nullopt;
   assets.chart = std::move(*chart);
   // The clip and the text stay valid after the archive is closed.
   bundle->Close();
@@ -76,6 +100,7 @@ std::optional<AssetBundler::LevelAssets> AssetBundler::OpenMySong(const vt::MySo
 void AssetBundler::UseAssets(LevelAssets& assets, Source source) {
   GiveMusic(assets.song);
   strData = std::move(assets.chart);
+  KeepRows(std::move(assets.rows));
   lastSource = source;
 }
 
@@ -149,14 +174,16 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
 
   if (idLevel == 0) {
     std::string error;
+    std::vector<InfoDataNode> rows;
     if (!Song_1) {
       vt::Log::Error("AssetBundler: the song of level 0 is missing from the app's assets");
-    } else if (!IsChartUsable(Level_1, &error)) {
+    } else if (!IsChartUsable(Level_1, &error, &rows)) {
       vt::Log::Error("AssetBundler: the chart of level 0 in the app's assets is unusable: " +
                      error);
     } else {
       GiveMusic(Song_1);
       strData = Level_1;
+      KeepRows(std::move(rows));
       lastSource = Source::BuiltIn;
       if (Loader::instance) Loader::instance->LoadBarLocalPer();
       isLoadDone = true;

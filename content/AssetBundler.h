@@ -17,12 +17,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
 #include "platform/sound/AudioClip.h"
+#include "run/InfoDataNode.h"
 
 namespace vt {
 class HttpRequest;
@@ -73,8 +75,12 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   std::string FileLevel(int idLevel) const;
 
   // A chart the spawner can run (its own reader accepts it): JSON whose "ListNote" array has an
-  // entry after element 0.
-  static bool IsChartUsable(const std::string& text, std::string* error);
+  // entry after element 0. The rows read, positions at unit ball size, go to `rows` when given.
+  static bool IsChartUsable(const std::string& text, std::string* error,
+                            std::vector<InfoDataNode>* rows = nullptr);
+  // The rows the check read from `text` when it is exactly the chart now in strData, so the
+  // spawner does not read the same chart a second time; nullptr otherwise.
+  const std::vector<InfoDataNode>* rowsFor(std::string_view text) const;
 
   AssetBundler();
   ~AssetBundler() override;
@@ -84,7 +90,13 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   struct LevelAssets {
     std::shared_ptr<vt::AudioClip> song;
     std::string chart;
+    std::vector<InfoDataNode> rows;  // as the check scanned them (empty: not scanned)
   };
+  // Keeps the check's rows for the chart that is now strData.
+  void KeepRows(std::vector<InfoDataNode> rows);
+  std::vector<InfoDataNode> chartRows_;
+  std::size_t chartRowsDigest_ = 0;
+  bool chartRowsKept_ = false;
   // Opens a level file (on disk when bytes is null) and checks both assets of level idLevel.
   std::optional<LevelAssets> OpenLevel(int idLevel, const std::string& path,
                                        std::vector<std::uint8_t>* bytes, std::string* error);

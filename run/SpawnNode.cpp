@@ -91,7 +91,18 @@ bool SpawnNode::timeSpawnLevel(int level, std::string_view strData) {
   }
 
   std::string error;
-  bool ok = ReadChart(strData, sizeball, lstDataNode, error);
+  bool ok = false;
+  // The level check already scanned this very chart (at unit ball size): take its rows.
+  if (const std::vector<InfoDataNode>* rows =
+          AssetBundler::instance ? AssetBundler::instance->rowsFor(strData) : nullptr) {
+    lstDataNode.clear();
+    lstDataNode.reserve(rows->size());
+    for (const InfoDataNode& r : *rows)
+      lstDataNode.emplace_back(r.type, sizeball * r.zpos, r.isTubeLight);
+    ok = true;
+  } else {
+    ok = ReadChart(strData, sizeball, lstDataNode, error);
+  }
   if (ok && !(timesong > 0.f)) {
     ok = false;
     error = "catalog gives level " + std::to_string(level) + " no song length";

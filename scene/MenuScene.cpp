@@ -11,6 +11,7 @@
 //
 // The settings button is made here (it sits in the header) and bound by the settings builder,
 // which runs later and owns the panel it opens.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "boot/UiTaiTho.h"
 #include "content/DataManager.h"
 #include "platform/automation/Registry.h"
+#include "platform/engine/Time.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Image.h"
@@ -175,11 +177,20 @@ GameObject* MenuCanvas(SceneContext& ctx) {
 SpriteSetPtr SongCardAvatars() {
   static SpriteSetPtr set = std::make_shared<SpriteSet>("avatars");
   static std::vector<std::string> titles;
-  std::vector<std::string> now;
-  for (const InfoDataLevel& l : DataManager::listLevels) now.push_back(l.nameLevel);
-  if (now != titles) {
-    titles = now;
-    set->sprites = SpriteFactory::AvatarSet(titles)->sprites;
+  // Every card asks; comparing the whole catalog once a frame keeps a thousand cards built in
+  // one frame from comparing it a thousand times.
+  static std::int64_t checkedAt = -1;
+  const auto& levels = DataManager::listLevels;
+  if (checkedAt == Time::frameCount && titles.size() == levels.size()) return set;
+  checkedAt = Time::frameCount;
+  bool same = titles.size() == levels.size();
+  for (std::size_t i = 0; same && i < levels.size(); ++i) same = titles[i] == levels[i].nameLevel;
+  if (!same) {
+    titles.clear();
+    for (const InfoDataLevel& l : levels) titles.push_back(l.nameLevel);
+    set->SetLazy(static_cast<int>(titles.size()), [t = titles](int i) {
+      return SpriteFactory::DrawAvatar(i, t[static_cast<std::size_t>(i)]);
+    });
   }
   return set;
 }

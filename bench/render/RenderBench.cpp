@@ -4,6 +4,7 @@
 // engine frame plus glFinish, so the time is what the frame really costs on this machine's GL
 // (Mesa's llvmpipe here). Counters: fps, draw calls and particles per frame, and the CPU time
 // all threads spent per frame (fps depends on how many cores are free).
+// Run it with LP_NUM_THREADS=1 or 2 for a one- or two-core machine.
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -33,7 +34,7 @@ double ProcessCpuMs() {
          (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
-void RunScene(benchmark::State& state, int bloom, int msaa) {
+void RunScene(benchmark::State& state, int bloom, int msaa, float scale = 1.f) {
   std::string err;
   auto surface = OffscreenSurface::Create(&err);
   if (!surface) {
@@ -52,6 +53,7 @@ void RunScene(benchmark::State& state, int bloom, int msaa) {
   }
   renderer.bloom = bloom;
   renderer.msaaSamples = msaa;
+  renderer.renderScale = scale;
   engine->Add(std::make_unique<vt::Input>(), vt::Slot::Input);
   engine->Add(std::make_unique<vt::UiSystem>(), vt::Slot::Interface);
 
@@ -91,9 +93,22 @@ void RunScene(benchmark::State& state, int bloom, int msaa) {
 void BM_RunSceneDefault(benchmark::State& state) { RunScene(state, -1, -1); }
 // Everything on, for comparison.
 void BM_RunSceneBloomMsaa(benchmark::State& state) { RunScene(state, 1, 4); }
+// The 3D pass at a lower render scale (argument: percent of the frame's width and height), the
+// interface still at full size: what a window on a slow machine steps down to.
+void BM_RunSceneRenderScale(benchmark::State& state) {
+  RunScene(state, -1, -1, static_cast<float>(state.range(0)) / 100.f);
+}
 
 }  // namespace
 
 BENCHMARK(BM_RunSceneDefault)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_RunSceneBloomMsaa)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RunSceneRenderScale)
+    ->Arg(100)
+    ->Arg(75)
+    ->Arg(50)
+    ->ArgName("percent")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 BENCHMARK_MAIN();

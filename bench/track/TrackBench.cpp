@@ -1,6 +1,10 @@
 // Chart reading and pool filling for a long song: a chart of 10,000 entries read into the entry
 // list and the 20 pool rows rebuilt from it (the work of SpawnLevel once the pool exists), and
 // the reading alone. Target: at most 10 ms for the whole set-up.
+// BM_CachedLevelLoadPath goes the game's own way: a cached level file (a 0.2 s song and a chart
+// of N entries) opened by AssetBundler::DownLoadLevel, which checks the chart, then the spawner's
+// set-up from it. The 2-entry case is the fixed cost (zip, song decode); the difference to it is
+// what the chart costs on that path. Target: at most 2 ms for the chart of 10,000 entries.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,8 +16,13 @@
 #include "platform/device/Log.h"
 #include "platform/engine/Engine.h"
 #include "platform/format/Chart.h"
+#include "platform/format/LevelFile.h"
+#include "platform/services/Services.h"
+#include "platform/sound/AudioWriter.h"
+#include "platform/storage/DataFolder.h"
 #include "run/SpawnNode.h"
 #include "scene/Builders.h"
+#include "tests/sound/TestAudio.h"
 
 namespace {
 
@@ -82,6 +91,48 @@ void BM_ReadChart10k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadChart10k)->Unit(benchmark::kMillisecond);
+
+void BM_CachedLevelLoadPath(benchmark::State& state) {
+  const int entries = static_cast<int>(state.range(0));
+  testaudio::TempDir dir;
+  vt::DataFolder folder(dir.File("data"));
+  folder.Create();
+  std::string error;
+  auto song = testaudio::Tone(0.2);
+  std::vector<uint8_t> ogg =
+      vt::AudioWriter::WriteMemory(*song, vt::AudioFileFormat::OggVorbis, &error);
+  // Written as the pack step writes it: the song stored, the chart deflated.
+  std::string zipError;
+  bool written = vt::format::LevelFile::Write(folder.PathOf("datalevel_1").string(), 1, ogg,
+                                              LongChart(entries - 1), zipError);
+  if (ogg.empty() || !written) {
+    state.SkipWithError("fixture failed");
+    return;
+  }
+  vt::DataFolder* savedFolder = vt::Services::dataFolder;
+  vt::Services::dataFolder = &folder;
+  TrackScene scene(1);
+  InfoDataLevel lv;
+  lv.timesong = 300.f;
+  lv.sizeball = 2.f;
+  DataManager::listLevels = {lv, lv};
+  // No GamePlayManager: the spawner reads the catalog entry of level 0, the same as level 1 here.
+  scene.spawn->SpawnLevel();  // the pool exists from here on, as in the game after the first run
+  for (auto _ : state) {
+    scene.bundler->DownLoadLevel(1);
+    scene.spawn->SpawnLevel();
+    benchmark::DoNotOptimize(scene.spawn->iTotalNode);
+  }
+  if (!scene.bundler->isLoadDone || scene.spawn->iTotalNode != entries - 1)
+    state.SkipWithError("the level did not load");
+  vt::Services::dataFolder = savedFolder;
+}
+BENCHMARK(BM_CachedLevelLoadPath)
+    ->Arg(2)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->ArgName("entries")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 
 #include "platform/engine/EngineLog.h"
@@ -88,20 +89,28 @@ void Engine::DestroyImmediate(GameObject* obj) {
 }
 
 void Engine::DestroyNow(GameObject* obj) {
+  std::vector<GameObject*> all;
+  Detach(obj, all);
+  Release(all);
+}
+
+void Engine::Detach(GameObject* obj, std::vector<GameObject*>& all) {
   // Collect the subtree, children after their parent.
-  std::vector<GameObject*> all{obj};
-  for (std::size_t i = 0; i < all.size(); ++i)
+  const std::size_t first = all.size();
+  all.push_back(obj);
+  for (std::size_t i = first; i < all.size(); ++i)
     for (GameObject* ch : all[i]->children_) all.push_back(ch);
 
-  for (GameObject* o : all) {
-    for (auto& c : o->components_) {
+  for (std::size_t i = first; i < all.size(); ++i) {
+    for (auto& c : all[i]->components_) {
       if (c->enableCalled_) {
         c->enableCalled_ = false;
         c->OnDisable();
       }
     }
   }
-  for (GameObject* o : all) {
+  for (std::size_t i = first; i < all.size(); ++i) {
+    GameObject* o = all[i];
     for (auto& c : o->components_) {
       if (c->awoken_ && !c->destroyed_) c->OnDestroy();
       c->destroyed_ = true;
@@ -125,6 +134,11 @@ void Engine::DestroyNow(GameObject* obj) {
                                    return true;
                                  }),
                   routines_.end());
+}
+
+void Engine::Release(const std::vector<GameObject*>& all) {
+  // One pass over the engine's lists for however many subtrees went at once: a frame that
+  // destroys a thousand small objects (badges of a long song list) stays linear.
   std::unordered_set<GameObject*> doomed(all.begin(), all.end());
   // Both lists shrink together, keeping their order (as remove_if would).
   std::size_t kept = 0;
@@ -153,8 +167,19 @@ void Engine::DestroyNow(GameObject* obj) {
 
 void Engine::FlushDestroyed() {
   while (!destroyQueue_.empty()) {
-    GameObject* o = destroyQueue_.front();
-    DestroyNow(o);  // removes itself (and any queued descendants) from the queue
+    // Everything queued so far goes in one batch, in queue order; what the callbacks destroy
+    // meanwhile is queued anew and goes in the next round.
+    std::vector<GameObject*> batch;
+    batch.swap(destroyQueue_);
+    std::vector<GameObject*> all;
+    std::unordered_set<GameObject*> taken;
+    for (GameObject* o : batch) {
+      if (taken.count(o) > 0) continue;  // inside a subtree already taken
+      std::size_t from = all.size();
+      Detach(o, all);
+      taken.insert(all.begin() + static_cast<std::ptrdiff_t>(from), all.end());
+    }
+    Release(all);
   }
 }
 
@@ -230,6 +255,34 @@ void Engine::Post(std::function<void()> action) {
   std::lock_guard<std::mutex> lock(postMutex_);
   posted_.push_back(std::move(action));
   hasPosted_.store(true, std::memory_order_release);
+}
+
+double Engine::secondsToNextTimer() const {
+  if (hasPosted_.load(std::memory_order_acquire)) return 0.0;
+  double next = std::numeric_limits<double>::infinity();
+  auto scaled = [&](double at) {
+    if (Time::timeScale > 0.f) next = std::min(next, (at - Time::time) / Time::timeScale);
+  };
+  for (const auto& r : routines_) {
+    if (r->dead) continue;
+    const auto& p = r->handle.promise();
+    switch (p.wait) {
+      case WaitKind::None:
+      case WaitKind::NextFrame:
+        return 0.0;
+      case WaitKind::Seconds:
+        scaled(r->resumeAt);
+        break;
+      case WaitKind::SecondsRealtime:
+        next = std::min(next, r->resumeAt - Time::unscaledTime);
+        break;
+      case WaitKind::Until:
+        break;
+    }
+  }
+  for (const InvokeState& i : invokes_)
+    if (!i.dead) scaled(i.dueAt);
+  return std::max(0.0, next);
 }
 
 bool Engine::StartRoutine(Component* c, const std::string& name, Routine r) {

@@ -100,6 +100,12 @@ class Engine {
   // Thread-safe: runs `action` on the main thread in step 3 of the next frame, in posting order.
   void Post(std::function<void()> action);
 
+  // Real seconds until the next frame has timed work to do: 0 when a routine waits for the next
+  // frame or an action is posted, else the nearest timed routine or delayed call (infinity when
+  // there is none). Routines waiting on a condition are not counted: they are polled whenever
+  // frames run. A window with an unchanged screen sleeps this long (or until input arrives).
+  double secondsToNextTimer() const;
+
   // Components in creation order (destroyed ones removed at the end of the frame).
   const std::vector<Component*>& allComponents() const { return components_; }
 
@@ -146,6 +152,10 @@ class Engine {
   void StepInvokes();
   void FlushDestroyed();
   void DestroyNow(GameObject* obj);
+  // DestroyNow in two halves: Detach runs the subtree's callbacks and unlinks it (appending
+  // its objects to `all`); Release then drops the objects of any number of detached subtrees.
+  void Detach(GameObject* obj, std::vector<GameObject*>& all);
+  void Release(const std::vector<GameObject*>& all);
 
   static inline Engine* current_ = nullptr;
 

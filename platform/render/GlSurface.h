@@ -14,6 +14,9 @@ class GlSurface {
   // surfaces do nothing.
   virtual void Present(unsigned fbo, int width, int height) = 0;
   virtual bool isWindow() const = 0;
+  // True once after the shown picture was lost (a window uncovered or shown again), so that an
+  // unchanged frame is presented anyway.
+  virtual bool TakeDamage() { return false; }
 };
 
 }  // namespace vt

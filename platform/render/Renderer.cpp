@@ -10,6 +10,7 @@
 
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GlProgram.h"
 #include "platform/render/MeshRenderer.h"
@@ -303,13 +304,14 @@ struct Renderer::Impl {
   UiPainter ui;
   GLuint vao = 0, emptyVao = 0, instanceVbo = 0, spriteVbo = 0;
   std::unordered_map<std::uint64_t, GpuMesh> meshes;
-  RenderTarget scene;  // resolved frame: colour texture + depth when not multisampled
+  RenderTarget scene;  // resolved 3D pass: colour texture + depth when not multisampled
+  // The finished frame at full size when the 3D pass runs at a lower render scale (the
+  // interface is drawn here at full resolution); unused at scale 1, where `scene` is the frame.
+  RenderTarget frame;
   GLuint msFbo = 0, msColor = 0, msDepth = 0;
   int msSamples = 0;
   RenderTarget bloomA, bloomB, bloomC, bloomD;  // quarter and eighth size
-  std::vector<Item> items;
   std::vector<Instance> instances;
-  std::vector<SpriteInstance> sprites;
   UiDrawList uiList;
   int drawCalls = 0;
 
@@ -319,6 +321,7 @@ struct Renderer::Impl {
       glDeleteBuffers(1, &g.ibo);
     }
     scene.Release();
+    frame.Release();
     bloomA.Release();
     bloomB.Release();
     bloomC.Release();
@@ -337,7 +340,14 @@ struct Renderer::Impl {
     msFbo = msColor = msDepth = 0;
   }
 
-  void Resize(int w, int h, int samples) {
+  // `w` x `h` is the frame; the 3D pass (and its bloom and multisampling) draws at `sw` x `sh`.
+  void Resize(int w, int h, int sw, int sh, int samples) {
+    if (sw != w || sh != h)
+      MakeColorTarget(frame, w, h, false);
+    else
+      frame.Release();
+    w = sw;
+    h = sh;
     MakeColorTarget(scene, w, h, true);
     int qw = std::max(1, w / 4), qh = std::max(1, h / 4);
     MakeColorTarget(bloomA, qw, qh, false);
@@ -430,7 +440,85 @@ struct Renderer::Impl {
                 RenderSettings::fog ? 1.f : 0.f);
   }
 
-  void DrawCamera(Camera& cam, Renderer::Stats& st) {
+  // What one camera will draw this frame, gathered before any pixel is touched so that a frame
+  // identical to the last one can be recognised and skipped.
+  struct CameraPass {
+    Mat4 vp{1.f};
+    Vec3 camPos{0.f}, camRight{1, 0, 0}, camUp{0, 1, 0};
+    bool clearColor = true;
+    Color background;
+    std::vector<Item> items;
+    std::vector<SpriteInstance> sprites;
+  };
+  std::vector<CameraPass> passes;  // capacity kept from frame to frame
+  std::size_t passCount = 0;
+  Color clearColor;
+  unsigned output() const { return frame.fbo ? frame.fbo : scene.fbo; }
+  // The interface of the last drawn frame, to find the part of the screen that changed.
+  struct QuadKey {
+    UiVertex v[4];
+    std::uint64_t sprite;
+    std::uint32_t version;
+    int clip;
+  };
+  std::vector<QuadKey> lastQuads;
+  std::vector<UiRect> lastClips;
+  std::uint64_t sceneDigest = 0, lastSceneDigest = 0;
+
+  void KeepInterface() {
+    lastQuads.resize(uiList.quads.size());
+    for (std::size_t i = 0; i < uiList.quads.size(); ++i) {
+      const UiQuad& q = uiList.quads[i];
+      QuadKey& k = lastQuads[i];
+      std::memcpy(k.v, q.v, sizeof k.v);
+      k.sprite = q.sprite ? q.sprite->id : 0;
+      k.version = q.sprite ? q.sprite->version : 0;
+      k.clip = q.clip;
+    }
+    lastClips = uiList.clips;
+    lastSceneDigest = sceneDigest;
+  }
+
+  // When only interface quads changed (same 3D picture, same quads in number and clipping),
+  // the pixel rectangle covering them before and after; false when the whole frame must go.
+  bool Damage(int w, int h, UiRect& out) const {
+    if (sceneDigest != lastSceneDigest || uiList.quads.size() != lastQuads.size() ||
+        uiList.clips != lastClips)
+      return false;
+    bool any = false;
+    auto add = [&](const UiVertex* v, int clip) {
+      UiRect b{v[0].pos, v[0].pos};
+      for (int k = 1; k < 4; ++k) {
+        b.min = glm::min(b.min, v[k].pos);
+        b.max = glm::max(b.max, v[k].pos);
+      }
+      if (clip >= 0 && clip < static_cast<int>(uiList.clips.size()))
+        b = b.Intersect(uiList.clips[static_cast<std::size_t>(clip)]);
+      if (b.empty()) return;
+      out = any ? UiRect{glm::min(out.min, b.min), glm::max(out.max, b.max)} : b;
+      any = true;
+    };
+    for (std::size_t i = 0; i < lastQuads.size(); ++i) {
+      const UiQuad& q = uiList.quads[i];
+      const QuadKey& k = lastQuads[i];
+      std::uint64_t id = q.sprite ? q.sprite->id : 0;
+      std::uint32_t version = q.sprite ? q.sprite->version : 0;
+      if (id == k.sprite && version == k.version && q.clip == k.clip &&
+          std::memcmp(q.v, k.v, sizeof k.v) == 0)
+        continue;
+      add(k.v, k.clip);
+      add(q.v, q.clip);
+    }
+    if (!any) return false;
+    // Whole pixels, one more on each side for filtering; a change of nearly everything is simply
+    // redrawn whole.
+    out.min = glm::max(glm::floor(out.min) - Vec2(1.f), Vec2(0.f));
+    out.max = glm::min(glm::ceil(out.max) + Vec2(1.f),
+                       Vec2(static_cast<float>(w), static_cast<float>(h)));
+    return !out.empty() && out.width() * out.height() < 0.9f * w * h;
+  }
+
+  void GatherCamera(Camera& cam, CameraPass& pass) {
     Mat4 vp = cam.viewProjectionMatrix();
     Vec3 camPos = cam.transform().position();
     Quat camRot = cam.transform().rotation();
@@ -438,7 +526,14 @@ struct Renderer::Impl {
     Vec3 camRight = camRot * Vec3(1, 0, 0), camUp = camRot * Vec3(0, 1, 0);
     float cullDist = cam.farClipPlane;
     if (RenderSettings::fog) cullDist = std::min(cullDist, RenderSettings::fogEnd);
-
+    pass.vp = vp;
+    pass.camPos = camPos;
+    pass.camRight = camRight;
+    pass.camUp = camUp;
+    pass.clearColor = cam.clearColor;
+    pass.background = cam.backgroundColor;
+    std::vector<Item>& items = pass.items;
+    std::vector<SpriteInstance>& sprites = pass.sprites;
     items.clear();
     sprites.clear();
     for (MeshRenderer* mr : MeshRenderer::All()) {
@@ -472,6 +567,15 @@ struct Renderer::Impl {
         if (a > 0.001f) sprites.push_back(s);
       }
       if ((additive || mat.color.a < 0.999f) && mat.color.a <= 0.001f) continue;
+      if (additive && !mat.lit) {
+        // An unlit additive layer adds (colour + emission + lines) x alpha: below half a step of an
+        // 8-bit channel it changes no pixel, and a tube-sized layer costs a full screen of fill.
+        float line = (mat.linesAround > 0 || mat.linesAlong > 0) ? mat.lineColor.a : 0.f;
+        float peak = std::max({mat.color.r + mat.emission.r + mat.lineColor.r * line,
+                               mat.color.g + mat.emission.g + mat.lineColor.g * line,
+                               mat.color.b + mat.emission.b + mat.lineColor.b * line});
+        if (peak * mat.color.a < 0.5f / 255.f) continue;
+      }
       Item it;
       it.mesh = mr->mesh.get();
       it.blend = additive ? kAdditive : (mat.color.a < 0.999f ? kAlpha : kOpaque);
@@ -528,6 +632,15 @@ struct Renderer::Impl {
       if (a.mesh->id != b.mesh->id) return a.mesh->id < b.mesh->id;
       return a.depth < b.depth;
     });
+  }
+
+  void SubmitCamera(const CameraPass& pass, Renderer::Stats& st) {
+    const Mat4& vp = pass.vp;
+    const Vec3& camPos = pass.camPos;
+    const Vec3& camRight = pass.camRight;
+    const Vec3& camUp = pass.camUp;
+    const std::vector<Item>& items = pass.items;
+    const std::vector<SpriteInstance>& sprites = pass.sprites;
     instances.clear();
     instances.reserve(items.size());
     for (const Item& it : items) instances.push_back(it.inst);
@@ -732,14 +845,120 @@ bool Renderer::Init(std::string* error) {
   return true;
 }
 
-void Renderer::DrawFrame() {
+namespace {
+
+// A 64-bit digest of everything a frame would draw: equal digests mean equal pictures.
+class FrameDigest {
+ public:
+  void Bytes(const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (; n >= 8; n -= 8, p += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      Mix(w);
+    }
+    std::uint64_t tail = 0;
+    if (n) std::memcpy(&tail, p, n);
+    Mix(tail ^ (static_cast<std::uint64_t>(n) << 56));
+  }
+  template <typename T>
+  void Value(const T& v) {
+    Bytes(&v, sizeof v);
+  }
+  std::uint64_t value() const { return h_; }
+
+ private:
+  void Mix(std::uint64_t w) {
+    h_ ^= w + 0x9e3779b97f4a7c15ull + (h_ << 6) + (h_ >> 2);
+    h_ *= 0xff51afd7ed558ccdull;
+    h_ ^= h_ >> 33;
+  }
+  std::uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+}  // namespace
+
+std::uint64_t Renderer::Gather() {
   surface_.MakeCurrent();
   Impl& d = *impl_;
   int w = std::max(1, UiScreen::width()), h = std::max(1, UiScreen::height());
-  if (w != width_ || h != height_ || !d.scene.fbo) {
+  FrameDigest dg;
+  dg.Value(w);
+  dg.Value(h);
+
+  std::vector<Camera*> cams;
+  for (Camera* c : Camera::All())
+    if (c->gameObject && c->isActiveAndEnabled()) cams.push_back(c);
+  std::stable_sort(cams.begin(), cams.end(),
+                   [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  if (d.passes.size() < cams.size()) d.passes.resize(cams.size());
+  d.passCount = cams.size();
+  d.clearColor = cams.empty() ? RenderSettings::fogColor : cams.front()->backgroundColor;
+  dg.Value(d.clearColor);
+  for (std::size_t i = 0; i < cams.size(); ++i) {
+    Impl::CameraPass& pass = d.passes[i];
+    d.GatherCamera(*cams[i], pass);
+    dg.Value(pass.vp);
+    dg.Value(pass.camPos);
+    dg.Value(pass.camRight);
+    dg.Value(pass.camUp);
+    dg.Value(pass.clearColor);
+    dg.Value(pass.background);
+    for (const Item& it : pass.items) {
+      dg.Value(it.mesh->id);
+      dg.Value(it.mesh->version);
+      dg.Value(it.blend);
+      dg.Value(it.lit);
+      dg.Value(it.inst);
+    }
+    if (!pass.sprites.empty())
+      dg.Bytes(pass.sprites.data(), pass.sprites.size() * sizeof(SpriteInstance));
+  }
+  if (!cams.empty()) {
+    dg.Value(RenderSettings::lightDirection);
+    dg.Value(RenderSettings::lightColor);
+    dg.Value(RenderSettings::ambientColor);
+    dg.Value(RenderSettings::fogColor);
+    dg.Value(RenderSettings::fog);
+    dg.Value(RenderSettings::fogStart);
+    dg.Value(RenderSettings::fogEnd);
+    dg.Value(RenderSettings::bloom);
+    dg.Value(RenderSettings::bloomThreshold);
+    dg.Value(RenderSettings::bloomIntensity);
+  }
+
+  dg.Value(bloom);
+  dg.Value(msaaSamples);
+  dg.Value(renderScale);
+  dg.Value(autoScale_);
+  d.sceneDigest = dg.value();
+
+  UiSystem::BuildDrawList(d.uiList);
+  for (const UiQuad& q : d.uiList.quads) {
+    dg.Value(q.v);
+    dg.Value(q.clip);
+    if (q.sprite) {
+      dg.Value(q.sprite->id);
+      dg.Value(q.sprite->version);
+    } else {
+      dg.Value(std::uint64_t{0});
+    }
+  }
+  if (!d.uiList.clips.empty())
+    dg.Bytes(d.uiList.clips.data(), d.uiList.clips.size() * sizeof(UiRect));
+  return dg.value();
+}
+
+void Renderer::Submit(const UiRect* damage) {
+  Impl& d = *impl_;
+  int w = std::max(1, UiScreen::width()), h = std::max(1, UiScreen::height());
+  float scale = renderScale > 0.f ? std::clamp(renderScale, 0.25f, 1.f) : autoScale_;
+  int sw = std::max(1, static_cast<int>(std::lround(w * scale)));
+  int sh = std::max(1, static_cast<int>(std::lround(h * scale)));
+  if (w != width_ || h != height_ || sw != d.scene.w || sh != d.scene.h || !d.scene.fbo) {
     width_ = w;
     height_ = h;
-    d.Resize(w, h, msaaSamples >= 0 ? msaaSamples : (d.software ? 0 : 4));
+    d.Resize(w, h, sw, sh, msaaSamples >= 0 ? msaaSamples : (d.software ? 0 : 4));
   }
   stats = Stats{};
   d.drawCalls = 0;
@@ -755,59 +974,128 @@ void Renderer::DrawFrame() {
 
   GLuint target = d.msSamples > 1 ? d.msFbo : d.scene.fbo;
   glBindFramebuffer(GL_FRAMEBUFFER, target);
-  glViewport(0, 0, w, h);
-  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, sw, sh);
+  bool bloomOn = bloom > 0 || (bloom < 0 && !d.software);
+  bloomOn = bloomOn && RenderSettings::bloom && d.passCount > 0;
+  // A part of the frame is redrawn only where nothing spreads pixels across the frame (bloom) or
+  // keeps them elsewhere (a multisampled or scaled 3D pass).
+  if (damage && (bloomOn || d.msSamples > 1 || d.frame.fbo)) damage = nullptr;
+  if (damage) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<int>(damage->min.x), static_cast<int>(damage->min.y),
+              static_cast<int>(damage->width()), static_cast<int>(damage->height()));
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   glDepthMask(GL_TRUE);
 
-  std::vector<Camera*> cams;
-  for (Camera* c : Camera::All())
-    if (c->gameObject && c->isActiveAndEnabled()) cams.push_back(c);
-  std::stable_sort(cams.begin(), cams.end(),
-                   [](Camera* a, Camera* b) { return a->depth < b->depth; });
-  const Color& bg = cams.empty() ? RenderSettings::fogColor : cams.front()->backgroundColor;
+  const Color& bg = d.clearColor;
   glClearColor(bg.r, bg.g, bg.b, 1.f);
   glClearDepthf(1.f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  for (std::size_t i = 0; i < cams.size(); ++i) {
-    Camera* c = cams[i];
+  for (std::size_t i = 0; i < d.passCount; ++i) {
+    const Impl::CameraPass& pass = d.passes[i];
     if (i > 0) {
-      if (c->clearColor) {
-        glClearColor(c->backgroundColor.r, c->backgroundColor.g, c->backgroundColor.b, 1.f);
+      if (pass.clearColor) {
+        glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       } else {
         glClear(GL_DEPTH_BUFFER_BIT);
       }
     }
-    d.DrawCamera(*c, stats);
+    d.SubmitCamera(pass, stats);
   }
   if (d.msSamples > 1) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d.msFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.scene.fbo);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, d.scene.fbo);
   }
   lap(stats.msScene);
-  bool bloomOn = bloom > 0 || (bloom < 0 && !d.software);
-  if (RenderSettings::bloom && bloomOn && !cams.empty()) d.Bloom(w, h);
+  if (bloomOn) d.Bloom(sw, sh);
   lap(stats.msBloom);
 
-  glBindFramebuffer(GL_FRAMEBUFFER, d.scene.fbo);
+  if (d.frame.fbo) {
+    // The 3D picture scaled up once; the interface then draws sharp at full size on top.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.scene.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.frame.fbo);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    ++d.drawCalls;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, d.output());
   glViewport(0, 0, w, h);
-  UiSystem::BuildDrawList(d.uiList);
   stats.uiQuads = static_cast<int>(d.uiList.quads.size());
-  stats.uiDrawCalls = d.ui.Draw(d.uiList, w, h);
+  stats.uiDrawCalls = d.ui.Draw(d.uiList, w, h, damage);
+  glDisable(GL_SCISSOR_TEST);
+  d.KeepInterface();
+  stats.partial = damage != nullptr;
   d.drawCalls += stats.uiDrawCalls;
-  TextCache::EndFrame();
   lap(stats.msInterface);
   stats.drawCalls = d.drawCalls;
+  stats.renderScale = d.frame.fbo ? scale : 1.f;
   drawn_ = true;
-  // Software rasterizers only start on a flush; without a window nothing else would flush.
-  glFlush();
+  // Software rasterizers only start on a flush; without a window nothing else would flush. Off
+  // screen nothing else waits for the frame either, so a software rasterizer would queue frame
+  // after frame, each with its own binned copy of the scene (about 60 MB of peak memory for
+  // the run scene): the frame is finished here, as presenting it in a window would.
+  if (!surface_.isWindow() && d.software)
+    glFinish();
+  else
+    glFlush();
+}
+
+void Renderer::DrawFrame() {
+  lastDigest_ = Gather();
+  Submit(nullptr);
+  TextCache::EndFrame();
 }
 
 void Renderer::Step() {
-  DrawFrame();
-  if (surface_.isWindow()) surface_.Present(impl_->scene.fbo, width_, height_);
+  std::uint64_t digest = Gather();
+  bool damaged = surface_.TakeDamage();
+  if (skipUnchanged && drawn_ && digest == lastDigest_ && width_ == UiScreen::width() &&
+      height_ == UiScreen::height()) {
+    // Nothing on screen changed: the last picture stands (shown again only if the window lost it).
+    if (damaged && surface_.isWindow()) surface_.Present(impl_->output(), width_, height_);
+    lastSkipped_ = true;
+    ++framesSkipped;
+    TextCache::EndFrame();
+    return;
+  }
+  lastSkipped_ = false;
+  lastDigest_ = digest;
+  auto start = std::chrono::steady_clock::now();
+  UiRect damage;
+  bool partial = drawn_ && width_ == UiScreen::width() && height_ == UiScreen::height() &&
+                 impl_->Damage(width_, height_, damage);
+  Submit(partial ? &damage : nullptr);
+
+  if (surface_.isWindow()) surface_.Present(impl_->output(), width_, height_);
+  TextCache::EndFrame();
+  if (renderScale <= 0.f && impl_->software && surface_.isWindow()) {
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    AdaptScale(ms);
+  }
+}
+
+void Renderer::AdaptScale(double ms) {
+  // Averaged over a short window so one slow frame (a hitch elsewhere on the machine) does not
+  // decide. The frame is over budget when drawing alone takes most of it; pixels cost about
+  // the square of the scale, so it only steps back up when there is clearly room.
+  constexpr int kWindow = 20;
+  constexpr float kStep = 0.125f, kMin = 0.5f;
+  costMs_ += ms;
+  if (++costFrames_ < kWindow) return;
+  double avg = costMs_ / costFrames_;
+  costMs_ = 0.0;
+  costFrames_ = 0;
+  int fps = Time::targetFrameRate > 0 ? Time::targetFrameRate : 60;
+  double budget = 1000.0 / fps * 0.75;
+  if (avg > budget && autoScale_ > kMin)
+    autoScale_ = std::max(kMin, autoScale_ - kStep);
+  else if (avg < budget * 0.45 && autoScale_ < 1.f)
+    autoScale_ = std::min(1.f, autoScale_ + kStep);
 }
 
 bool Renderer::softwareRasterizer() const { return impl_->software; }
@@ -822,7 +1110,7 @@ bool Renderer::ReadPixels(std::vector<std::uint8_t>& rgba, int& w, int& h) {
   // is not mapped yet refuses its first presents, for instance).
   for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->scene.fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->output());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -835,7 +1123,7 @@ Color Renderer::PixelAt(int x, int y) {
   surface_.MakeCurrent();
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color(0, 0, 0, 0);
   std::uint8_t p[4] = {0, 0, 0, 0};
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->scene.fbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->output());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

@@ -21,6 +21,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
 #include "platform/render/GlSurface.h"
+#include "platform/widgets/UiRect.h"
 
 namespace vt {
 
@@ -38,6 +39,8 @@ class Renderer : public EngineSystem {
     // Milliseconds per stage, measured only when `profile` is set (it waits for the GPU
     // between stages, so it slows the frame down).
     double msScene = 0, msBloom = 0, msInterface = 0;
+    float renderScale = 1.f;  // of the 3D pass (the interface is always at full size)
+    bool partial = false;     // only the rectangle around changed interface quads was drawn
   };
 
   explicit Renderer(GlSurface& surface);
@@ -48,9 +51,15 @@ class Renderer : public EngineSystem {
   // Compiles the shaders and makes the buffers; false (and a reason) on failure.
   bool Init(std::string* error = nullptr);
 
+  // Draws and presents the frame, unless it would be the very picture already shown (then it
+  // touches no pixel and presents nothing: an idle screen costs next to nothing). When only some
+  // interface quads changed (a shine sweeping over a button), only the rectangle around them is
+  // drawn again.
   void Step() override;
-  // Draws one frame into the off-screen framebuffer without presenting it.
+  // Draws one frame into the off-screen framebuffer without presenting it, changed or not.
   void DrawFrame();
+  // Whether the last Step found nothing changed on screen and drew nothing.
+  bool IsIdle() const { return lastSkipped_; }
 
   // PNG of the last drawn frame (a frame is drawn first if there is none yet).
   bool Screenshot(const std::string& path, std::string* error = nullptr);
@@ -68,17 +77,36 @@ class Renderer : public EngineSystem {
   // materials and particles still get their halos without it.
   int bloom = -1;
   bool profile = false;
+  // Recognise a frame identical to the last one and skip it (see Step).
+  bool skipUnchanged = true;
+  // Fraction of the frame's width and height the 3D pass draws at, 0.25..1; the interface is
+  // always drawn at full resolution over it. 0: automatic, which in a window on a software
+  // rasterizer steps down to 0.5 while drawing runs over the frame budget and back up when
+  // there is room again (a GPU always draws at full size).
+  float renderScale = 0.f;
   bool softwareRasterizer() const;
+  long framesSkipped = 0;  // frames Step found unchanged, since the start
   Stats stats;
 
   static inline Renderer* instance = nullptr;
 
  private:
   struct Impl;
+  // Collects what the frame will draw (cameras' objects, particles, the interface) and returns
+  // its digest; Submit then draws what was collected.
+  std::uint64_t Gather();
+  // With `damage` (pixels) only that part of the frame is drawn again.
+  void Submit(const UiRect* damage);
+  void AdaptScale(double drawMs);
   std::unique_ptr<Impl> impl_;
   GlSurface& surface_;
   int width_ = 0, height_ = 0;
   bool drawn_ = false;
+  bool lastSkipped_ = false;
+  std::uint64_t lastDigest_ = 0;
+  float autoScale_ = 1.f;
+  double costMs_ = 0.0;
+  int costFrames_ = 0;
 };
 
 }  // namespace vt

@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/EngineLog.h"
@@ -50,7 +51,7 @@ UiPainter::~UiPainter() {
 
 bool UiPainter::Init() {
   if (!program_.Build("ui", kUiVs, kUiFs)) return false;
-  if (!atlas_.Init(2048)) return false;
+  if (!atlas_.Init()) return false;
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
@@ -94,36 +95,66 @@ int UiPainter::Flush(int width, int height) {
   return 1;
 }
 
-int UiPainter::Draw(const UiDrawList& list, int width, int height) {
+int UiPainter::Draw(const UiDrawList& list, int width, int height, const UiRect* only) {
   if (list.quads.empty()) return 0;
+  atlas_.BeginFrame();
   int calls = 0;
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  auto scissor = [&](const UiRect* clipRect) {
+    if (!clipRect && !only) {
+      glDisable(GL_SCISSOR_TEST);
+      return;
+    }
+    UiRect r = clipRect ? (only ? clipRect->Intersect(*only) : *clipRect) : *only;
+    int x0 = static_cast<int>(std::floor(r.min.x)), y0 = static_cast<int>(std::floor(r.min.y));
+    int x1 = static_cast<int>(std::ceil(r.max.x)), y1 = static_cast<int>(std::ceil(r.max.y));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+  };
+  scissor(nullptr);
   int clip = -2;
   for (const UiQuad& q : list.quads) {
+    if (only) {
+      // Quads wholly outside the rectangle would be scissored away anyway.
+      float x0 = q.v[0].pos.x, x1 = x0, y0 = q.v[0].pos.y, y1 = y0;
+      for (const UiVertex& v : q.v) {
+        x0 = std::min(x0, v.pos.x);
+        x1 = std::max(x1, v.pos.x);
+        y0 = std::min(y0, v.pos.y);
+        y1 = std::max(y1, v.pos.y);
+      }
+      if (x1 < only->min.x || x0 > only->max.x || y1 < only->min.y || y0 > only->max.y) continue;
+    }
     if (q.clip != clip) {
       calls += Flush(width, height);
       clip = q.clip;
-      if (clip >= 0 && clip < static_cast<int>(list.clips.size())) {
-        const UiRect& r = list.clips[static_cast<std::size_t>(clip)];
-        int x0 = static_cast<int>(std::floor(r.min.x)), y0 = static_cast<int>(std::floor(r.min.y));
-        int x1 = static_cast<int>(std::ceil(r.max.x)), y1 = static_cast<int>(std::ceil(r.max.y));
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-      } else {
-        glDisable(GL_SCISSOR_TEST);
-      }
+      if (clip >= 0 && clip < static_cast<int>(list.clips.size()))
+        scissor(&list.clips[static_cast<std::size_t>(clip)]);
+      else
+        scissor(nullptr);
     }
     TextureAtlas::Region region = atlas_.white();
     if (q.sprite) {
       if (!atlas_.Lookup(*q.sprite, region)) {
-        if (!atlas_.FitsEmpty(*q.sprite)) continue;  // larger than the whole atlas: skipped
-        calls += Flush(width, height);
-        atlas_.Reset();
-        if (!atlas_.Lookup(*q.sprite, region)) continue;
+        // No room: what is batched is drawn, then the atlas starts over; if it already did in
+        // this frame, the frame needs more room and it grows while it may.
+        bool placed = false;
+        while (!placed && (atlas_.CanGrow() || atlas_.FitsEmpty(*q.sprite))) {
+          calls += Flush(width, height);
+          bool grow =
+              atlas_.CanGrow() && (atlas_.IsResetThisFrame() || !atlas_.FitsEmpty(*q.sprite));
+          if (grow)
+            atlas_.Grow();
+          else
+            atlas_.Reset();
+          placed = atlas_.Lookup(*q.sprite, region);
+          if (!placed && !atlas_.CanGrow()) break;
+        }
+        if (!placed) continue;  // larger than the whole atlas: skipped
       }
     }
     if (verts_.size() / 4 >= static_cast<std::size_t>(kMaxQuads)) calls += Flush(width, height);

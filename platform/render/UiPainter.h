@@ -21,7 +21,8 @@ class UiPainter {
 
   bool Init();
   // Draws into the bound framebuffer of width x height pixels; returns the number of draw calls.
-  int Draw(const UiDrawList& list, int width, int height);
+  // With `only` (pixels), nothing outside that rectangle is touched.
+  int Draw(const UiDrawList& list, int width, int height, const UiRect* only = nullptr);
   const TextureAtlas& atlas() const { return atlas_; }
 
  private:

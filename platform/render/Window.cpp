@@ -160,6 +160,10 @@ void Window::Step() {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_RESIZED)
           UpdateSize();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          damaged_ = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
@@ -226,6 +230,16 @@ void Window::Step() {
   }
 }
 
+bool Window::TakeDamage() {
+  bool d = damaged_;
+  damaged_ = false;
+  return d;
+}
+
+void Window::WaitForEvent(int ms) {
+  if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+}
+
 void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
 
 void Window::Present(unsigned fbo, int fw, int fh) {
@@ -235,13 +249,16 @@ void Window::Present(unsigned fbo, int fw, int fh) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, width_, height_);
   glDisable(GL_SCISSOR_TEST);
-  glClearColor(0.f, 0.f, 0.f, 1.f);
-  glClear(GL_COLOR_BUFFER_BIT);
   // Letterbox: the frame keeps its shape inside whatever the window's size is; the mouse goes
   // through the same placement (WindowToFrame).
   Letterbox::Placement place = Letterbox::Place(fw, fh, width_, height_);
   int w = place.width, h = place.height;
   int x = static_cast<int>(place.x), y = static_cast<int>(place.y);
+  // Only the bars need clearing; a frame that fills the window covers every pixel anyway.
+  if (w != width_ || h != height_) {
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
   glBlitFramebuffer(0, 0, fw, fh, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
                     (w == fw && h == fh) ? GL_NEAREST : GL_LINEAR);

@@ -39,6 +39,9 @@ class Window : public GlSurface, public EngineSystem {
   void MakeCurrent() override;
   void Present(unsigned fbo, int width, int height) override;
   bool isWindow() const override { return true; }
+  bool TakeDamage() override;
+  // Sleeps until an event arrives or `ms` milliseconds pass (the event stays queued).
+  void WaitForEvent(int ms);
 
   // Window size in pixels (drawable size).
   int width() const { return width_; }
@@ -68,6 +71,7 @@ class Window : public GlSurface, public EngineSystem {
   float pixelRatio_ = 1.f;             // drawable pixels per window point (HiDPI)
   int frameW_ = 0, frameH_ = 0;        // size of the last presented frame
   int windowedW_ = 0, windowedH_ = 0;  // points, last size outside fullscreen
+  bool damaged_ = true;                // the window needs the frame presented again
 };
 
 }  // namespace vt

@@ -134,11 +134,25 @@ void Visit(GameObject* obj, const UiGeometry& g, UiVisit state,
     state.clip = state.clipped ? state.clip.Intersect(b) : b;
     state.clipped = true;
   }
+  // The rows of a scroll list (its content's children) are culled against the viewport: a list
+  // of a thousand songs costs what the few rows on screen cost. A row whose rectangle lies
+  // outside the viewport by more than a quarter of its size draws and takes nothing anyway.
+  bool rows = false;
+  if (state.clipped && obj->parent())
+    if (ScrollList* owner = obj->parent()->GetComponent<ScrollList>())
+      rows = owner->enabled() && owner->clip && owner->content && owner->content->gameObject == obj;
   for (std::size_t i = 0; i < obj->children().size(); ++i) {
     GameObject* ch = obj->children()[i];
     if (!ch->activeSelf() || ch->isDestroyed()) continue;
     UiGeometry cg;
     UiTree::ChildGeometry(ch, g, cg);
+    if (rows) {
+      UiRect b = UiTree::CanvasBounds(cg.toCanvas, cg.rect);
+      Vec2 margin = b.size() * 0.25f;
+      if (b.max.y + margin.y < state.clip.min.y || b.min.y - margin.y > state.clip.max.y ||
+          b.max.x + margin.x < state.clip.min.x || b.min.x - margin.x > state.clip.max.x)
+        continue;
+    }
     Visit(ch, cg, state, fn);
   }
 }

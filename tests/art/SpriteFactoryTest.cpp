@@ -1,10 +1,14 @@
 // The procedural sprites: right sets, right sizes, and pictures that actually differ.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "art/SpriteFactory.h"
 #include "platform/widgets/FontLibrary.h"
+#include "platform/widgets/SpriteSet.h"
 
 using namespace vt;
 
@@ -60,4 +64,41 @@ TEST(SpriteFactoryTest, SlicedSpritesCarryBorders) {
     EXPECT_GT(s->border.x, 0.f) << s->name;
     EXPECT_LT(s->border.x + s->border.z, static_cast<float>(s->width)) << s->name;
   }
+}
+
+TEST(SpriteFactoryTest, ALazySetMakesPicturesOnFirstUseAndKeepsOnlyTheRecentOnes) {
+  // A catalog-sized set: nothing is made up front, a picture is made when asked for, at most
+  // `keep` are held, and a dropped one is made again (the same picture) when asked for again.
+  int made = 0;
+  SpriteSet set("lazy");
+  set.SetLazy(
+      10000,
+      [&](int i) {
+        ++made;
+        auto s = Sprite::Create("p" + std::to_string(i), 2, 2);
+        s->At(0, 0)[0] = static_cast<std::uint8_t>(i % 251);
+        return s;
+      },
+      4);
+  EXPECT_EQ(set.count(), 10000);
+  EXPECT_EQ(made, 0);
+  const Sprite* first = set.Get(7);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->name, "p7");
+  EXPECT_EQ(set.Get(7), first);  // held: not made again
+  EXPECT_EQ(made, 1);
+  for (int i = 100; i < 110; ++i) set.Get(i);
+  EXPECT_EQ(set.madeCount(), 4);
+  EXPECT_EQ(made, 11);
+  EXPECT_EQ(set.Get(7)->At(0, 0)[0], 7);  // dropped and made again, the same picture
+  EXPECT_EQ(made, 12);
+  EXPECT_EQ(set.Get(-1), nullptr);
+  EXPECT_EQ(set.Get(10000), nullptr);
+  // Pictures handed out stay valid while fewer than `keep` more are dropped after them.
+  const Sprite* held = set.Get(200);
+  for (int i = 300; i < 303; ++i) set.Get(i);
+  EXPECT_EQ(held->name, "p200");
+  auto avatars = SpriteFactory::AvatarSet(std::vector<std::string>(5000, "Song"));
+  EXPECT_EQ(avatars->count(), 5000);
+  EXPECT_EQ(avatars->madeCount(), 0);
 }

@@ -5,6 +5,7 @@
 
 #include "content/AssetBundler.h"
 #include "platform/bundle/LevelBundle.h"
+#include "run/SpawnNode.h"
 #include "tests/content/ContentTestKit.h"
 #include "tests/net/LoopbackHttpServer.h"
 
@@ -325,4 +326,62 @@ TEST_F(AssetBundlerStallTest, StalledDownloadEndsOnTheErrorPath) {
   ASSERT_TRUE(Load(6));
   ExpectErrorPath(6);
   server.Release();
+}
+
+TEST_F(AssetBundlerTest, TheCheckReadsTheChartOnceAndHandsItsRowsToTheSpawner) {
+  // A chart as the tools write it is scanned by the check; the rows are kept for exactly that
+  // text (positions at unit ball size, as the scanner reads them) and nothing else.
+  install.WriteData("datalevel_3", Level(3));
+  ab->DownLoadLevel(3);
+  ASSERT_TRUE(ab->isLoadDone);
+  const std::vector<InfoDataNode>* rows = ab->rowsFor(ab->strData);
+  ASSERT_NE(rows, nullptr);
+  std::vector<InfoDataNode> direct;
+  std::string why;
+  ASSERT_TRUE(SpawnNode::ReadChart(ab->strData, 1.f, direct, why)) << why;
+  ASSERT_EQ(rows->size(), direct.size());
+  for (std::size_t k = 0; k < direct.size(); ++k) {
+    EXPECT_EQ((*rows)[k].type, direct[k].type) << k;
+    EXPECT_EQ((*rows)[k].zpos, direct[k].zpos) << k;
+    EXPECT_EQ((*rows)[k].isTubeLight, direct[k].isTubeLight) << k;
+  }
+  EXPECT_EQ(ab->rowsFor(contentkit::Chart(8)), nullptr);  // another chart
+  std::string edited = ab->strData;
+  edited[edited.size() / 2] = edited[edited.size() / 2] == '1' ? '2' : '1';
+  ab->strData = edited;  // written from outside: the rows no longer belong to it
+  EXPECT_EQ(ab->rowsFor(ab->strData), nullptr);
+  // Level 0 from the app keeps its rows the same way.
+  ab->DownLoadLevel(0);
+  EXPECT_NE(ab->rowsFor(ab->strData), nullptr);
+}
+
+TEST(ChartCheckTest, TheCheckKeepsTheRowsOfWhatItAcceptsAndNothingOfWhatItRefuses) {
+  const std::string row = "{\"type\": 5, \"ypos\": 3.5, \"typeothermap\": 1}";
+  struct Case {
+    std::string text;
+    std::size_t rows;  // 0: refused
+  };
+  const Case cases[] = {
+      {"{\"ListNote\": [" + row + ", " + row + ", " + row + "]}", 2},
+      // Beyond the quick pass (an escape in a string): the general reader decides.
+      {"{\"name\": \"a\\u00e9\", \"ListNote\": [" + row + ", " + row + "]}", 1},
+      {"{\"ListNote\": [" + row + "]}", 0},
+      {"{\"ListNote\": {}}", 0},
+      {"{\"ListNote\": [" + row + ", ", 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::vector<InfoDataNode> rows{InfoDataNode(1, 2.f, false)};  // left over from before
+    EXPECT_EQ(AssetBundler::IsChartUsable(c.text, &error, &rows), c.rows > 0) << c.text;
+    EXPECT_EQ(rows.size(), c.rows) << c.text;
+    if (c.rows == 0) {
+      EXPECT_FALSE(error.empty()) << c.text;
+    }
+    for (const InfoDataNode& r : rows) {
+      EXPECT_EQ(r.type, 5);
+      EXPECT_EQ(r.zpos, 3.5f);  // unit ball size
+      EXPECT_TRUE(r.isTubeLight);
+    }
+  }
 }

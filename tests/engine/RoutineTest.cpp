@@ -2,6 +2,7 @@
 // deactivation and destruction stopping them, delayed calls with cancel.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -184,4 +185,34 @@ TEST_F(RoutineTest, RoutinesRunAfterUpdateAndBeforeLateUpdate) {
   seq.clear();
   Frames(1);
   EXPECT_EQ(seq, (std::vector<std::string>{"Update", "Routine", "LateUpdate"}));
+}
+
+TEST_F(RoutineTest, secondsToNextTimerNamesTheNearestTimedWake) {
+  // What an idle window may sleep: nothing pending is forever, a per-frame routine or a posted
+  // action is now, timed waits and delayed calls count in real seconds (scaled ones divided by
+  // the time scale), and a condition is polled whenever frames run, so it does not count.
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(engine.secondsToNextTimer(), inf);
+  r->StartCoroutine("flag", r->WaitFlag());
+  EXPECT_EQ(engine.secondsToNextTimer(), inf);
+  r->StartCoroutine("wait", r->Wait(2.0));
+  EXPECT_NEAR(engine.secondsToNextTimer(), 2.0, 1e-6);
+  r->StartCoroutine("real", r->WaitReal(1.5));
+  EXPECT_NEAR(engine.secondsToNextTimer(), 1.5, 1e-6);
+  r->Invoke("call", 0.5f, [] {});
+  EXPECT_NEAR(engine.secondsToNextTimer(), 0.5, 1e-6);
+  r->CancelInvoke("call");
+  Time::timeScale = 0.5f;
+  r->Invoke("slow", 0.5f, [] {});  // half a game second is a whole real one now
+  EXPECT_NEAR(engine.secondsToNextTimer(), 1.0, 1e-6);
+  Time::timeScale = 1.f;
+  engine.Post([] {});
+  EXPECT_EQ(engine.secondsToNextTimer(), 0.0);
+  Frames(1);
+  EXPECT_GT(engine.secondsToNextTimer(), 0.0);
+  r->StartCoroutine("frames", r->Frames(3));
+  EXPECT_EQ(engine.secondsToNextTimer(), 0.0);
+  r->StopCoroutine("frames");
+  Frames(1);
+  EXPECT_GT(engine.secondsToNextTimer(), 0.0);
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "RenderFixture.h"
 #include "art/SpriteFactory.h"
@@ -12,6 +14,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/TextureAtlas.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/CanvasGroup.h"
@@ -278,4 +281,157 @@ TEST_F(RenderTest, RunSceneDrawsInAFewDozenCalls) {
   EXPECT_GT(run.Particles(), 20);
   EXPECT_LT(renderer_->stats.drawCalls, 40);
   EXPECT_GT(renderer_->stats.uiQuads, 8);
+}
+
+TEST_F(RenderTest, AnUnchangedFrameIsSkippedAndEveryKindOfChangeIsDrawn) {
+  // An idle screen costs nothing: a frame identical to the last one draws no pixel. Each change
+  // below alters the picture and must be drawn in the frame it happens, then rest again.
+  Camera* cam = MakeCamera(*engine_, {0.f, 0.f, 0.f}, {0.f, 0.f, 0.f});
+  GameObject* box = MakeBox(*engine_, {0.f, 0.f, 10.f}, Vec3(2.f), Color(1.f, 0.f, 0.f));
+  Canvas* canvas = MakeCanvas(*engine_);
+  RectLayout* el = Element(*engine_, canvas->gameObject, {-300.f, 600.f}, {200.f, 200.f});
+  Image* img = el->gameObject->AddComponent<Image>();
+  img->color = Color(0.f, 1.f, 0.f);
+  Step(2);
+  EXPECT_TRUE(renderer_->IsIdle());
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  MeshRenderer* mr = box->GetComponent<MeshRenderer>();
+  const std::vector<Change> changes = {
+      {"interface colour", [&] { img->color = Color(0.f, 0.f, 1.f); }},
+      {"interface position", [&] { el->SetAnchoredPosition(Vec2(-280.f, 600.f)); }},
+      {"interface hidden", [&] { el->gameObject->SetActive(false); }},
+      {"object moved", [&] { box->transform.localPosition.x = 1.f; }},
+      {"material colour", [&] { mr->material->color = Color(1.f, 1.f, 0.f); }},
+      {"camera turned", [&] { cam->transform().SetLocalEulerAngles(Vec3(0.f, 5.f, 0.f)); }},
+      {"background", [&] { cam->backgroundColor = Color(0.2f, 0.f, 0.f); }},
+      {"fog", [&] { RenderSettings::fog = true; }},
+      {"frame size", [&] { UiScreen::SetSize(400, 700); }},
+  };
+  long skipped = renderer_->framesSkipped;
+  for (const Change& c : changes) {
+    c.apply();
+    Step();
+    EXPECT_FALSE(renderer_->IsIdle()) << c.what;
+    Step();
+    EXPECT_TRUE(renderer_->IsIdle()) << c.what;
+  }
+  EXPECT_EQ(renderer_->framesSkipped, skipped + static_cast<long>(changes.size()));
+  // What stands is the last picture drawn: the yellow box on the new background.
+  EXPECT_EQ(renderer_->width(), 400);
+  Vec3 s = cam->WorldToScreenPoint(Vec3(1.f, 0.f, 10.f));
+  Color c = renderer_->PixelAt(int(s.x), int(s.y));
+  EXPECT_TRUE(c.r > 0.8f && c.g > 0.8f && c.b < 0.25f);
+  // DrawFrame always draws, changed or not, and draws the same picture.
+  long before = renderer_->framesSkipped;
+  renderer_->DrawFrame();
+  EXPECT_EQ(renderer_->framesSkipped, before);
+  Color again = renderer_->PixelAt(int(s.x), int(s.y));
+  EXPECT_TRUE(Near(again, c));
+}
+
+TEST_F(RenderTest, ALowerRenderScaleDrawsThe3DSmallerAndTheInterfaceAtFullSize) {
+  Camera* cam = MakeCamera(*engine_, {0.f, 0.f, 0.f}, {0.f, 0.f, 0.f});
+  MakeBox(*engine_, {0.f, 0.f, 10.f}, Vec3(2.f), Color(1.f, 0.f, 0.f));
+  Canvas* canvas = MakeCanvas(*engine_);
+  // A one-pixel-wide green line on a full-size interface (a canvas unit is half a pixel here).
+  RectLayout* line = Element(*engine_, canvas->gameObject, {-0.5f * 2.f, 0.f}, {2.f, 1600.f});
+  line->gameObject->AddComponent<Image>()->color = Color(0.f, 1.f, 0.f);
+  for (float scale : {1.f, 0.5f}) {
+    renderer_->renderScale = scale;
+    Step();
+    EXPECT_FLOAT_EQ(renderer_->stats.renderScale, scale);
+    EXPECT_EQ(renderer_->width(), 540);
+    EXPECT_EQ(renderer_->height(), 960);
+    Vec3 s = cam->WorldToScreenPoint(Vec3(0.6f, 0.3f, 10.f));
+    EXPECT_TRUE(IsRed(renderer_->PixelAt(int(s.x), int(s.y)))) << scale;
+    EXPECT_TRUE(Near(renderer_->PixelAt(10, 950), kBackground)) << scale;
+    // The line keeps its one sharp pixel column whatever the 3D pass's size.
+    int greens = 0;
+    for (int x = 260; x < 280; ++x) {
+      Color c = renderer_->PixelAt(x, 700);
+      if (c.g > 0.9f && c.r < 0.1f) ++greens;
+    }
+    EXPECT_EQ(greens, 1) << scale;
+  }
+  std::vector<std::uint8_t> rgba;
+  int w = 0, h = 0;
+  ASSERT_TRUE(renderer_->ReadPixels(rgba, w, h));
+  EXPECT_EQ(w, 540);
+  EXPECT_EQ(h, 960);
+}
+
+TEST_F(RenderTest, APartRedrawnAroundMovedQuadsEqualsTheWholeFrameDrawnAgain) {
+  // A small quad moving over a 3D object and a translucent panel: only the rectangle around its
+  // old and new place is drawn, and the result is pixel for pixel what a full redraw gives.
+  MakeCamera(*engine_, {0.f, 0.f, 0.f}, {0.f, 0.f, 0.f});
+  MakeBox(*engine_, {0.f, 0.f, 10.f}, Vec3(3.f), Color(1.f, 0.f, 0.f));
+  Canvas* canvas = MakeCanvas(*engine_);
+  Image* panel = Element(*engine_, canvas->gameObject, {0.f, 0.f}, {900.f, 900.f})
+                     ->gameObject->AddComponent<Image>();
+  panel->color = Color(0.f, 0.f, 1.f, 0.4f);
+  RectLayout* dot = Element(*engine_, canvas->gameObject, {-100.f, 0.f}, {60.f, 60.f});
+  dot->gameObject->AddComponent<Image>()->color = Color(0.f, 1.f, 0.f);
+  Step(2);
+  for (float x : {-40.f, 20.f, 300.f}) {
+    dot->SetAnchoredPosition(Vec2(x, 0.f));
+    Step();
+    EXPECT_TRUE(renderer_->stats.partial) << x;
+    std::vector<std::uint8_t> part, full;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer_->ReadPixels(part, w, h));
+    renderer_->DrawFrame();
+    EXPECT_FALSE(renderer_->stats.partial);
+    ASSERT_TRUE(renderer_->ReadPixels(full, w, h));
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < part.size(); ++i)
+      if (std::abs(int(part[i]) - int(full[i])) > 1) ++differing;
+    EXPECT_EQ(differing, 0u) << x;
+  }
+  // A change of the 3D picture redraws everything.
+  RenderSettings::fog = true;
+  Step();
+  EXPECT_FALSE(renderer_->stats.partial);
+}
+
+TEST_F(RenderTest, TheAtlasKeepsPicturesAcrossFramesPagesShelvesAndGrowsWhenAFrameNeedsIt) {
+  // Scrolling through many pictures: each stays where it is while in use, the shelf used least
+  // recently is emptied for new ones, and only a frame that needs more than the whole atlas
+  // makes it grow (or, at its largest, start over).
+  surface_->MakeCurrent();
+  TextureAtlas atlas;
+  ASSERT_TRUE(atlas.Init(64, 128));
+  std::vector<SpritePtr> pics;
+  for (int i = 0; i < 40; ++i) pics.push_back(Sprite::Create("p" + std::to_string(i), 28, 14));
+  TextureAtlas::Region r0, again;
+  // 64 x 64 holds two 30-wide pictures on each of four 16-high shelves (the first shelf also
+  // holds the white block): frames of four new pictures page shelves without a reset.
+  for (int frame = 0; frame < 10; ++frame) {
+    atlas.BeginFrame();
+    ASSERT_TRUE(atlas.Lookup(*pics[0], r0));  // in use in every frame: never moves
+    for (int k = 0; k < 2; ++k) ASSERT_TRUE(atlas.Lookup(*pics[1 + frame * 2 + k], again));
+    if (frame == 0) {
+      TextureAtlas::Region first = r0;
+      atlas.Lookup(*pics[0], again);
+      EXPECT_EQ(again.uvMin, first.uvMin);
+    }
+  }
+  EXPECT_EQ(atlas.resets(), 0);
+  EXPECT_GT(atlas.evictions(), 0);
+  EXPECT_EQ(atlas.size(), 64);
+  atlas.BeginFrame();
+  ASSERT_TRUE(atlas.Lookup(*pics[0], again));
+  EXPECT_EQ(again.uvMin, r0.uvMin);
+  // One frame with more pictures than the atlas holds: lookups fail until it grows.
+  atlas.BeginFrame();
+  int placed = 0;
+  for (int i = 0; i < 12; ++i) placed += atlas.Lookup(*pics[20 + i], again) ? 1 : 0;
+  EXPECT_LT(placed, 12);
+  ASSERT_TRUE(atlas.CanGrow());
+  atlas.Grow();
+  EXPECT_EQ(atlas.size(), 128);
+  EXPECT_FALSE(atlas.CanGrow());
+  for (int i = 0; i < 12; ++i) EXPECT_TRUE(atlas.Lookup(*pics[20 + i], again)) << i;
 }

@@ -1,11 +1,15 @@
 // Clicks: press and release over the same visible, reachable, uncovered button.
 #include <functional>
+#include <set>
+#include <string>
 
 #include "UiFixture.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/ScrollList.h"
+#include "platform/widgets/UiDrawList.h"
+#include "platform/widgets/UiTree.h"
 #include "platform/widgets/VerticalLayout.h"
 
 using namespace vt;
@@ -189,4 +193,37 @@ TEST_F(ScrollTest, SmallWobbleIsStillAClickAndScrollStopsAtTheEnds) {
   EXPECT_EQ(list_->scrollPosition(), 0.f);
   list_->SetScrollPosition(1e6f);
   EXPECT_EQ(list_->scrollPosition(), list_->maxScroll());
+}
+
+TEST_F(ScrollTest, OnlyRowsInTheViewportAreDrawnAndTheyFollowTheScroll) {
+  // Rows fully outside the viewport are culled: what is drawn is what the viewport shows, at any
+  // scroll position, and the rows on screen still draw and take clicks.
+  auto drawnRows = [this] {
+    std::set<std::string> names;
+    UiTree::Walk([&](const UiVisit& v) {
+      if (v.object->parent() == list_->content->gameObject) names.insert(v.object->name);
+    });
+    return names;
+  };
+  // 1000 units show rows 0..4 (row 5 starts exactly at the bottom edge, within the margin).
+  struct Case {
+    float scroll;
+    std::set<std::string> rows;
+  };
+  const Case cases[] = {
+      {0.f, {"row0", "row1", "row2", "row3", "row4", "row5"}},
+      {1000.f, {"row4", "row5", "row6", "row7", "row8", "row9", "row10"}},
+      {3000.f, {"row14", "row15", "row16", "row17", "row18", "row19"}},
+  };
+  for (const Case& c : cases) {
+    list_->SetScrollPosition(c.scroll);
+    EXPECT_EQ(drawnRows(), c.rows) << "scrolled to " << c.scroll;
+  }
+  UiDrawList list;
+  UiSystem::BuildDrawList(list);
+  EXPECT_LE(list.quads.size(), 8u);  // the viewport's own image and the rows on screen
+  Button* last = list_->content->gameObject->children()[19]->GetComponent<Button>();
+  EXPECT_TRUE(UiSystem::IsClickable(*last));
+  Click(UiSystem::ScreenCenter(last->gameObject));
+  EXPECT_EQ(clicked_, 19);
 }
