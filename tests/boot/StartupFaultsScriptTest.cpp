@@ -103,11 +103,18 @@ TEST_F(StartupFaults, SavedDataThatCannotBeOpenedDeletesNothingAndTellsThePlayer
     EXPECT_EQ(run.lines[2]["value"], 1);  // the first song is playable all the same
     EXPECT_EQ(run.lines[3]["active"], false);
     // Nothing was deleted: not the cached level, not the file in the way.
-    if (hasCache) EXPECT_TRUE(fs::exists(data / "datalevel_2"));
-    if (c.fault == Fault::PrefsIsAFile) EXPECT_TRUE(fs::is_regular_file(data / "prefs"));
-    if (c.fault == Fault::DatabaseIsAFolder)
+    if (hasCache) {
+      EXPECT_TRUE(fs::exists(data / "datalevel_2"));
+    }
+    if (c.fault == Fault::PrefsIsAFile) {
+      EXPECT_TRUE(fs::is_regular_file(data / "prefs"));
+    }
+    if (c.fault == Fault::DatabaseIsAFolder) {
       EXPECT_TRUE(fs::is_directory(data / "prefs" / "prefs.db"));
-    if (c.fault == Fault::DataFolderIsAFile) EXPECT_TRUE(fs::is_regular_file(data));
+    }
+    if (c.fault == Fault::DataFolderIsAFile) {
+      EXPECT_TRUE(fs::is_regular_file(data));
+    }
   }
 }
 

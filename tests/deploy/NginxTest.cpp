@@ -103,8 +103,9 @@ TEST(NginxContent, ServesTheContentFolderWithItsHeadersAndNothingElse) {
     EXPECT_TRUE(a.Has("last-modified"));
     EXPECT_EQ(a.Header("x-content-type-options"), "nosniff");
     // Level files are zips: never compressed again, whatever the client accepts.
-    if (std::string(c.path).rfind("/datalevel_", 0) == 0)
+    if (std::string(c.path).rfind("/datalevel_", 0) == 0) {
       EXPECT_FALSE(a.Has("content-encoding")) << a.Header("content-encoding");
+    }
     EXPECT_EQ(a.Header("server"), "nginx");  // no version given away
   }
   Answer level = server.Request("GET", "/datalevel_1");

@@ -36,7 +36,9 @@ TEST(LoopbackServer, UnusedPortRefusesAndStaysReserved) {
     int bindErrno = errno;
     ::close(other);
     EXPECT_NE(rc, 0) << "port " << port << " could be taken by another socket";
-    if (rc != 0) EXPECT_EQ(bindErrno, EADDRINUSE);
+    if (rc != 0) {
+      EXPECT_EQ(bindErrno, EADDRINUSE);
+    }
   }
   // Still refused, also after other ports were handed out.
   EXPECT_NE(LoopbackHttpServer::UnusedPort(), port);
