@@ -124,9 +124,10 @@ TEST_F(NginxGame, DownloadsALevelAndShowsThePromotion) {
   ASSERT_TRUE(server.Running());
   contentkit::Install install{5};
   const std::string urls = "--content-url " + server.Url() + " --promo-url " + server.Url();
-
+  // The timeouts count game time, which a headless run spends much faster than the server and
+  // the logo's decoder spend real time: generous, so a busy machine cannot make them run out.
   ScriptRun download = gamerunner::RunScript(install, "nginx_download.txt",
-                                             "until Loader.txtLoading text=Complete! timeout 30\n"
+                                             "until Loader.txtLoading text=Complete! timeout 300\n"
                                              "quit\n",
                                              urls + " --play-level 1");
   ASSERT_EQ(download.status, 0);
@@ -136,7 +137,7 @@ TEST_F(NginxGame, DownloadsALevelAndShowsThePromotion) {
 
   ScriptRun promo = gamerunner::RunScript(install, "nginx_promo.txt",
                                           "until Loader.imgLoaderMenu inactive timeout 40\n"
-                                          "until AdsSystem.PanelActive active timeout 20\n"
+                                          "until AdsSystem.PanelActive active timeout 300\n"
                                           "text AdsSystem.adName\n"
                                           "get AdsSystem.adLogo sprite\n"
                                           "quit\n",
