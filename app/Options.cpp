@@ -61,6 +61,13 @@ const std::vector<OptionSpec>& Options() {
          o.contentUrl = v;
          return std::string();
        }},
+      {"--content-dir", nullptr, "DIR",
+       "a local folder of level files instead of a content server (default for an installed "
+       "game: its own content folder)",
+       [](AppOptions& o, const std::string& v) {
+         o.contentDir = v;
+         return std::string();
+       }},
       {"--promo-url", nullptr, "URL", "promotion server base address, ending with /",
        [](AppOptions& o, const std::string& v) {
          o.promoUrl = v;
@@ -113,6 +120,16 @@ const std::vector<OptionSpec>& Options() {
       {"--autoplay", nullptr, nullptr, "a bot steers the car through the pointer",
        [](AppOptions& o, const std::string&) {
          o.autoplay = true;
+         return std::string();
+       }},
+      {"--verbose", "-v", nullptr, "developer log lines on standard error",
+       [](AppOptions& o, const std::string&) {
+         o.verbose = true;
+         return std::string();
+       }},
+      {"--write-icons", nullptr, "DIR", "write the icon in the hicolor sizes under DIR and exit",
+       [](AppOptions& o, const std::string& v) {
+         o.iconsDir = v;
          return std::string();
        }},
       {"--realtime", nullptr, nullptr, "headless, but real-time frames and a real audio output",

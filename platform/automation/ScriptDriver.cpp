@@ -98,9 +98,11 @@ const std::vector<ScriptDriver::Command>& ScriptDriver::Commands() {
        "step frames until the condition holds (default timeout 30 s)", 2, &ScriptDriver::DoUntil},
       {"click", "REF", "press and release the pointer on a widget (two frames)", 1,
        &ScriptDriver::DoClick},
-      {"pointer", "down|move X Y | up", "queue a pointer event (pixels from the top-left)", 1,
+      {"pointer", "down|move X Y | up | wheel N",
+       "queue a pointer event (pixels from the top-left) or wheel notches (positive = up)", 1,
        &ScriptDriver::DoPointer},
-      {"key", "K", "queue a key press", 1, &ScriptDriver::DoKey},
+      {"key", "K [down|up]", "queue a key tap, or hold a key down until its `up`", 1,
+       &ScriptDriver::DoKey},
       {"drop", "PATH", "queue a file dropped on the window", 1, &ScriptDriver::DoDropOrType},
       {"type", "TEXT", "queue typed text", 1, &ScriptDriver::DoDropOrType},
       {"focus", "gained|lost", "queue a focus change", 1, &ScriptDriver::DoFocus},
@@ -114,6 +116,8 @@ const std::vector<ScriptDriver::Command>& ScriptDriver::Commands() {
       {"log", "", "print the log lines since the last `log`", 0, &ScriptDriver::DoLog},
       {"screenshot", "FILE", "write the last frame as a PNG", 1, &ScriptDriver::DoScreenshot},
       {"ads", "...", "drive the simulated ad network", 1, &ScriptDriver::DoAds},
+      {"resize", "W H", "resize the window (headless: the screen a window that size shows)", 2,
+       &ScriptDriver::DoResize},
       {"help", "", "print this list", 0, &ScriptDriver::DoHelp},
       {"quit", "", "stop the script", 0, &ScriptDriver::DoQuit},
   };
@@ -232,6 +236,16 @@ bool ScriptDriver::DoPointer(const Line& l) {
     Input::QueuePointerUp();
     return true;
   }
+  if (a[1] == "wheel") {
+    double n;
+    if (!NeedArgs(l, 2)) return true;
+    if (!ParseNumber(a[2], n) || std::abs(n) > 1000.0) {
+      Error("pointer wheel needs a number of notches (positive = up)");
+      return true;
+    }
+    Input::QueueWheel(static_cast<float>(n));
+    return true;
+  }
   if ((a[1] == "down" || a[1] == "move") && NeedArgs(l, 3)) {
     double x, y;
     if (!ParseNumber(a[2], x) || !ParseNumber(a[3], y)) {
@@ -246,12 +260,33 @@ bool ScriptDriver::DoPointer(const Line& l) {
       Input::QueuePointerMove(p);
     return true;
   }
-  if (a[1] != "down" && a[1] != "move") Error("pointer takes down, move or up");
+  if (a[1] != "down" && a[1] != "move") Error("pointer takes down, move, up or wheel");
   return true;
 }
 
 bool ScriptDriver::DoKey(const Line& l) {
-  Input::QueueKey(l.a[1]);
+  const std::vector<std::string>& a = l.a;
+  if (a.size() > 2 && a[2] != "down" && a[2] != "up") {
+    Error("key takes a name and optionally down or up");
+    return true;
+  }
+  if (a.size() > 2 && a[2] == "down")
+    Input::QueueKeyDown(a[1]);
+  else if (a.size() > 2)
+    Input::QueueKeyUp(a[1]);
+  else
+    Input::QueueKey(a[1]);
+  return true;
+}
+
+bool ScriptDriver::DoResize(const Line& l) {
+  double w, h;
+  if (!ParseNumber(l.a[1], w) || !ParseNumber(l.a[2], h) || w != std::floor(w) ||
+      h != std::floor(h) || w < 1 || h < 1 || w > 16384 || h > 16384)
+    return Error("resize needs W H in pixels (1 to 16384)"), true;
+  if (!hooks_.resize) return Error("not available"), true;
+  std::string err = hooks_.resize(static_cast<int>(w), static_cast<int>(h));
+  if (!err.empty()) Error(err);
   return true;
 }
 

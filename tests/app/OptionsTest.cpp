@@ -47,6 +47,11 @@ TEST(Options, EachOptionSetsItsField) {
                      "--play-level",
                      "3",
                      "--autoplay",
+                     "--content-dir",
+                     "/c",
+                     "--verbose",
+                     "--write-icons",
+                     "/i",
                      "-h"},
                     o, error))
       << error;
@@ -66,6 +71,9 @@ TEST(Options, EachOptionSetsItsField) {
   EXPECT_EQ(o.seed, 4294967295u);
   EXPECT_EQ(o.playLevel, 3);
   EXPECT_TRUE(o.autoplay);
+  EXPECT_EQ(o.contentDir, "/c");
+  EXPECT_TRUE(o.verbose);
+  EXPECT_EQ(o.iconsDir, "/i");
   EXPECT_TRUE(o.help);
 
   AppOptions plain;
