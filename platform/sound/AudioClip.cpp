@@ -411,7 +411,9 @@ std::shared_ptr<AudioClip> AudioClip::LoadMemoryWhilePlaying(std::vector<uint8_t
       if (d->failure.empty()) d->failure = why.empty() ? "stopped" : why;
     }
     if (d->running.fetch_sub(1) != 1) return;
-    // The last worker out settles the clip: every segment has stopped moving now.
+    // The last worker out settles the clip: every segment has stopped moving now, and the
+    // encoded bytes are no longer read by anyone.
+    std::vector<uint8_t>().swap(d->bytes);
     std::string reason;
     bool failed = d->failed.load();
     if (failed) {
