@@ -116,7 +116,10 @@ App::App(const AppOptions& options) : options_(options) {
     else
       Log::Error("cannot write the frame log " + options_.frameLog);
   }
-  if (options_.headless && !options_.realtime)
+  if (options_.headless && !options_.realtime && options_.hitchMs > 0)
+    clock_ = std::make_unique<HitchFrameClock>(Engine::kHeadlessStep, options_.hitchMs / 1000.0,
+                                               options_.hitchEvery);
+  else if (options_.headless && !options_.realtime)
     clock_ = std::make_unique<FixedFrameClock>(Engine::kHeadlessStep);
   else
     clock_ = std::make_unique<PacedFrameClock>();

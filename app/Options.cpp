@@ -122,6 +122,20 @@ const std::vector<OptionSpec>& Options() {
          o.autoplay = true;
          return std::string();
        }},
+      {"--hitch", nullptr, "MS[/EVERY]", "headless: every (EVERY-th) frame lasts MS milliseconds",
+       [](AppOptions& o, const std::string& v) {
+         // A frame is capped at a third of a second whatever is asked.
+         std::size_t slash = v.find('/');
+         long long ms = 0, every = 1;
+         if (!ParseInt(v.substr(0, slash), ms) ||
+             (slash != std::string::npos && !ParseInt(v.substr(slash + 1), every)) || ms < 1 ||
+             ms > 1000 || every < 1 || every > 100000)
+           return std::string(
+               "--hitch takes MS[/EVERY]: 1 to 1000 milliseconds, every 1st to 100000th frame");
+         o.hitchMs = static_cast<int>(ms);
+         o.hitchEvery = static_cast<int>(every);
+         return std::string();
+       }},
       {"--verbose", "-v", nullptr, "developer log lines on standard error",
        [](AppOptions& o, const std::string&) {
          o.verbose = true;

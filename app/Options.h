@@ -24,6 +24,9 @@ struct AppOptions {
   std::uint32_t seed = 1;
   int playLevel = -1;     // start a run of this level straight after the boot
   bool autoplay = false;  // a bot steers through the pointer
+  // Headless long frames: every hitchEvery-th frame lasts hitchMs milliseconds (0: none).
+  int hitchMs = 0;
+  int hitchEvery = 1;
   bool realtime = false;  // headless, but frames in real time and the song on a real output
   std::string frameLog;   // a line per frame: clocks, the run's time, the song's position
   bool audioLock = true;  // the run follows the playing song (off: the frame clock alone)

@@ -1,7 +1,7 @@
 #include "platform/automation/ScriptDriver.h"
 
 #include <cmath>
-#include <sstream>
+#include <exception>
 
 #include "platform/automation/Registry.h"
 #include "platform/input/Input.h"
@@ -10,18 +10,25 @@ namespace vt {
 
 namespace {
 
+// What separates words and what is trimmed from a line's ends: one set for both, so a line
+// holding only a form feed or vertical tab is blank to either.
+constexpr const char* kBlanks = " \t\r\n\f\v";
+
 std::vector<std::string> Split(const std::string& s) {
   std::vector<std::string> out;
-  std::istringstream is(s);
-  std::string w;
-  while (is >> w) out.push_back(w);
+  std::size_t at = s.find_first_not_of(kBlanks);
+  while (at != std::string::npos) {
+    std::size_t end = s.find_first_of(kBlanks, at);
+    out.push_back(s.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? end : s.find_first_not_of(kBlanks, end);
+  }
   return out;
 }
 
 std::string Trim(const std::string& s) {
-  std::size_t a = s.find_first_not_of(" \t\r\n");
+  std::size_t a = s.find_first_not_of(kBlanks);
   if (a == std::string::npos) return {};
-  std::size_t b = s.find_last_not_of(" \t\r\n");
+  std::size_t b = s.find_last_not_of(kBlanks);
   return s.substr(a, b - a + 1);
 }
 
@@ -35,6 +42,18 @@ bool ParseNumber(const std::string& s, double& v) {
   }
 }
 
+// A number that must fit what it is converted to (a frame count, pixels): outside [lo, hi] it
+// is refused rather than cast.
+bool ParseNumberIn(const std::string& s, double lo, double hi, double& v) {
+  return ParseNumber(s, v) && v >= lo && v <= hi;
+}
+
+// The longest wait one command may ask for: a day of frames.
+constexpr double kMaxSeconds = 86400.0;
+constexpr double kMaxFrames = kMaxSeconds * 60.0;
+// Pointer coordinates beyond this are no place on any screen.
+constexpr double kMaxPixels = 1e6;
+
 nlohmann::json Vec(const Vec3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
 
 }  // namespace
@@ -42,7 +61,11 @@ nlohmann::json Vec(const Vec3& v) { return nlohmann::json::array({v.x, v.y, v.z}
 ScriptDriver::ScriptDriver(Engine& engine, AutomationHooks hooks, std::ostream& out)
     : engine_(engine), hooks_(std::move(hooks)), out_(out) {}
 
-void ScriptDriver::Print(const nlohmann::json& j) { out_ << j.dump() << std::endl; }
+// Answers carry texts from outside (catalog names, captions, the script line itself) that need
+// not be valid UTF-8: bad bytes are printed as U+FFFD instead of failing the answer.
+void ScriptDriver::Print(const nlohmann::json& j) {
+  out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+}
 
 void ScriptDriver::Error(const std::string& message) {
   hadError_ = true;
@@ -82,7 +105,14 @@ bool ScriptDriver::CheckCondition(GameObject* obj, const std::string& cond, bool
 int ScriptDriver::Run(std::istream& in) {
   std::string line;
   while (std::getline(in, line)) {
-    if (!Execute(line)) break;
+    bool goOn = true;
+    try {
+      goOn = Execute(line);
+    } catch (const std::exception& e) {
+      // Whatever a command runs into, the script gets an answer and goes on.
+      Error(std::string("command failed: ") + e.what());
+    }
+    if (!goOn) break;
     if (engine_.quitRequested) break;
   }
   return hadError_ ? 1 : 0;
@@ -171,8 +201,13 @@ bool ScriptDriver::DoQuit(const Line&) { return false; }
 bool ScriptDriver::DoFrames(const Line& l) {
   const std::string& cmd = l.a[0];
   double v;
+  const double most = cmd == "frames" ? kMaxFrames : kMaxSeconds;
   if (!ParseNumber(l.a[1], v) || v < 0) {
     Error("'" + cmd + "' needs a non-negative number");
+    return true;
+  }
+  if (!ParseNumberIn(l.a[1], 0.0, most, v)) {
+    Error("'" + cmd + "' takes at most " + std::to_string(static_cast<long>(most)));
     return true;
   }
   Frames(cmd == "frames" ? static_cast<long>(v) : static_cast<long>(std::ceil(v * 60.0 - 1e-9)));
@@ -187,6 +222,11 @@ bool ScriptDriver::DoUntil(const Line& l) {
   if (tpos != std::string::npos) {
     double t;
     if (ParseNumber(Trim(rest.substr(tpos + 9)), t)) {
+      if (t < 0 || t > kMaxSeconds) {
+        Error("'timeout' needs a non-negative number of seconds up to " +
+              std::to_string(static_cast<long>(kMaxSeconds)));
+        return true;
+      }
       timeout = t;
       rest = Trim(rest.substr(0, tpos));
     }
@@ -248,7 +288,8 @@ bool ScriptDriver::DoPointer(const Line& l) {
   }
   if ((a[1] == "down" || a[1] == "move") && NeedArgs(l, 3)) {
     double x, y;
-    if (!ParseNumber(a[2], x) || !ParseNumber(a[3], y)) {
+    if (!ParseNumberIn(a[2], -kMaxPixels, kMaxPixels, x) ||
+        !ParseNumberIn(a[3], -kMaxPixels, kMaxPixels, y)) {
       Error("pointer needs X Y in pixels");
       return true;
     }

@@ -129,7 +129,8 @@ TEST(Options, TheUsageTextListsExactlyTheOptionsTheParserTakes) {
     if (takesValue) {
       static const std::vector<std::pair<std::string, std::string>> samples = {
           {"--ads", "offline"}, {"--screen", "540x960"}, {"--safe-area", "0,0,540,960"},
-          {"--seed", "7"},      {"--play-level", "1"},   {"--audio-lock", "off"}};
+          {"--seed", "7"},      {"--play-level", "1"},   {"--audio-lock", "off"},
+          {"--hitch", "300/2"}};
       std::string sample = "x";
       for (auto& [opt, v] : samples)
         if (opt == name) sample = v;
