@@ -70,9 +70,12 @@ std::optional<AssetBundler::LevelAssets> AssetBundler::OpenLevel(int idLevel,
                                                                  const std::string& path,
                                                                  std::vector<std::uint8_t>* bytes,
                                                                  std::string* error) {
+  // The song plays from its first decoded segment; the voices wait for the rest.
+  vt::LevelBundleLimits limits;
+  limits.decodeWhilePlaying = true;
   std::unique_ptr<vt::LevelBundle> bundle =
-      bytes ? vt::LevelBundle::OpenMemory(std::move(*bytes), path, error)
-            : vt::LevelBundle::OpenFile(path, error);
+      bytes ? vt::LevelBundle::OpenMemory(std::move(*bytes), path, error, limits)
+            : vt::LevelBundle::OpenFile(path, error, limits);
   if (!bundle) return std::nullopt;
   LevelAssets assets;
   assets.song = bundle->LoadAudioClip(nameSong + std::to_string(idLevel), error);

@@ -1,10 +1,13 @@
 // How long a song takes to decode and a cached level file takes to become a ready clip and
 // chart text. The level loader does both on the main thread while the loading bar waits, so a
-// cached level should be ready in at most 250 ms.
+// cached level should be ready in at most 250 ms. The game's own path (whilePlaying:1) hands the
+// clip over after its first segment and decodes the rest while it plays: its time is when the
+// song can start, and "whole_ms" is when the last sample is decoded.
 // The three-minute song (sines, drifting stereo, noise and a beat; 44.1 kHz stereo) is rendered
 // and encoded once in the setup, which takes a few seconds and is not timed.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -72,11 +75,16 @@ BENCHMARK(BM_DecodeOggVorbis3Min)
     ->Iterations(5)
     ->UseRealTime();
 
+// Argument: 0 decodes the song whole before returning, 1 is the level loader's path.
 void BM_OpenCachedLevelToReadyClipAndChart(benchmark::State& state) {
   Fixture& f = Shared();
+  vt::LevelBundleLimits limits;
+  limits.decodeWhilePlaying = state.range(0) != 0;
+  double wholeSeconds = 0.0;
   for (auto _ : state) {
     std::string error;
-    auto bundle = vt::LevelBundle::OpenFile(f.levelPath, &error);
+    auto start = std::chrono::steady_clock::now();
+    auto bundle = vt::LevelBundle::OpenFile(f.levelPath, &error, limits);
     auto clip = bundle ? bundle->LoadAudioClip("song_12", &error) : nullptr;
     auto chart = clip ? bundle->LoadText("level_12", &error) : std::nullopt;
     if (!chart) {
@@ -86,11 +94,21 @@ void BM_OpenCachedLevelToReadyClipAndChart(benchmark::State& state) {
     bundle->Close();
     benchmark::DoNotOptimize(clip->data.data());
     benchmark::DoNotOptimize(chart->data());
+    // Outside the timed part: how long until the song is decoded to its end.
+    state.PauseTiming();
+    clip->WaitDecoded();
+    wholeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.ResumeTiming();
   }
+  if (state.iterations() > 0)
+    state.counters["whole_ms"] = 1000.0 * wholeSeconds / static_cast<double>(state.iterations());
   state.counters["file_MB"] = static_cast<double>(f.ogg.size()) / (1024.0 * 1024.0);
   state.counters["chart_KB"] = static_cast<double>(f.chart.size()) / 1024.0;
 }
 BENCHMARK(BM_OpenCachedLevelToReadyClipAndChart)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("whilePlaying")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();

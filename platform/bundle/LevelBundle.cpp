@@ -63,7 +63,11 @@ std::shared_ptr<AudioClip> LevelBundle::LoadAudioClip(const std::string& name, s
   std::vector<uint8_t> bytes;
   if (!ReadEntry(name, limits_.maxAudioBytes, bytes, error)) return nullptr;
   std::string decodeError;
-  auto clip = AudioClip::LoadMemory(bytes.data(), bytes.size(), name, &decodeError, limits_.decode);
+  // A level's song starts playing while its later part is still decoding.
+  auto clip =
+      limits_.decodeWhilePlaying
+          ? AudioClip::LoadMemoryWhilePlaying(std::move(bytes), name, &decodeError, limits_.decode)
+          : AudioClip::LoadMemory(bytes.data(), bytes.size(), name, &decodeError, limits_.decode);
   if (!clip) {
     SetError(error, label_ + ": " + decodeError);
     return nullptr;

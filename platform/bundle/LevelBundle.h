@@ -23,6 +23,9 @@ struct LevelBundleLimits {
   uint64_t maxAudioBytes = 64ull * 1024 * 1024;  // an audio entry, uncompressed size in the zip
   uint64_t maxTextBytes = 8ull * 1024 * 1024;    // a text entry
   AudioDecodeLimits decode;                      // the decoded PCM
+  // Songs come back after their first segment and finish decoding while they play (see
+  // AudioClip::LoadMemoryWhilePlaying); only for callers that read the clip through progress().
+  bool decodeWhilePlaying = false;
 };
 
 class LevelBundle {

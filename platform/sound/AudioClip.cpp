@@ -1,11 +1,15 @@
 #include "platform/sound/AudioClip.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
 
+#include "platform/device/Log.h"
 #include "platform/format/AudioFile.h"
 
 namespace vt {
@@ -236,6 +240,212 @@ std::string BaseName(const std::string& path) {
 }
 
 }  // namespace
+
+// ---- a clip that finishes decoding while it plays ----
+
+// The first part of the song is decoded before the clip is handed out; the rest is split into
+// segments, one worker each. Every worker publishes how far into its segment it has got after
+// each chunk (release), so the decoded prefix is the run of full segments from the start plus
+// the progress of the first unfinished one.
+struct AudioClip::Decoding {
+  struct Segment {
+    int64_t begin = 0;
+    int64_t end = 0;
+    std::atomic<int64_t> done{0};  // frames from begin already in data
+  };
+  enum State { kRunning, kFinished, kFailed };
+
+  std::vector<uint8_t> bytes;  // the encoded song every worker opens its own handle on
+  std::unique_ptr<Segment[]> segments;
+  int count = 0;
+  std::atomic<int> state{kRunning};
+  std::atomic<int64_t> finalReady{0};  // the decoded prefix once state is kFailed
+  std::atomic<int> running{0};
+  std::atomic<bool> cancel{false};
+  std::atomic<bool> failed{false};
+  std::mutex mutex;
+  std::condition_variable over;
+  bool finished = false;  // under mutex
+  std::string failure;    // under mutex: the first worker's reason
+  std::vector<std::thread> workers;
+
+  int64_t Prefix() const {
+    for (int k = 0; k < count; ++k) {
+      const Segment& s = segments[static_cast<size_t>(k)];
+      int64_t done = s.done.load(std::memory_order_acquire);
+      if (done < s.end - s.begin) return s.begin + done;
+    }
+    return count > 0 ? segments[static_cast<size_t>(count - 1)].end : 0;
+  }
+};
+
+AudioClip::AudioClip() = default;
+
+AudioClip::~AudioClip() {
+  if (!decoding_) return;
+  decoding_->cancel.store(true);
+  for (auto& w : decoding_->workers) {
+    if (w.joinable()) w.join();
+  }
+}
+
+AudioClip::Progress AudioClip::progress() const {
+  if (!decoding_) return {samples, samples, false};
+  int state = decoding_->state.load(std::memory_order_acquire);
+  if (state == Decoding::kFinished) return {samples, samples, false};
+  if (state == Decoding::kFailed) {
+    int64_t ready = decoding_->finalReady.load(std::memory_order_acquire);
+    return {ready, ready, false};
+  }
+  return {decoding_->Prefix(), samples, true};
+}
+
+bool AudioClip::WaitDecoded() const {
+  if (!decoding_) return true;
+  std::unique_lock<std::mutex> lock(decoding_->mutex);
+  decoding_->over.wait(lock, [this] { return decoding_->finished; });
+  return decoding_->state.load(std::memory_order_acquire) == Decoding::kFinished;
+}
+
+namespace {
+
+constexpr double kFirstSegmentSeconds = 2.0;  // decoded before the clip is handed out
+
+// One worker: its own handle, seeked to the segment, read in chunks straight into the clip.
+void DecodeSegmentInto(AudioClip& clip, const std::vector<uint8_t>& bytes, int64_t begin,
+                       int64_t end, std::atomic<int64_t>& done, const std::atomic<bool>& cancel,
+                       std::string& why) {
+  std::unique_ptr<AudioInput> in = AudioInput::OpenMemory(bytes.data(), bytes.size(), &why);
+  if (!in) return;
+  in->SetClipping(true);
+  if (in->channels() != clip.channels || in->frames() != clip.samples ||
+      (begin > 0 && !in->Seek(begin))) {
+    why = "cannot seek to frame " + std::to_string(begin);
+    return;
+  }
+  const int ch = clip.channels;
+  for (int64_t pos = begin; pos < end;) {
+    if (cancel.load(std::memory_order_relaxed)) return;
+    int64_t want = std::min<int64_t>(kChunkFrames, end - pos);
+    int64_t got = in->Read(clip.data.data() + pos * ch, want);
+    if (got > 0) {
+      pos += got;
+      done.store(pos - begin, std::memory_order_release);
+    }
+    if (got != want) {
+      why = in->Failed() ? "decode error: " + in->ErrorText() : "the audio ends early";
+      return;
+    }
+  }
+  if (in->Failed()) why = "decode error: " + in->ErrorText();
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::LoadMemoryWhilePlaying(std::vector<uint8_t> bytes,
+                                                             std::string name, std::string* error,
+                                                             const AudioDecodeLimits& limits) {
+  auto whole = [&] { return LoadMemory(bytes.data(), bytes.size(), name, error, limits); };
+  if (bytes.empty() || limits.maxThreads == 1) return whole();
+  std::unique_ptr<AudioInput> in = AudioInput::OpenMemory(bytes.data(), bytes.size(), nullptr);
+  if (!in || in->channels() < 1 || in->channels() > kMaxChannels || in->sampleRate() < 1 ||
+      in->sampleRate() > kMaxFrequency || !in->seekable() || !in->SeeksExactly())
+    return whole();
+  const int ch = in->channels();
+  const int64_t frames = in->frames();
+  const int64_t head = static_cast<int64_t>(kFirstSegmentSeconds * in->sampleRate());
+  const int64_t minSegment = static_cast<int64_t>(kMinSegmentSeconds * in->sampleRate());
+  // Short songs decode whole fast enough; a header claiming more than the limit is refused
+  // by the whole decode with its usual message.
+  if (frames <= head + minSegment || frames > limits.maxSamples / ch) return whole();
+
+  std::shared_ptr<AudioClip> clip;
+  try {
+    clip = std::make_shared<AudioClip>();
+    clip->data.assign(static_cast<size_t>(frames * ch), 0);
+  } catch (const std::bad_alloc&) {
+    SetError(error, name + ": not enough memory to decode");
+    return nullptr;
+  }
+  clip->name = name;
+  clip->frequency = in->sampleRate();
+  clip->channels = ch;
+  clip->samples = frames;
+  clip->length = static_cast<float>(static_cast<double>(frames) / clip->frequency);
+
+  in->SetClipping(true);
+  if (in->Read(clip->data.data(), head) != head || in->Failed()) return whole();
+  in.reset();
+
+  auto job = std::make_unique<Decoding>();
+  int byCores = limits.maxThreads > 0 ? limits.maxThreads
+                                      : static_cast<int>(std::thread::hardware_concurrency());
+  int rest = std::clamp(static_cast<int>((frames - head) / minSegment), 1,
+                        std::clamp(byCores - 1, 1, kMaxSegments));
+  job->count = rest + 1;
+  job->segments = std::make_unique<Decoding::Segment[]>(static_cast<size_t>(job->count));
+  job->segments[0].end = head;
+  job->segments[0].done.store(head);
+  for (int k = 1; k <= rest; ++k) {
+    auto& s = job->segments[static_cast<size_t>(k)];
+    s.begin = head + (frames - head) * (k - 1) / rest;
+    s.end = head + (frames - head) * k / rest;
+  }
+  job->bytes = std::move(bytes);
+  job->running.store(rest);
+
+  Decoding* d = job.get();
+  AudioClip* target = clip.get();
+  auto work = [d, target](int k) {
+    std::string why;
+    auto& s = d->segments[static_cast<size_t>(k)];
+    try {
+      DecodeSegmentInto(*target, d->bytes, s.begin, s.end, s.done, d->cancel, why);
+    } catch (const std::bad_alloc&) {
+      why = "not enough memory to decode";  // an exception must not escape a worker thread
+    }
+    bool good = s.done.load() == s.end - s.begin;
+    if (!good) {
+      d->failed.store(true);
+      std::lock_guard<std::mutex> lock(d->mutex);
+      if (d->failure.empty()) d->failure = why.empty() ? "stopped" : why;
+    }
+    if (d->running.fetch_sub(1) != 1) return;
+    // The last worker out settles the clip: every segment has stopped moving now, and the
+    // encoded bytes are no longer read by anyone.
+    std::vector<uint8_t>().swap(d->bytes);
+    std::string reason;
+    bool failed = d->failed.load();
+    if (failed) {
+      d->finalReady.store(d->Prefix(), std::memory_order_release);
+      d->state.store(Decoding::kFailed, std::memory_order_release);
+    } else {
+      d->state.store(Decoding::kFinished, std::memory_order_release);
+    }
+    {
+      std::lock_guard<std::mutex> lock(d->mutex);
+      d->finished = true;
+      reason = d->failure;
+    }
+    d->over.notify_all();
+    if (failed && !d->cancel.load()) {
+      double at = static_cast<double>(d->finalReady.load()) / target->frequency;
+      Log::Error("Audio: " + target->name + ": " + reason + "; the song stops at " +
+                 std::to_string(at) + " s");
+    }
+  };
+  clip->decoding_ = std::move(job);
+  std::vector<int> inline_;
+  for (int k = 1; k <= rest; ++k) {
+    try {
+      d->workers.emplace_back(work, k);
+    } catch (const std::system_error&) {
+      inline_.push_back(k);  // no thread to be had: do that segment here
+    }
+  }
+  for (int k : inline_) work(k);
+  return clip;
+}
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, std::string* error,
                                                const AudioDecodeLimits& limits) {

@@ -5,6 +5,10 @@
 // A long song would hold the loading screen for about half a second when read straight through,
 // so formats that libsndfile seeks sample-exactly (Vorbis, Opus, FLAC, PCM) are decoded in
 // segments on short-lived worker threads, joined before the call returns.
+// A level's song need not wait even for that: LoadMemoryWhilePlaying decodes the first couple of
+// seconds on the calling thread and the rest on workers after it returns. Such a clip grows
+// while it plays: its fields and the layout of `data` are fixed from the start, but only the
+// frames progress() reports as decoded may be read until it says the decoding is over.
 // Needs: platform/format (AudioInput, libsndfile underneath).
 #pragma once
 
@@ -28,6 +32,11 @@ struct AudioDecodeLimits {
 
 class AudioClip {
  public:
+  AudioClip();
+  ~AudioClip();  // a clip still decoding stops its workers and waits for them
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
+
   static constexpr int kMaxChannels = 2;  // more channels are mixed down to stereo at decode
   static constexpr int kMaxFrequency = 384000;
 
@@ -44,12 +53,37 @@ class AudioClip {
   static std::shared_ptr<AudioClip> LoadMemory(const void* bytes, size_t size, std::string name,
                                                std::string* error = nullptr,
                                                const AudioDecodeLimits& limits = {});
+  // Takes the bytes and returns as soon as the first segment is decoded; the rest decodes on
+  // worker threads. Formats that cannot be decoded in segments, and short clips, are decoded
+  // whole before it returns, exactly as LoadMemory does. A decode error after the return ends
+  // the clip where the good audio ends (logged); it never touches undecoded samples.
+  static std::shared_ptr<AudioClip> LoadMemoryWhilePlaying(std::vector<uint8_t> bytes,
+                                                           std::string name,
+                                                           std::string* error = nullptr,
+                                                           const AudioDecodeLimits& limits = {});
   // Wraps PCM made by the program (synthesised tones, tests). Returns nullptr when channels is
   // not 1 or 2, frequency is out of range or data is not a whole number of frames.
   static std::shared_ptr<AudioClip> FromSamples(std::string name, int frequency, int channels,
                                                 std::vector<int16_t> data);
 
   size_t memoryBytes() const { return data.size() * sizeof(int16_t); }
+
+  // How much of the clip may be read now: frames [0, ready) of `data` are decoded, and playing
+  // stops at `end`. While decoding, ready grows towards end == samples; once finished, ready ==
+  // end (== samples, or where the good audio ended after a decode error). Any thread.
+  struct Progress {
+    int64_t ready = 0;
+    int64_t end = 0;
+    bool decoding = false;
+  };
+  Progress progress() const;
+  // Blocks until the decoding is over (at once for a clip decoded whole). False when it ended
+  // in an error: then only progress().ready frames hold audio.
+  bool WaitDecoded() const;
+
+ private:
+  struct Decoding;
+  std::unique_ptr<Decoding> decoding_;
 };
 
 }  // namespace vt

@@ -11,7 +11,9 @@ namespace {
 bool Encode(AudioEncoder& enc, const AudioClip& clip, AudioFileFormat format, double quality,
             std::string* error) {
   enc.SetQuality(std::clamp(quality, 0.0, 1.0));
-  const int64_t frames = clip.samples;
+  // A clip still decoding is written once it is whole, and only as far as it decoded.
+  clip.WaitDecoded();
+  const int64_t frames = clip.progress().end;
   bool ok = true;
   if (!AudioEncoder::IsLossy(format)) {
     ok = enc.Write(clip.data.data(), frames);  // bit-exact for WAV and FLAC

@@ -74,6 +74,8 @@ struct OpenALAudioBackend::Impl {
       alDeleteBuffers(1, &it->second.buffer);  // an old clip that lived at the same address
       buffers.erase(it);
     }
+    // A buffer takes the whole clip at once: one still decoding finishes first.
+    clip->WaitDecoded();
     ALuint buffer = 0;
     alGetError();
     alGenBuffers(1, &buffer);
@@ -236,6 +238,8 @@ class OpenALVoice : public AudioVoice {
         return;
       }
     }
+    // Until the new position is decoded nothing is queued; the position reads as the target.
+    storedTime_ = static_cast<double>(nextFrame_) / clip_->frequency;
     Fill();
     // A paused source keeps its new queue in the initial state; UnPause starts it there.
     if (state_ == State::Playing) alSourcePlay(source_);
@@ -270,6 +274,9 @@ class OpenALVoice : public AudioVoice {
     while (processed-- > 0 && !queued_.empty()) {
       ALuint buffer = 0;
       alSourceUnqueueBuffers(source_, 1, &buffer);
+      // Where the position stands should the queue run empty (a clip still decoding).
+      storedTime_ =
+          static_cast<double>(queued_.front().start + queued_.front().frames) / clip_->frequency;
       queued_.pop_front();
       free_.push_back(buffer);
     }
@@ -301,8 +308,20 @@ class OpenALVoice : public AudioVoice {
 
   void Fill() {
     while (!free_.empty() && !endReached_ && clip_) {
-      int64_t frames =
-          std::min<int64_t>(OpenALAudioBackend::kStreamChunkFrames, clip_->samples - nextFrame_);
+      // A clip still decoding is queued only as far as it is decoded; the source plays on
+      // what is queued and, should it run dry, picks up again in Service once more is there.
+      AudioClip::Progress p = clip_->progress();
+      if (nextFrame_ >= p.end && p.ready >= p.end) {
+        // A decode error ended the clip before the position: it ends (or loops) there.
+        if (owner_.loop() && p.end > 0) {
+          nextFrame_ = 0;
+          continue;
+        }
+        endReached_ = true;
+        break;
+      }
+      int64_t frames = std::min<int64_t>(OpenALAudioBackend::kStreamChunkFrames,
+                                         std::min(p.ready, p.end) - nextFrame_);
       if (frames <= 0) break;
       ALuint buffer = free_.back();
       free_.pop_back();
@@ -312,7 +331,7 @@ class OpenALVoice : public AudioVoice {
       alSourceQueueBuffers(source_, 1, &buffer);
       queued_.push_back({nextFrame_, frames});
       nextFrame_ += frames;
-      if (nextFrame_ >= clip_->samples) {
+      if (nextFrame_ >= p.end && p.ready >= p.end) {
         if (owner_.loop()) {
           nextFrame_ = 0;
         } else {

@@ -63,6 +63,15 @@ class SilentVoice : public AudioVoice {
       position_ = 0.0;
       return;
     }
+    // A clip still decoding holds the clock at its decoded end, as the stream waits for it;
+    // one whose decoding failed ends where its audio ends.
+    AudioClip::Progress p = clip->progress();
+    if (p.ready < p.end) {
+      double decoded = static_cast<double>(p.ready) / clip->frequency;
+      if (position_ < decoded) position_ = std::min(position_ + step, decoded);
+      return;
+    }
+    if (p.end < clip->samples) length = static_cast<double>(p.end) / clip->frequency;
     position_ += step;
     if (position_ >= length) {
       if (owner_.loop()) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -203,3 +204,85 @@ TEST(AudioClip, FromSamplesChecksTheLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long song encoded once per format for the decode-while-playing cases.
+std::vector<uint8_t> Encoded(vt::AudioFileFormat format, int rate, double seconds = 40.0) {
+  auto song = testaudio::Song(seconds, rate);
+  return vt::AudioWriter::WriteMemory(*song, format);
+}
+
+}  // namespace
+
+TEST(AudioClip, DecodingWhilePlayingNeverExposesUndecodedFrames) {
+  vt::AudioDecodeLimits limits;
+  limits.maxThreads = 3;
+  for (auto [format, rate] : {std::pair{vt::AudioFileFormat::OggVorbis, 22050},
+                              std::pair{vt::AudioFileFormat::OggOpus, 48000},
+                              std::pair{vt::AudioFileFormat::Flac, 22050}}) {
+    std::vector<uint8_t> bytes = Encoded(format, rate);
+    ASSERT_FALSE(bytes.empty());
+    std::string error;
+    auto whole = vt::AudioClip::LoadMemory(bytes.data(), bytes.size(), "song_5", &error, limits);
+    ASSERT_TRUE(whole) << error;
+    auto clip = vt::AudioClip::LoadMemoryWhilePlaying(bytes, "song_5", &error, limits);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->samples, whole->samples);
+    EXPECT_EQ(clip->frequency, whole->frequency);
+    EXPECT_EQ(clip->channels, whole->channels);
+    ASSERT_EQ(clip->data.size(), whole->data.size());
+    // Every prefix reported as decoded already holds the final samples: a voice reading up to
+    // `ready` never sees the zeros the rest of the buffer starts with.
+    int64_t last = 0;
+    for (int polls = 0; polls < 100000; ++polls) {
+      vt::AudioClip::Progress p = clip->progress();
+      ASSERT_GE(p.ready, last);
+      ASSERT_LE(p.ready, p.end);
+      ASSERT_GT(p.ready, 0);  // the first segment is there on return
+      size_t n = static_cast<size_t>(p.ready * clip->channels);
+      ASSERT_TRUE(
+          std::equal(clip->data.begin() + static_cast<std::ptrdiff_t>(last * clip->channels),
+                     clip->data.begin() + static_cast<std::ptrdiff_t>(n),
+                     whole->data.begin() + static_cast<std::ptrdiff_t>(last * clip->channels)))
+          << static_cast<int>(format) << " at frame " << last;
+      last = p.ready;
+      if (!p.decoding) break;
+    }
+    EXPECT_TRUE(clip->WaitDecoded());
+    vt::AudioClip::Progress done = clip->progress();
+    EXPECT_FALSE(done.decoding);
+    EXPECT_EQ(done.ready, clip->samples);
+    EXPECT_EQ(done.end, clip->samples);
+    EXPECT_TRUE(clip->data == whole->data) << static_cast<int>(format);
+  }
+}
+
+TEST(AudioClip, DecodeErrorWhilePlayingEndsTheClipWhereTheAudioEnds) {
+  vt::AudioDecodeLimits limits;
+  limits.maxThreads = 3;
+  std::vector<uint8_t> bytes = Encoded(vt::AudioFileFormat::Flac, 22050);
+  std::string error;
+  auto whole = vt::AudioClip::LoadMemory(bytes.data(), bytes.size(), "song_6", &error, limits);
+  ASSERT_TRUE(whole) << error;
+  // Cut off after 60 %: the header still promises the whole song.
+  std::vector<uint8_t> cut(bytes.begin(),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() * 6 / 10));
+  auto clip = vt::AudioClip::LoadMemoryWhilePlaying(cut, "song_6", &error, limits);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_EQ(clip->samples, whole->samples);
+  EXPECT_FALSE(clip->WaitDecoded());
+  vt::AudioClip::Progress p = clip->progress();
+  EXPECT_FALSE(p.decoding);
+  EXPECT_EQ(p.ready, p.end);
+  EXPECT_GT(p.end, clip->samples / 4);
+  EXPECT_LT(p.end, clip->samples);
+  size_t n = static_cast<size_t>(p.ready * clip->channels);
+  EXPECT_TRUE(std::equal(clip->data.begin(), clip->data.begin() + static_cast<std::ptrdiff_t>(n),
+                         whole->data.begin()));
+  // A clip dropped while it is still decoding stops its workers without a fault.
+  for (int i = 0; i < 3; ++i) {
+    auto dropped = vt::AudioClip::LoadMemoryWhilePlaying(bytes, "song_6", &error, limits);
+    ASSERT_TRUE(dropped) << error;
+  }
+}

@@ -3,6 +3,7 @@
 // the test is skipped. Waits poll for a state with a generous deadline; nothing asserts speed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "platform/device/Log.h"
 #include "platform/sound/Audio.h"
 #include "platform/sound/AudioSource.h"
+#include "platform/sound/AudioWriter.h"
 #include "platform/sound/OpenALAudioBackend.h"
 #include "sound/TestAudio.h"
 
@@ -63,6 +65,36 @@ TEST_F(OpenALSmoke, StreamsPausesSeeksAndEnds) {
   source.UnPause();
   ASSERT_TRUE(WaitFor([&] { return source.time() > 1.2; }));  // beyond the first queue
   ASSERT_TRUE(WaitFor([&] { return !source.IsPlaying(); }));
+  EXPECT_DOUBLE_EQ(source.time(), 0.0);
+}
+
+TEST_F(OpenALSmoke, AStreamNeverPlaysPastTheDecodedAudio) {
+  // A song whose file breaks off half way: the header promises 40 s, 20 s decode.
+  auto song = testaudio::Song(40.0, 22050);
+  std::vector<uint8_t> bytes = vt::AudioWriter::WriteMemory(*song, vt::AudioFileFormat::Flac);
+  ASSERT_FALSE(bytes.empty());
+  bytes.resize(bytes.size() / 2);
+  vt::AudioDecodeLimits limits;
+  limits.maxThreads = 2;
+  std::string error;
+  auto clip = vt::AudioClip::LoadMemoryWhilePlaying(bytes, "song_9", &error, limits);
+  ASSERT_TRUE(clip) << error;
+  vt::AudioSource source(backend);
+  source.SetClip(clip);
+  source.SetPitch(2.0f);
+  source.Play();
+  // Seeking towards the end before it is decoded waits there instead of playing zeros.
+  source.SetTime(30.0);
+  EXPECT_FALSE(clip->WaitDecoded());
+  double end = static_cast<double>(clip->progress().end) / clip->frequency;
+  ASSERT_LT(end, 25.0);
+  source.SetTime(end - 0.3);
+  double furthest = 0.0;
+  ASSERT_TRUE(WaitFor([&] {
+    furthest = std::max(furthest, source.time());
+    return !source.IsPlaying();
+  }));
+  EXPECT_LE(furthest, end + 1e-6);
   EXPECT_DOUBLE_EQ(source.time(), 0.0);
 }
 

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "platform/sound/Audio.h"
 #include "platform/sound/AudioSource.h"
+#include "platform/sound/AudioWriter.h"
 #include "platform/sound/SilentAudioBackend.h"
 #include "sound/TestAudio.h"
 
@@ -197,3 +199,93 @@ TEST(Audio, HeadlessInitIsSilentAndUpdateDrivesDefaultSources) {
 }
 
 }  // namespace
+
+namespace {
+
+std::shared_ptr<vt::AudioClip> StillDecoding(const std::vector<uint8_t>& bytes) {
+  vt::AudioDecodeLimits limits;
+  limits.maxThreads = 2;  // one worker for everything after the first segment: slow enough
+  std::string error;
+  auto clip = vt::AudioClip::LoadMemoryWhilePlaying(bytes, "song_8", &error, limits);
+  EXPECT_TRUE(clip) << error;
+  return clip;
+}
+
+}  // namespace
+
+TEST(SilentClockWhileDecoding, HoldsAtTheDecodedEndAndOtherwiseKeepsTime) {
+  auto song = testaudio::Song(40.0, 48000);
+  std::vector<uint8_t> bytes = vt::AudioWriter::WriteMemory(*song, vt::AudioFileFormat::OggOpus);
+  ASSERT_FALSE(bytes.empty());
+  auto backend = vt::SilentAudioBackend::Create();
+
+  // A long frame right after the load must not carry the clock past what is decoded.
+  {
+    auto clip = StillDecoding(bytes);
+    ASSERT_TRUE(clip);
+    vt::AudioSource source(backend);
+    source.SetClip(clip);
+    source.Play();
+    backend->Update(30.0);
+    double decoded = static_cast<double>(clip->progress().ready) / clip->frequency;
+    EXPECT_LE(source.time(), decoded + 1e-9);
+    EXPECT_TRUE(source.IsPlaying());
+    clip->WaitDecoded();
+    backend->Update(1.0);  // and it carries on once the rest is there
+    EXPECT_GT(source.time(), std::min(decoded, 29.0));
+  }
+
+  // While decoding stays ahead, the clock runs exactly as on a clip decoded whole.
+  auto clip = StillDecoding(bytes);
+  ASSERT_TRUE(clip);
+  std::string error;
+  auto whole = vt::AudioClip::LoadMemory(bytes.data(), bytes.size(), "song_8", &error);
+  ASSERT_TRUE(whole) << error;
+  vt::AudioSource growing(backend), decodedWhole(backend);
+  growing.SetClip(clip);
+  decodedWhole.SetClip(whole);
+  growing.Play();
+  decodedWhole.Play();
+  const double step = 0.25;
+  for (int i = 0; i < 200; ++i) {
+    double next = growing.time() + step;
+    while (clip->progress().ready <
+           std::min<int64_t>(static_cast<int64_t>(next * clip->frequency) + 1, clip->samples)) {
+      std::this_thread::yield();  // real time would give the decoder this long anyway
+    }
+    backend->Update(step);
+    ASSERT_EQ(growing.time(), decodedWhole.time()) << "step " << i;
+    ASSERT_EQ(growing.IsPlaying(), decodedWhole.IsPlaying()) << "step " << i;
+  }
+  EXPECT_FALSE(growing.IsPlaying());  // 50 s of steps: both ended at the song's end
+}
+
+TEST(SilentClockWhileDecoding, ADecodeErrorEndsTheSongWhereItsAudioEnds) {
+  auto song = testaudio::Song(40.0, 22050);
+  std::vector<uint8_t> bytes = vt::AudioWriter::WriteMemory(*song, vt::AudioFileFormat::Flac);
+  ASSERT_FALSE(bytes.empty());
+  bytes.resize(bytes.size() / 2);
+  auto clip = StillDecoding(bytes);
+  ASSERT_TRUE(clip);
+  EXPECT_FALSE(clip->WaitDecoded());
+  double end = static_cast<double>(clip->progress().end) / clip->frequency;
+  ASSERT_LT(end, clip->length - 5.0);
+
+  auto backend = vt::SilentAudioBackend::Create();
+  vt::AudioSource source(backend);
+  source.SetClip(clip);
+  source.Play();
+  source.SetTime(end - 0.1);
+  backend->Update(0.05);
+  EXPECT_TRUE(source.IsPlaying());
+  backend->Update(0.1);
+  EXPECT_FALSE(source.IsPlaying());
+  EXPECT_DOUBLE_EQ(source.time(), 0.0);
+
+  source.SetLoop(true);
+  source.Play();
+  source.SetTime(end - 0.1);
+  backend->Update(0.2);
+  EXPECT_TRUE(source.IsPlaying());
+  EXPECT_NEAR(source.time(), 0.1, 1e-6);
+}
