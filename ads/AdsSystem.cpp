@@ -1,6 +1,8 @@
 #include "ads/AdsSystem.h"
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/ImageDecoder.h"
 #include "platform/services/Services.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
@@ -34,7 +37,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 AdsSystem::AdsSystem() {
-  if (instance == this) isLoadDone = false;  // a fresh scene starts with nothing fetched
+  // The first one (it becomes the instance) starts a fresh scene with nothing fetched.
+  if (!instance) isLoadDone = false;
   if (!vt::Services::promoUrl.empty()) urlAds = vt::Services::promoUrl + "android/";
 }
 
@@ -52,6 +56,11 @@ bool AdsSystem::IsValidPackageId(std::string_view id) {
     if (i == id.size()) return false;  // a trailing dot
   }
   return parts >= 2;
+}
+
+bool AdsSystem::CheckLogo(const std::uint8_t* data, std::size_t size, std::string* error) {
+  return vt::ImageDecoder::CheckPng(data, size, kMaxLogoBytes, kMaxLogoSide, nullptr, nullptr,
+                                    error);
 }
 
 bool AdsSystem::ReadPromotionText(const std::string& text, std::string& caption,
@@ -99,7 +108,7 @@ vt::Routine AdsSystem::DownloadAds() {
     co_return;
   }
 
-  std::unique_ptr<vt::HttpRequest> logo = client->Get(urlAds + nameLogo);
+  std::unique_ptr<vt::HttpRequest> logo = client->Get(urlAds + nameLogo, kMaxLogoBytes);
   for (;;) {
     logo->Poll();
     if (logo->IsFinished()) break;
@@ -126,14 +135,36 @@ vt::Routine AdsSystem::DownloadAds() {
   }
 
   // Everything the server sent is checked before anything is shown.
-  vt::RgbaImage picture;
   std::string error;
-  if (!logo->DecodeImage(picture, &error)) {
-    vt::Log::Warn("AdsSystem: the promotion logo is not a picture (" + error +
+  if (!CheckLogo(logo->Bytes().data(), logo->Bytes().size(), &error)) {
+    vt::Log::Warn("AdsSystem: the promotion logo is refused (" + error + "); no promotion shown");
+    isLoadDone = true;
+    co_return;
+  }
+  // Decoded on a worker; the frames go on meanwhile. The worker owns its copy of the bytes.
+  struct Decoded {
+    vt::RgbaImage picture;
+    std::string error;
+    bool ok = false;
+  };
+  std::future<Decoded> job = std::async(std::launch::async, [bytes = logo->Bytes()] {
+    Decoded d;
+    d.ok = vt::ImageDecoder::DecodePng(bytes.data(), bytes.size(), kMaxLogoBytes, kMaxLogoSide,
+                                       d.picture, &d.error);
+    return d;
+  });
+  while (job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    WaitStep();
+    co_await vt::NextFrame{};
+  }
+  Decoded decoded = job.get();
+  if (!decoded.ok) {
+    vt::Log::Warn("AdsSystem: the promotion logo is not a picture (" + decoded.error +
                   "); no promotion shown");
     isLoadDone = true;
     co_return;
   }
+  vt::RgbaImage& picture = decoded.picture;
   std::string caption, packageId;
   if (!ReadPromotionText(content->Text(), caption, packageId)) {
     vt::Log::Warn(

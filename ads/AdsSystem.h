@@ -6,7 +6,8 @@
 // `isLoadDone` is set once the promotion has been shown, has failed, or has been waited for
 // longer than `countMax` frames; the download goes on after that and may still show the panel.
 // The store id comes from the server, so it is checked to be a plain package name before it is
-// put into a "market://" address.
+// put into a "market://" address. The logo has to be a small PNG (CheckLogo) and is decoded on a
+// worker thread, so a large picture never stalls a frame.
 //
 // Needs: HttpClient (vt::Services::http, polled here once per frame), widgets (Image, Label,
 // Sprite), AddressOpener, SfxManager, Log. Main thread only.
@@ -43,6 +44,9 @@ class AdsSystem : public vt::Manager<AdsSystem> {
   vt::HttpClient* http = nullptr;
 
   static constexpr std::size_t kMaxCaptionBytes = 256;
+  // The logo: a PNG of at most this many bytes and pixels per side, judged before decoding.
+  static constexpr std::size_t kMaxLogoBytes = std::size_t(2) << 20;
+  static constexpr int kMaxLogoSide = 1024;
   static constexpr std::size_t kMaxPackageIdBytes = 255;
 
   AdsSystem();
@@ -56,6 +60,9 @@ class AdsSystem : public vt::Manager<AdsSystem> {
   // A store package name: dot-separated parts of letters, digits and underscores, each
   // starting with a letter, at least two parts.
   static bool IsValidPackageId(std::string_view id);
+  // Whether the server's logo may be decoded: PNG signature, body and size caps, from its first
+  // bytes only. Safe on any bytes.
+  static bool CheckLogo(const std::uint8_t* data, std::size_t size, std::string* error = nullptr);
 
   // Reads ad_content.txt: the caption, "_", then the promoted app's store id (a text file's
   // closing line break is no part of it). False when no valid store id follows the caption. The

@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "app/AutomationProbes.h"
+#include "app/DesktopWindow.h"
+#include "art/AppIcon.h"
 #include "art/SpriteFactory.h"
 #include "audio/MusicManager.h"
 #include "platform/adsdk/AdsCommand.h"
@@ -20,6 +23,7 @@
 #include "platform/input/Input.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/OffscreenSurface.h"
+#include "platform/render/PngWriter.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/services/Services.h"
@@ -33,6 +37,10 @@
 #include "scene/Scenes.h"
 
 namespace vt {
+
+namespace {
+const char* const kNoDisplay = "no display: run with --headless (or under a virtual display)";
+}  // namespace
 
 // --frame-log: one line per frame, written once the frame has been drawn and shown — the moment
 // its picture leaves for the screen — with the run's time and the song's position at that frame.
@@ -81,15 +89,20 @@ class App::AudioClock : public EngineSystem {
 };
 
 App::App(const AppOptions& options) : options_(options) {
+  if (!options_.iconsDir.empty()) return;  // Run writes the icons; nothing else starts
   Random::InitState(options_.seed);
   InitServices();
+  if (!startError_.empty()) return;
   engine_ = std::make_unique<Engine>();
   Input::Reset();
   UiSystem::Reset();
   bool display = InitDisplay();
+  if (!startError_.empty()) return;
   // Each system's place in the frame is its slot (FramePhases.h), whatever the order here.
   if (newWindow_) window_ = &engine_->Add(std::move(newWindow_), Slot::Window);
   engine_->Add(std::make_unique<Input>(), Slot::Input);
+  // After Input in the same slot: it reads this frame's keys (fullscreen).
+  desktop_ = &engine_->Add(std::move(newDesktop_), Slot::Input);
   engine_->Add(std::make_unique<UiSystem>(), Slot::Interface);
   engine_->Add(std::make_unique<NetworkPump>(http_.get()), Slot::Network);
   ads_->Attach(*engine_);
@@ -103,7 +116,10 @@ App::App(const AppOptions& options) : options_(options) {
     else
       Log::Error("cannot write the frame log " + options_.frameLog);
   }
-  if (options_.headless && !options_.realtime)
+  if (options_.headless && !options_.realtime && options_.hitchMs > 0)
+    clock_ = std::make_unique<HitchFrameClock>(Engine::kHeadlessStep, options_.hitchMs / 1000.0,
+                                               options_.hitchEvery);
+  else if (options_.headless && !options_.realtime)
     clock_ = std::make_unique<FixedFrameClock>(Engine::kHeadlessStep);
   else
     clock_ = std::make_unique<PacedFrameClock>();
@@ -116,6 +132,7 @@ App::~App() {
   engine_.reset();
   renderer_ = nullptr;
   window_ = nullptr;
+  desktop_ = nullptr;
   ads_.reset();
   offscreen_.reset();
   Services::Reset();
@@ -130,12 +147,43 @@ std::string App::DefaultAssetsDir() const {
   if (!ec) {
     auto candidate = exe.parent_path().parent_path() / "assets";
     if (std::filesystem::exists(candidate / "catalog.json")) return candidate.string();
+    // Installed: bin/velotunnel and share/velotunnel/assets.
+    candidate = exe.parent_path().parent_path() / "share" / "velotunnel" / "assets";
+    if (std::filesystem::exists(candidate / "catalog.json")) return candidate.string();
   }
   return "assets";
 }
 
+std::string App::InstalledContentDir() const {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  auto dir = exe.parent_path().parent_path() / "share" / "velotunnel" / "content";
+  return std::filesystem::is_directory(dir, ec) ? dir.string() : std::string();
+}
+
+int App::WriteIcons() const {
+  // The hicolor theme's sizes; each is drawn at its own size, not scaled from a big one.
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    std::string sz = std::to_string(size) + "x" + std::to_string(size);
+    std::filesystem::path dir = std::filesystem::path(options_.iconsDir) / sz / "apps";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    auto icon = AppIcon::Draw(size);
+    std::string err;
+    if (!PngWriter::Write((dir / "velotunnel.png").string(), icon->width, icon->height,
+                          icon->pixels, &err)) {
+      std::cerr << "velotunnel: cannot write the " << sz << " icon: " << err << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
 void App::InitServices() {
   Log::SetEcho(true);
+  // A player sees warnings and errors; the developer lines need --verbose.
+  Log::SetEchoLevel(options_.verbose ? LogLevel::Info : LogLevel::Warn);
   EngineLogSink() = [](const std::string& line) { Log::Warn(line); };
 
   std::string screenOpt = options_.screenGiven ? std::to_string(options_.screenW) + "x" +
@@ -163,6 +211,13 @@ void App::InitServices() {
   prefs_ = SqliteKeyValueStore::OpenForDataFolder(*dataFolder_);
   http_ = std::make_unique<HttpClient>();
 
+  // Without a desktop to show the window on, the game would run unseen (SDL falls back to
+  // drivers that draw nowhere); say so before anything else starts.
+  if (!options_.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+      !std::getenv("SDL_VIDEODRIVER")) {
+    startError_ = kNoDisplay;
+    return;
+  }
   AddressOpener::SetHeadless(options_.headless);
   Audio::Init(!options_.headless || options_.realtime);
   SpawnNode::audioLock = options_.audioLock;
@@ -177,6 +232,17 @@ void App::InitServices() {
   Services::http = http_.get();
   Services::assetsDir = options_.assetsDir.empty() ? DefaultAssetsDir() : options_.assetsDir;
   Services::contentUrl = options_.contentUrl;
+  Services::contentDir = options_.contentDir;
+  // An installed game plays its demo songs from its own content folder unless told otherwise.
+  if (options_.contentDir.empty() && options_.contentUrl.empty())
+    Services::contentDir = InstalledContentDir();
+  if (!std::filesystem::exists(std::filesystem::path(Services::assetsDir) / "catalog.json")) {
+    startError_ = "velotunnel: no game assets in " + Services::assetsDir +
+                  " (catalog.json is missing); give the assets folder with --assets DIR";
+  } else if (!Services::contentDir.empty() &&
+             !std::filesystem::is_directory(Services::contentDir)) {
+    startError_ = "velotunnel: the content folder " + Services::contentDir + " does not exist";
+  }
   Services::promoUrl = options_.promoUrl;
   Services::headless = options_.headless;
   Services::autoplay = options_.autoplay;
@@ -185,23 +251,28 @@ void App::InitServices() {
 }
 
 bool App::InitDisplay() {
+  // Headless, the same fitting answers the driver's `resize` without a window.
+  newDesktop_ = std::make_unique<DesktopWindow>(nullptr, prefs_.get(), options_.screenGiven,
+                                                options_.screenW, options_.screenH);
   std::string err;
   GlSurface* surface = nullptr;
   if (!options_.headless) {
     Window::Options wo;
     wo.width = Screen::width();
     wo.height = Screen::height();
+    if (!options_.screenGiven) DesktopWindow::LoadOpeningSize(prefs_.get(), wo.width, wo.height);
     newWindow_ = Window::Open(wo, &err);
     if (!newWindow_) {
-      Log::Error("No window could be opened (" + err + "); running headless.");
-      options_.headless = true;
-      Services::headless = true;
-      AddressOpener::SetHeadless(true);
+      // Saying so beats a game running unseen with nobody to play it.
+      Log::Info("No window could be opened: " + err);
+      startError_ = kNoDisplay;
       return false;
     }
-    newWindow_->onResize = [sized = options_.screenGiven](int w, int h) {
-      if (!sized) Screen::SetWindowSize(w, h);
-    };
+    newDesktop_->Attach(newWindow_.get());
+    newWindow_->onResize = [d = newDesktop_.get()](int w, int h) { d->OnWindowSize(w, h); };
+    newDesktop_->OnWindowSize(newWindow_->width(), newWindow_->height());
+    auto icon = AppIcon::Draw(64);
+    newWindow_->SetIcon(icon->pixels.data(), icon->width, icon->height);
     surface = newWindow_.get();
   } else if (options_.render) {
     offscreen_ = OffscreenSurface::Create(&err);
@@ -242,6 +313,21 @@ void App::IdleWait() {
 }
 
 int App::Run() {
+  if (!options_.iconsDir.empty()) return WriteIcons();
+  if (!startError_.empty()) {
+    std::cerr << startError_ << "\n";
+    return 1;
+  }
+  int status = RunLoop();
+  if (desktop_) desktop_->Remember();
+  if (!Services::fatalError.empty()) {
+    std::cerr << "velotunnel: " << Services::fatalError << "\n";
+    return status ? status : 1;
+  }
+  return status;
+}
+
+int App::RunLoop() {
   if (!options_.script.empty()) {
     AutomationHooks hooks;
     hooks.stepFrame = [this] { StepFrame(); };
@@ -255,6 +341,7 @@ int App::Run() {
     hooks.prefSet = [this](const std::string& key, int v) { return prefs_->SetInt(key, v); };
     hooks.logDrain = [] { return Log::Drain(); };
     hooks.ads = [this](const std::vector<std::string>& a) { return HandleAdsCommand(*ads_, a); };
+    hooks.resize = [this](int w, int h) { return desktop_->Resize(w, h); };
     hooks.screenshot = [this](const std::string& file) -> std::string {
       if (!renderer_) return "not available: run in a window or with --render";
       std::string err;

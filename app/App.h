@@ -17,6 +17,7 @@ class Window;
 class GlSurface;
 class Renderer;
 class UiSystem;
+class DesktopWindow;
 class DataFolder;
 class HttpClient;
 }  // namespace vt
@@ -37,10 +38,14 @@ class App {
   class AudioClock;   // moves the audio clock by the frame just played (slot Audio)
   class FrameLog;     // --frame-log: a line per frame once it is shown (slot FrameLog)
 
+  int RunLoop();
   void InitServices();
   bool InitDisplay();
   void IdleWait();
   std::string DefaultAssetsDir() const;
+  std::string InstalledContentDir() const;
+  // Writes the icon files (--write-icons) and returns the exit status.
+  int WriteIcons() const;
 
   AppOptions options_;
   std::unique_ptr<DataFolder> dataFolder_;
@@ -56,6 +61,10 @@ class App {
   std::unique_ptr<Renderer> newRenderer_;
   Window* window_ = nullptr;      // windowed mode
   Renderer* renderer_ = nullptr;  // null when nothing is drawn (plain headless)
+  std::unique_ptr<DesktopWindow> newDesktop_;
+  DesktopWindow* desktop_ = nullptr;  // owned by the engine
+  // Why the game cannot start (no display, no assets); Run prints it and fails.
+  std::string startError_;
 };
 
 }  // namespace vt

@@ -33,6 +33,8 @@ std::optional<nlohmann::json> ProbeProperty(GameObject* obj, const std::string& 
     if (Label* l = obj->GetComponent<Label>()) return l->color.a;
   } else if (prop == "sprite") {
     if (Image* i = obj->GetComponent<Image>()) return i->spriteName();
+  } else if (prop == "focused") {
+    if (Button* b = obj->GetComponent<Button>()) return UiSystem::focusedButton() == b;
   } else if (prop == "interactable") {
     if (Button* b = obj->GetComponent<Button>()) return b->interactable;
     if (CanvasGroup* g = obj->GetComponent<CanvasGroup>()) return g->interactable;

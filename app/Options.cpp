@@ -61,6 +61,13 @@ const std::vector<OptionSpec>& Options() {
          o.contentUrl = v;
          return std::string();
        }},
+      {"--content-dir", nullptr, "DIR",
+       "a local folder of level files instead of a content server (default for an installed "
+       "game: its own content folder)",
+       [](AppOptions& o, const std::string& v) {
+         o.contentDir = v;
+         return std::string();
+       }},
       {"--promo-url", nullptr, "URL", "promotion server base address, ending with /",
        [](AppOptions& o, const std::string& v) {
          o.promoUrl = v;
@@ -113,6 +120,30 @@ const std::vector<OptionSpec>& Options() {
       {"--autoplay", nullptr, nullptr, "a bot steers the car through the pointer",
        [](AppOptions& o, const std::string&) {
          o.autoplay = true;
+         return std::string();
+       }},
+      {"--hitch", nullptr, "MS[/EVERY]", "headless: every (EVERY-th) frame lasts MS milliseconds",
+       [](AppOptions& o, const std::string& v) {
+         // A frame is capped at a third of a second whatever is asked.
+         std::size_t slash = v.find('/');
+         long long ms = 0, every = 1;
+         if (!ParseInt(v.substr(0, slash), ms) ||
+             (slash != std::string::npos && !ParseInt(v.substr(slash + 1), every)) || ms < 1 ||
+             ms > 1000 || every < 1 || every > 100000)
+           return std::string(
+               "--hitch takes MS[/EVERY]: 1 to 1000 milliseconds, every 1st to 100000th frame");
+         o.hitchMs = static_cast<int>(ms);
+         o.hitchEvery = static_cast<int>(every);
+         return std::string();
+       }},
+      {"--verbose", "-v", nullptr, "developer log lines on standard error",
+       [](AppOptions& o, const std::string&) {
+         o.verbose = true;
+         return std::string();
+       }},
+      {"--write-icons", nullptr, "DIR", "write the icon in the hicolor sizes under DIR and exit",
+       [](AppOptions& o, const std::string& v) {
+         o.iconsDir = v;
          return std::string();
        }},
       {"--realtime", nullptr, nullptr, "headless, but real-time frames and a real audio output",

@@ -15,6 +15,7 @@ struct AppOptions {
   std::string dataDir;         // overrides the private data folder
   std::string assetsDir;       // the app's own resources (catalog, level 0)
   std::string contentUrl;      // content server base address, ends with "/"
+  std::string contentDir;      // a local folder of level files instead of a server
   std::string promoUrl;        // promotion server base address, ends with "/"
   std::string ads = "online";  // online | offline | nofill | slow:S
   int screenW = 540, screenH = 960;
@@ -23,10 +24,15 @@ struct AppOptions {
   std::uint32_t seed = 1;
   int playLevel = -1;     // start a run of this level straight after the boot
   bool autoplay = false;  // a bot steers through the pointer
+  // Headless long frames: every hitchEvery-th frame lasts hitchMs milliseconds (0: none).
+  int hitchMs = 0;
+  int hitchEvery = 1;
   bool realtime = false;  // headless, but frames in real time and the song on a real output
   std::string frameLog;   // a line per frame: clocks, the run's time, the song's position
   bool audioLock = true;  // the run follows the playing song (off: the frame clock alone)
   bool help = false;
+  bool verbose = false;  // developer lines (Info) on standard error too
+  std::string iconsDir;  // --write-icons: write the icon files there and exit
 };
 
 // Parses argv; on failure returns false with a message for the user.

@@ -114,8 +114,15 @@ void Loader::LoadOpenDone() {
       LoadToPlay(debugLevel);
       return;
     }
-    vt::Log::Error("Loader: --play-level " + std::to_string(debugLevel) +
-                   " is not in the catalog; staying in the menu");
+    // Nothing can be played: the developer start ends the program with the reason rather than
+    // leaving it in a menu nobody asked for.
+    const std::size_t count = DataManager::listLevels.size();
+    vt::Services::fatalError =
+        "--play-level " + std::to_string(debugLevel) + ": no such level (the catalog has " +
+        (count ? "levels 0 to " + std::to_string(count - 1) : std::string("no levels")) + ")";
+    vt::Log::Error("Loader: " + vt::Services::fatalError);
+    if (vt::Engine* engine = vt::Engine::current()) engine->quitRequested = true;
+    return;
   }
   vt::Image* cover = imgLoaderMenu;
   DOFade(*cover, 0.f, kOpenFade).OnComplete([cover] { cover->gameObject->SetActive(false); });
@@ -264,6 +271,13 @@ void Loader::LoadPlayDone() {
 void Loader::DownloadError() {
   if (!Wired("DownloadError")) return;
   txtTips->SetText("CONNECTION ERROR!");
+  // Headless with nobody to press Back, the developer start cannot go on.
+  if (isDebugStartDone && numLoadDone == 0 && vt::Services::headless && !vt::Services::scripted &&
+      vt::Services::playLevel >= 0) {
+    vt::Services::fatalError = "level " + std::to_string(vt::Services::playLevel) +
+                               " could not be loaded (the reason is logged above)";
+    if (vt::Engine* engine = vt::Engine::current()) engine->quitRequested = true;
+  }
   // A level whose chart cannot give a run also ends here; without the back button the player
   // would be stuck on the loading screen.
   if (AssetBundler* bundler = AssetBundler::instance)

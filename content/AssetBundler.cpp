@@ -1,5 +1,8 @@
 #include "content/AssetBundler.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "audio/MusicManager.h"
 #include "audio/SfxManager.h"
 #include "boot/Loader.h"
@@ -212,6 +215,16 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
                   " is downloaded without caching");
   }
 
+  if (!dirContent.empty()) {
+    if (!CopyFromContentFolder(idLevel)) StartCoroutine("DownloadFailed", DownloadFailed());
+    co_return;
+  }
+  if (urlABN.empty()) {
+    vt::Log::Warn("AssetBundler: cannot download level " + std::to_string(idLevel) +
+                  ": no content server configured");
+    StartCoroutine("DownloadFailed", DownloadFailed());
+    co_return;
+  }
   if (!vt::Services::http) {
     vt::Log::Error("AssetBundler: no HTTP client; cannot download level " +
                    std::to_string(idLevel));
@@ -257,6 +270,42 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
   UseAssets(*assets, Source::Download);
   isLoadDone = true;
   request.reset();
+}
+
+bool AssetBundler::CopyFromContentFolder(int idLevel) {
+  // The same checks as a download: the file is opened and both assets read before it is cached
+  // and used, so a broken file in the folder ends like a failed download.
+  const std::string name = FileLevel(idLevel);
+  const std::filesystem::path path = std::filesystem::path(dirContent) / name;
+  std::vector<std::uint8_t> body;
+  std::string error;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    error = "not in the content folder " + dirContent;
+  } else if (size > kMaxLevelFileBytes) {
+    error = "larger than " + std::to_string(kMaxLevelFileBytes >> 20) + " MB";
+  } else {
+    std::ifstream in(path, std::ios::binary);
+    body.resize(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(body.data()), static_cast<std::streamsize>(body.size())))
+      error = "cannot be read";
+  }
+  // Opening takes the bytes it is given; the cache gets its own copy.
+  const std::vector<std::uint8_t> bytes = body;
+  std::optional<LevelAssets> assets;
+  if (error.empty()) assets = OpenLevel(idLevel, path.string(), &body, &error);
+  if (!assets) {
+    vt::Log::Warn("AssetBundler: level file " + name + " " + error);
+    return false;
+  }
+  vt::Log::Info("Complete");
+  vt::DataFolder* folder = vt::Services::dataFolder;
+  if (folder && !folder->WriteFile(name, bytes))
+    vt::Log::Warn("AssetBundler: could not cache " + name);
+  UseAssets(*assets, Source::Download);
+  isLoadDone = true;
+  return true;
 }
 
 vt::Routine AssetBundler::DownloadFailed(std::string tips) {

@@ -36,7 +36,10 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   // Where the last completed load took its assets from (for the log and tests).
   enum class Source { None, BuiltIn, Cache, Download, Library };
 
-  std::string urlABN;                 // content server base address, ends with "/"
+  std::string urlABN;  // content server base address, ends with "/"
+  // A local content folder holding the same level files as a server (an installed game's own
+  // demo songs); when set it is used instead of urlABN.
+  std::string dirContent;
   std::string nameAB = "datalevel_";  // level file name prefix, on the server and in the cache
   std::string nameSong = "song_";     // audio asset name prefix
   std::string nameLevel = "level_";   // chart asset name prefix
@@ -104,6 +107,9 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   vt::Routine LoadLevel(int idLevel);
   // tips: the loading screen's text instead of the connection error (empty: keep it).
   vt::Routine DownloadFailed(std::string tips = "");
+  // Takes level idLevel from dirContent as a download would; false when it is missing or broken.
+  bool CopyFromContentFolder(int idLevel);
+  static constexpr std::uintmax_t kMaxLevelFileBytes = std::uintmax_t(64) << 20;
 
   std::unique_ptr<vt::HttpRequest> request;
 };

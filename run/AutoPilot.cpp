@@ -94,8 +94,9 @@ void AutoPilot::LateUpdate() {
     if (waitTime_ > noRunTimeout) {
       std::printf("{\"autoplay\": {\"result\": \"no run\", \"waited\": %.0f}}\n", waitTime_);
       std::fflush(stdout);
-      Log::Error("AutoPilot: no run started within " +
-                 std::to_string(static_cast<int>(noRunTimeout)) + " s; giving up");
+      Services::fatalError = "no run started within " +
+                             std::to_string(static_cast<int>(noRunTimeout)) + " s; giving up";
+      vt::Log::Error("AutoPilot: " + Services::fatalError);
       gameObject->engine().quitRequested = true;
     }
   }
@@ -331,6 +332,6 @@ void AutoPilot::Report(PlayerController& pc, bool finished) {
        << ", \"stars\": " << last.stars
        << ", \"seconds\": " << std::lround(racingTime_ * 10.f) / 10.0 << "}}";
   std::cout << line.str() << std::endl;
-  Log::Info("AutoPilot: " + line.str());
+  vt::Log::Info("AutoPilot: " + line.str());
   if (quitWhenDone) gameObject->engine().quitRequested = true;
 }

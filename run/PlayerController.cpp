@@ -2,14 +2,17 @@
 
 #include "audio/SfxManager.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/tween/Tweens.h"
+#include "platform/widgets/UiScreen.h"
 #include "run/CameraFollow.h"
 #include "run/GamePlayManager.h"
 #include "run/ParticeControl.h"
 #include "run/SpawnNode.h"
+#include "ui/PauseMenu.h"
 #include "ui/SceneContinues.h"
 
 using namespace vt;
@@ -21,7 +24,28 @@ const Quat kNoTurn{1.f, 0.f, 0.f, 0.f};
 }  // namespace
 
 void PlayerController::Update() {
-  if (isStartPlay) PlayDrag();
+  if (!isStartPlay) return;
+  // A paused run takes no steering: the car must be where it was when the run moves again.
+  if (PauseMenu::IsPaused()) return;
+  PlayDrag();
+  KeySteer(Time::deltaTime);
+}
+
+void PlayerController::KeySteer(float dt) {
+  // A drag under way wins: the finger holds the car where it is.
+  if (isDragNow && Input::GetMouseButton()) return;
+  const int right = (Input::GetKey("right") || Input::GetKey("d")) ? 1 : 0;
+  const int left = (Input::GetKey("left") || Input::GetKey("a")) ? 1 : 0;
+  if (right == left || !Cam) return;
+  // Which way world x runs on screen, from the camera that shows the run.
+  const Vec2 mid(UiScreen::width() * 0.5f, UiScreen::height() * 0.5f);
+  const float toRight = Cam->ScreenToWorldPoint(Vec3(mid.x + 1.f, mid.y, speedDrag)).x -
+                        Cam->ScreenToWorldPoint(Vec3(mid.x, mid.y, speedDrag)).x;
+  const float sign = toRight < 0.f ? -1.f : 1.f;
+  const Vec3 at = transform().position();
+  const float x = Mathf::Clamp(at.x + sign * static_cast<float>(right - left) * kKeySteerSpeed * dt,
+                               kMinX, kMaxX);
+  transform().SetPosition(Vec3(x, at.y, at.z));
 }
 
 bool PlayerController::ProjectPointer(Vec3& out) const {

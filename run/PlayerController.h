@@ -65,6 +65,9 @@ class PlayerController : public vt::Manager<PlayerController> {
   void Replay();
   void CarHit();
   void PlayDrag();
+  // Arrow keys and A/D: the car slides at kKeySteerSpeed, held to the same bounds as the drag.
+  void KeySteer(float deltaTime);
+  static constexpr float kKeySteerSpeed = 10.f;  // world units per second
 
   void Update() override;
   void OnTriggerEnter(vt::Collider& other) override;

@@ -1,6 +1,6 @@
 // The play scene is built by one function per area, called in this order by BuildGamePlay:
-// audio, content, ads, run world and HUD, menu, result screens, loader, settings, boot last
-// (its routine must find every other object in place). Each lives in its own file.
+// audio, content, ads, run world and HUD, menu, result screens, loader, settings, pause and keys,
+// boot last (its routine must find every other object in place). Each lives in its own file.
 #pragma once
 
 #include "scene/SceneContext.h"
@@ -18,4 +18,5 @@ void BuildMySongs(SceneContext& ctx);   // MySongsMenu, the Add song entry, the 
 void BuildResults(SceneContext& ctx);   // SceneEndGame, SceneContinues, SceneFinish, GoldReward
 void BuildLoader(SceneContext& ctx);    // Loader, covers, loading screen
 void BuildSettings(SceneContext& ctx);  // SettingManager, popups, GameManager
+void BuildPause(SceneContext& ctx);     // PauseMenu, the pause panel, KeyboardControl
 void BuildBoot(SceneContext& ctx);      // LOADOPEN and the boot loading screen

@@ -143,6 +143,7 @@ void BuildContent(SceneContext& ctx) {
   ctx.bundlerObject = bundlerObj;
   bundler->urlABN = Services::contentUrl;
   if (!bundler->urlABN.empty() && bundler->urlABN.back() != '/') bundler->urlABN += '/';
+  bundler->dirContent = Services::contentDir;
   if (auto chart = ReadAsset(kLevel0Chart))
     bundler->Level_1 = std::move(*chart);
   else

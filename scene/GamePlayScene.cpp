@@ -37,6 +37,7 @@ void BuildGamePlay(Engine& engine) {
   BuildResults(ctx);
   BuildLoader(ctx);
   BuildSettings(ctx);
+  BuildPause(ctx);
   BuildBoot(ctx);
 }
 

@@ -27,6 +27,8 @@ using format::CatalogEntry;
 using format::Chart;
 using format::LevelFile;
 
+bool FitsInt(double v) { return v > -2147483649.0 && v < 2147483648.0; }
+
 bool IsInteger(const JsonValue& v) {
   if (v.IsInteger()) return true;
   return v.IsNumber() && std::floor(v.AsDouble()) == v.AsDouble();
@@ -87,8 +89,36 @@ int Linter::Errors() const {
 
 int Linter::Warnings() const { return int(issues.size()) - Errors(); }
 
+bool Linter::WholeNumbersFit(const std::string& text, bool catalog, std::string& error) {
+  JsonParseResult parsed = JsonReader::Parse(text);
+  if (!parsed.ok) return true;  // not JSON at all: the readers say so themselves
+  auto fits = [&](const JsonValue& v, const std::string& where, const char* key) {
+    if (!v.IsNumber() || FitsInt(v.AsDouble())) return true;
+    error = where + "\"" + key + "\" " + v.Dump() + " is out of range";
+    return false;
+  };
+  const char* list = catalog ? "Level" : "ListNote";
+  JsonValue entries = parsed.root.Member(list);
+  for (std::size_t k = 0; k < entries.Size(); ++k) {
+    JsonValue e = entries.Element(k);
+    std::string where = std::string(list) + "[" + std::to_string(k) + "]: ";
+    if (catalog) {
+      for (const char* key : {"id", "status", "sizeball"})
+        if (!fits(e.Member(key), where, key)) return false;
+    } else {
+      for (const char* key : {"type", "typeothermap"})
+        if (!fits(e.Member(key), where, key)) return false;
+    }
+  }
+  return catalog || fits(parsed.root.Member("sizeball"), "", "sizeball");
+}
+
 void Linter::LintChart(const std::string& file, const std::string& text, ChartFacts* facts) {
   if (facts) *facts = ChartFacts();
+  if (std::string bad; !WholeNumbersFit(text, false, bad)) {
+    Add(file, "ListNote", "entry-field", bad);
+    return;
+  }
   // First the game's own reader: what it refuses, no run can use.
   Chart chart;
   std::string why;
@@ -210,6 +240,10 @@ void Linter::LintChart(const std::string& file, const std::string& text, ChartFa
 }
 
 void Linter::LintCatalog(const std::string& file, const std::string& text) {
+  if (std::string bad; !WholeNumbersFit(text, true, bad)) {
+    Add(file, "Level", "entry-field", bad);
+    return;
+  }
   // First the game's own reader, then the strict checks on the text it read.
   Catalog catalog;
   std::string why;
@@ -251,6 +285,8 @@ void Linter::LintCatalog(const std::string& file, const std::string& text) {
       if (k2 == "id") {
         if (!IsInteger(v))
           Add(file, where, "entry-field", "\"id\" has to be a whole number");
+        else if (!FitsInt(x))
+          Add(file, where, "entry-field", "\"id\" " + v.Dump() + " is out of range");
         else if (ids.count(int(x)))
           Add(file, where, "id-duplicate", "\"id\" " + std::to_string(int(x)) + " is used twice",
               true);

@@ -36,6 +36,11 @@ class Linter {
   std::vector<LintIssue> issues;
   bool fullDecode = false;  // decode whole songs, not just their first seconds
 
+  // The whole-number fields of a catalog ("Level": id, status, sizeball) or a chart ("ListNote":
+  // type, typeothermap; sizeball) must fit an int: the game's readers would clamp 1e300 to a
+  // value nobody wrote. False with the entry, the field and the value in `error`.
+  static bool WholeNumbersFit(const std::string& text, bool catalog, std::string& error);
+
   void LintChart(const std::string& file, const std::string& text, ChartFacts* facts = nullptr);
   void LintCatalog(const std::string& file, const std::string& text);
   // id < 0: taken from a "datalevel_N" file name, else from the entries found.

@@ -485,7 +485,8 @@ int ToolCommands::Import(const Args& args) {
   if (FileUtil::Exists(catalogPath)) {
     std::string text;
     if (!FileUtil::ReadText(catalogPath, text, err)) return Fail(cmd, err);
-    if (!catalog.Parse(text, err)) return Fail(cmd, catalogPath + ": " + err + "; nothing changed");
+    if (!Linter::WholeNumbersFit(text, true, err) || !catalog.Parse(text, err))
+      return Fail(cmd, catalogPath + ": " + err + "; nothing changed");
   }
   const int level = int(catalog.entries.size());  // the level id is the position in the catalog
   std::string assetsDir = a.Get("assets");
@@ -604,7 +605,8 @@ int ToolCommands::DemoCatalog(const Args& args) {
   for (size_t k = 0; k < a.positional.size(); ++k) {
     std::string text;
     format::Chart chart;
-    if (!FileUtil::ReadText(a.positional[k], text, err) || !chart.Parse(text, err))
+    if (!FileUtil::ReadText(a.positional[k], text, err) ||
+        !Linter::WholeNumbersFit(text, false, err) || !chart.Parse(text, err))
       return Fail(cmd, a.positional[k] + ": " + err);
     if (chart.entries.empty() || chart.sizeball <= 0)
       return Fail(cmd, a.positional[k] + ": not a chart made by chart");

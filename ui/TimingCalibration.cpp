@@ -11,6 +11,7 @@
 #include "platform/sound/AudioSource.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/UiSystem.h"
 
 using namespace vt;
 
@@ -60,6 +61,9 @@ void TimingCalibration::Start(Mode mode) {
     MusicManager::instance->MainMusic_Stop();
     musicHeld_ = true;
   }
+  // Space and Enter are taps from here on; a button holding the keyboard focus would take them
+  // as presses and start the test over.
+  vt::UiSystem::ClearFocus();
   mode_ = mode;
   taps_.clear();
   clock_.Reset(1.0);

@@ -386,6 +386,9 @@ class SimFullScreenAd : public Iface, public std::enable_shared_from_this<Self> 
       if ((*s).*handler) ((*s).*handler)(e);
     };
   }
+  // What the network's books know this ad by: the address of this part of it, which needs no
+  // cast to Self (Release runs from this destructor, when the object is no longer a Self).
+  const void* Key() const { return this; }
   bool Loaded() const {
     auto c = core.lock();
     if (!c || destroyed) return false;
@@ -397,7 +400,7 @@ class SimFullScreenAd : public Iface, public std::enable_shared_from_this<Self> 
   void Release() {
     if (auto c = core.lock()) {
       std::lock_guard<std::mutex> lk(c->m);
-      c->Forget(static_cast<const Self*>(this));
+      c->Forget(Key());
     }
   }
 };
@@ -415,7 +418,7 @@ class SimInterstitial final : public SimFullScreenAd<SimInterstitial, Interstiti
     ShowHooks h;
     h.closed = Notify(&InterstitialAd::OnAdClosed);
     h.failed = FailHook(&InterstitialAd::OnAdFailedToShow);
-    BeginShow(*c, AdFormat::Interstitial, this, st, std::move(h));
+    BeginShow(*c, AdFormat::Interstitial, Key(), st, std::move(h));
   }
 };
 
@@ -436,7 +439,7 @@ class SimRewarded final : public SimFullScreenAd<SimRewarded, RewardedAd> {
     });
     h.closed = Notify(&RewardedAd::OnAdClosed);
     h.failed = FailHook(&RewardedAd::OnAdFailedToShow);
-    BeginShow(*c, AdFormat::Rewarded, this, st, std::move(h));
+    BeginShow(*c, AdFormat::Rewarded, Key(), st, std::move(h));
   }
 };
 
@@ -463,7 +466,7 @@ class SimAppOpen final : public SimFullScreenAd<SimAppOpen, AppOpenAd> {
     });
     h.closed = Notify(&AppOpenAd::OnAdDidDismissFullScreenContent);
     h.failed = FailHook(&AppOpenAd::OnAdFailedToPresentFullScreenContent);
-    BeginShow(*c, AdFormat::AppOpen, this, st, std::move(h));
+    BeginShow(*c, AdFormat::AppOpen, Key(), st, std::move(h));
   }
 };
 
@@ -488,7 +491,7 @@ class SimRewardedInterstitial final
     });
     h.closed = Notify(&RewardedInterstitialAd::OnAdDidDismissFullScreenContent);
     h.failed = FailHook(&RewardedInterstitialAd::OnAdFailedToPresentFullScreenContent);
-    BeginShow(*c, AdFormat::RewardedInterstitial, this, st, std::move(h));
+    BeginShow(*c, AdFormat::RewardedInterstitial, Key(), st, std::move(h));
   }
 };
 

@@ -1,7 +1,7 @@
 #include "platform/automation/ScriptDriver.h"
 
 #include <cmath>
-#include <sstream>
+#include <exception>
 
 #include "platform/automation/Registry.h"
 #include "platform/input/Input.h"
@@ -10,18 +10,25 @@ namespace vt {
 
 namespace {
 
+// What separates words and what is trimmed from a line's ends: one set for both, so a line
+// holding only a form feed or vertical tab is blank to either.
+constexpr const char* kBlanks = " \t\r\n\f\v";
+
 std::vector<std::string> Split(const std::string& s) {
   std::vector<std::string> out;
-  std::istringstream is(s);
-  std::string w;
-  while (is >> w) out.push_back(w);
+  std::size_t at = s.find_first_not_of(kBlanks);
+  while (at != std::string::npos) {
+    std::size_t end = s.find_first_of(kBlanks, at);
+    out.push_back(s.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? end : s.find_first_not_of(kBlanks, end);
+  }
   return out;
 }
 
 std::string Trim(const std::string& s) {
-  std::size_t a = s.find_first_not_of(" \t\r\n");
+  std::size_t a = s.find_first_not_of(kBlanks);
   if (a == std::string::npos) return {};
-  std::size_t b = s.find_last_not_of(" \t\r\n");
+  std::size_t b = s.find_last_not_of(kBlanks);
   return s.substr(a, b - a + 1);
 }
 
@@ -35,6 +42,18 @@ bool ParseNumber(const std::string& s, double& v) {
   }
 }
 
+// A number that must fit what it is converted to (a frame count, pixels): outside [lo, hi] it
+// is refused rather than cast.
+bool ParseNumberIn(const std::string& s, double lo, double hi, double& v) {
+  return ParseNumber(s, v) && v >= lo && v <= hi;
+}
+
+// The longest wait one command may ask for: a day of frames.
+constexpr double kMaxSeconds = 86400.0;
+constexpr double kMaxFrames = kMaxSeconds * 60.0;
+// Pointer coordinates beyond this are no place on any screen.
+constexpr double kMaxPixels = 1e6;
+
 nlohmann::json Vec(const Vec3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
 
 }  // namespace
@@ -42,7 +61,11 @@ nlohmann::json Vec(const Vec3& v) { return nlohmann::json::array({v.x, v.y, v.z}
 ScriptDriver::ScriptDriver(Engine& engine, AutomationHooks hooks, std::ostream& out)
     : engine_(engine), hooks_(std::move(hooks)), out_(out) {}
 
-void ScriptDriver::Print(const nlohmann::json& j) { out_ << j.dump() << std::endl; }
+// Answers carry texts from outside (catalog names, captions, the script line itself) that need
+// not be valid UTF-8: bad bytes are printed as U+FFFD instead of failing the answer.
+void ScriptDriver::Print(const nlohmann::json& j) {
+  out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+}
 
 void ScriptDriver::Error(const std::string& message) {
   hadError_ = true;
@@ -82,7 +105,14 @@ bool ScriptDriver::CheckCondition(GameObject* obj, const std::string& cond, bool
 int ScriptDriver::Run(std::istream& in) {
   std::string line;
   while (std::getline(in, line)) {
-    if (!Execute(line)) break;
+    bool goOn = true;
+    try {
+      goOn = Execute(line);
+    } catch (const std::exception& e) {
+      // Whatever a command runs into, the script gets an answer and goes on.
+      Error(std::string("command failed: ") + e.what());
+    }
+    if (!goOn) break;
     if (engine_.quitRequested) break;
   }
   return hadError_ ? 1 : 0;
@@ -98,9 +128,11 @@ const std::vector<ScriptDriver::Command>& ScriptDriver::Commands() {
        "step frames until the condition holds (default timeout 30 s)", 2, &ScriptDriver::DoUntil},
       {"click", "REF", "press and release the pointer on a widget (two frames)", 1,
        &ScriptDriver::DoClick},
-      {"pointer", "down|move X Y | up", "queue a pointer event (pixels from the top-left)", 1,
+      {"pointer", "down|move X Y | up | wheel N",
+       "queue a pointer event (pixels from the top-left) or wheel notches (positive = up)", 1,
        &ScriptDriver::DoPointer},
-      {"key", "K", "queue a key press", 1, &ScriptDriver::DoKey},
+      {"key", "K [down|up]", "queue a key tap, or hold a key down until its `up`", 1,
+       &ScriptDriver::DoKey},
       {"drop", "PATH", "queue a file dropped on the window", 1, &ScriptDriver::DoDropOrType},
       {"type", "TEXT", "queue typed text", 1, &ScriptDriver::DoDropOrType},
       {"focus", "gained|lost", "queue a focus change", 1, &ScriptDriver::DoFocus},
@@ -114,6 +146,8 @@ const std::vector<ScriptDriver::Command>& ScriptDriver::Commands() {
       {"log", "", "print the log lines since the last `log`", 0, &ScriptDriver::DoLog},
       {"screenshot", "FILE", "write the last frame as a PNG", 1, &ScriptDriver::DoScreenshot},
       {"ads", "...", "drive the simulated ad network", 1, &ScriptDriver::DoAds},
+      {"resize", "W H", "resize the window (headless: the screen a window that size shows)", 2,
+       &ScriptDriver::DoResize},
       {"help", "", "print this list", 0, &ScriptDriver::DoHelp},
       {"quit", "", "stop the script", 0, &ScriptDriver::DoQuit},
   };
@@ -167,8 +201,13 @@ bool ScriptDriver::DoQuit(const Line&) { return false; }
 bool ScriptDriver::DoFrames(const Line& l) {
   const std::string& cmd = l.a[0];
   double v;
+  const double most = cmd == "frames" ? kMaxFrames : kMaxSeconds;
   if (!ParseNumber(l.a[1], v) || v < 0) {
     Error("'" + cmd + "' needs a non-negative number");
+    return true;
+  }
+  if (!ParseNumberIn(l.a[1], 0.0, most, v)) {
+    Error("'" + cmd + "' takes at most " + std::to_string(static_cast<long>(most)));
     return true;
   }
   Frames(cmd == "frames" ? static_cast<long>(v) : static_cast<long>(std::ceil(v * 60.0 - 1e-9)));
@@ -183,6 +222,11 @@ bool ScriptDriver::DoUntil(const Line& l) {
   if (tpos != std::string::npos) {
     double t;
     if (ParseNumber(Trim(rest.substr(tpos + 9)), t)) {
+      if (t < 0 || t > kMaxSeconds) {
+        Error("'timeout' needs a non-negative number of seconds up to " +
+              std::to_string(static_cast<long>(kMaxSeconds)));
+        return true;
+      }
       timeout = t;
       rest = Trim(rest.substr(0, tpos));
     }
@@ -232,9 +276,20 @@ bool ScriptDriver::DoPointer(const Line& l) {
     Input::QueuePointerUp();
     return true;
   }
+  if (a[1] == "wheel") {
+    double n;
+    if (!NeedArgs(l, 2)) return true;
+    if (!ParseNumber(a[2], n) || std::abs(n) > 1000.0) {
+      Error("pointer wheel needs a number of notches (positive = up)");
+      return true;
+    }
+    Input::QueueWheel(static_cast<float>(n));
+    return true;
+  }
   if ((a[1] == "down" || a[1] == "move") && NeedArgs(l, 3)) {
     double x, y;
-    if (!ParseNumber(a[2], x) || !ParseNumber(a[3], y)) {
+    if (!ParseNumberIn(a[2], -kMaxPixels, kMaxPixels, x) ||
+        !ParseNumberIn(a[3], -kMaxPixels, kMaxPixels, y)) {
       Error("pointer needs X Y in pixels");
       return true;
     }
@@ -246,12 +301,33 @@ bool ScriptDriver::DoPointer(const Line& l) {
       Input::QueuePointerMove(p);
     return true;
   }
-  if (a[1] != "down" && a[1] != "move") Error("pointer takes down, move or up");
+  if (a[1] != "down" && a[1] != "move") Error("pointer takes down, move, up or wheel");
   return true;
 }
 
 bool ScriptDriver::DoKey(const Line& l) {
-  Input::QueueKey(l.a[1]);
+  const std::vector<std::string>& a = l.a;
+  if (a.size() > 2 && a[2] != "down" && a[2] != "up") {
+    Error("key takes a name and optionally down or up");
+    return true;
+  }
+  if (a.size() > 2 && a[2] == "down")
+    Input::QueueKeyDown(a[1]);
+  else if (a.size() > 2)
+    Input::QueueKeyUp(a[1]);
+  else
+    Input::QueueKey(a[1]);
+  return true;
+}
+
+bool ScriptDriver::DoResize(const Line& l) {
+  double w, h;
+  if (!ParseNumber(l.a[1], w) || !ParseNumber(l.a[2], h) || w != std::floor(w) ||
+      h != std::floor(h) || w < 1 || h < 1 || w > 16384 || h > 16384)
+    return Error("resize needs W H in pixels (1 to 16384)"), true;
+  if (!hooks_.resize) return Error("not available"), true;
+  std::string err = hooks_.resize(static_cast<int>(w), static_cast<int>(h));
+  if (!err.empty()) Error(err);
   return true;
 }
 

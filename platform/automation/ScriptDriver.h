@@ -2,9 +2,10 @@
 // between frames and prints one JSON object per query on standard output. Commands (one table,
 // ScriptDriver::Commands(), which `help` prints):
 //   frames N | seconds S | until REF COND [timeout S] | click REF | pointer down|move X Y |
-//   pointer up | key K | focus gained|lost | text REF | active REF | get REF PROPERTY |
-//   pref KEY | setpref KEY V | log | screenshot FILE | ads ... | drop PATH | type TEXT | help |
-//   quit
+//   pointer up | pointer wheel N | key K [down|up] | focus gained|lost | text REF | active REF |
+//   get REF PROPERTY | pref KEY | setpref KEY V | log | screenshot FILE | ads ... | drop PATH |
+//   type TEXT | resize W H | help | quit
+// `key K` taps a key (pressed this frame); `key K down` holds it until `key K up`.
 // Pointer coordinates in scripts are screen pixels from the top-left corner, as in screenshots.
 // An unknown command, an unresolved REF or a timed-out `until` prints {"error": ...}; the script
 // goes on and the program exits with status 1 at its end.
@@ -40,6 +41,8 @@ struct AutomationHooks {
   std::function<std::vector<std::string>()> logDrain;
   std::function<std::string(const std::string& file)> screenshot;        // "" = ok, else an error
   std::function<std::string(const std::vector<std::string>& args)> ads;  // "" = ok
+  // The window (or the headless screen) changes to W x H pixels; "" = ok.
+  std::function<std::string(int width, int height)> resize;
 };
 
 class ScriptDriver {
@@ -91,6 +94,7 @@ class ScriptDriver {
   bool DoScreenshot(const Line& l);
   bool DoAds(const Line& l);
   bool DoHelp(const Line& l);
+  bool DoResize(const Line& l);
 
   void Print(const nlohmann::json& j);
   void Error(const std::string& message);

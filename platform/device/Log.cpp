@@ -11,6 +11,7 @@ namespace {
 std::mutex gMutex;
 std::deque<std::string> gLines;
 bool gEcho = true;
+LogLevel gEchoLevel = LogLevel::Info;
 
 const char* Prefix(LogLevel level) {
   switch (level) {
@@ -32,13 +33,18 @@ void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
 
 void Log::Write(LogLevel level, std::string_view message) {
   std::lock_guard<std::mutex> lock(gMutex);
-  if (gEcho) {
+  if (gEcho && static_cast<int>(level) >= static_cast<int>(gEchoLevel)) {
     // One fprintf per line so lines from different threads never interleave mid-line.
     std::fprintf(stderr, "[%s] %.*s\n", Prefix(level), static_cast<int>(message.size()),
                  message.data());
   }
   if (gLines.size() >= kMaxBufferedLines) gLines.pop_front();
   gLines.emplace_back(message);
+}
+
+void Log::SetEchoLevel(LogLevel lowest) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  gEchoLevel = lowest;
 }
 
 std::vector<std::string> Log::Drain() {

@@ -26,6 +26,9 @@ class Log {
   // Standard error output on or off (tests that feed thousands of broken inputs turn it off).
   // The in-memory buffer is filled either way.
   static void SetEcho(bool enabled);
+  // The least level that is echoed (Info by default; the game shows only warnings and errors
+  // unless asked to be verbose). The buffer keeps every level.
+  static void SetEchoLevel(LogLevel lowest);
 
   // The buffer keeps at most this many undrained lines; older ones are dropped so a run that
   // never drains (a plain windowed game) does not grow without bound.

@@ -83,16 +83,29 @@ concept InheritsBaseLateUpdate = std::is_same_v<decltype(&T::LateUpdate), void (
 
 // Managers keep a static `instance`, set when the first one is created and cleared when that one
 // is destroyed, so a test can build and tear down a whole scene many times in one process.
+// The instance is claimed by GameObject::AddComponent once the T is fully built, before its
+// Awake: while Manager's own constructor or destructor runs the object is not a T, and may not
+// be treated as one.
 template <class T>
 class Manager : public Component {
  public:
   static inline T* instance = nullptr;
-  Manager() {
-    if (!instance) instance = static_cast<T*>(this);
-  }
   ~Manager() override {
-    if (instance == static_cast<T*>(this)) instance = nullptr;
+    if (owner_ != this) return;
+    if (instance == claimed_) instance = nullptr;
+    owner_ = nullptr;
+    claimed_ = nullptr;
   }
+  static void ClaimInstance(T* self) {
+    if (instance) return;
+    instance = self;
+    claimed_ = self;
+    owner_ = self;
+  }
+
+ private:
+  static inline T* claimed_ = nullptr;            // what ClaimInstance put into `instance`
+  static inline const Manager* owner_ = nullptr;  // the same object, as its Manager part
 };
 
 }  // namespace vt

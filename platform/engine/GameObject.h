@@ -51,6 +51,7 @@ class GameObject {
     Component* base = raw;
     base->hasUpdate_ = !detail::InheritsBaseUpdate<T>;
     base->hasLateUpdate_ = !detail::InheritsBaseLateUpdate<T>;
+    if constexpr (requires { T::ClaimInstance(raw); }) T::ClaimInstance(raw);
     AttachComponent(std::move(c));
     return raw;
   }

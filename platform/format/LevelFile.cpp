@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace vt::format {
 
@@ -76,6 +77,17 @@ bool LevelFile::Write(const std::string& path, int id, const std::vector<uint8_t
   if (id < 0) {
     err = "level id must be 0 or more";
     return false;
+  }
+  // The output's folder may not exist yet (a fresh build tree, where not every build tool makes
+  // the folders of what it is about to write).
+  std::filesystem::path target(path);
+  if (target.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    if (ec) {
+      err = target.parent_path().string() + ": " + ec.message();
+      return false;
+    }
   }
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
   std::remove(tmp.c_str());

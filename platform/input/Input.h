@@ -21,8 +21,13 @@ class Input : public EngineSystem {
   static bool GetMouseButton(int button = 0) { return button == 0 && held_; }
   static bool GetMouseButtonUp(int button = 0) { return button == 0 && released_; }
   static Vec2 mousePosition() { return position_; }
-  // Key names are lower-case: "q", "e", "escape", "space", "return", "left", "right".
+  // Key names are lower-case without spaces: "q", "e", "escape", "space", "return", "left",
+  // "right", "pageup", "pagedown", "f11"; a key pressed with Alt held is "alt+" and its name.
   static bool GetKeyDown(const std::string& key) { return keysDown_.count(key) > 0; }
+  // Held this frame (pressed earlier or now and not yet released).
+  static bool GetKey(const std::string& key) { return keysHeld_.count(key) > 0; }
+  // Mouse wheel notches this frame; positive scrolls towards the top of a list (wheel up).
+  static float wheelDelta() { return wheel_; }
   // Focus changes seen this frame (true = gained); empty when none.
   static const std::vector<bool>& focusChanges() { return focus_; }
   // Files dropped on the window this frame (paths as given); empty when none.
@@ -35,7 +40,12 @@ class Input : public EngineSystem {
   static void QueuePointerDown(Vec2 px);
   static void QueuePointerMove(Vec2 px);
   static void QueuePointerUp();
+  // A tap: pressed this frame, released at the next.
   static void QueueKey(const std::string& key);
+  // A key going down and staying held until its QueueKeyUp (a window's key events).
+  static void QueueKeyDown(const std::string& key);
+  static void QueueKeyUp(const std::string& key);
+  static void QueueWheel(float notches);
   static void QueueFocus(bool gained);
   static void QueueDrop(const std::string& path);
   static void QueueText(const std::string& utf8);
@@ -47,16 +57,22 @@ class Input : public EngineSystem {
   void Step() override;
 
  private:
+  // The text-field edits a key stands for (backspace, return), queued after the key.
+  static void QueueEditText(const std::string& key);
   struct Event {
-    enum Kind { Down, Move, Up, Key, Focus, Drop, Text } kind;
+    enum Kind { Down, Move, Up, Key, KeyHold, KeyUp, Wheel, Focus, Drop, Text } kind;
     Vec2 pos{0.f};
     std::string key;
     bool gained = false;
+    float amount = 0.f;
   };
   static inline std::vector<Event> queue_;
   static inline bool pressed_ = false, held_ = false, released_ = false;
   static inline Vec2 position_{0.f};
   static inline std::set<std::string> keysDown_;
+  static inline std::set<std::string> keysHeld_;
+  static inline std::set<std::string> tapped_;  // held only for this frame (QueueKey)
+  static inline float wheel_ = 0.f;
   static inline std::vector<bool> focus_;
   static inline std::vector<std::string> dropped_;
   static inline std::string typed_;

@@ -17,6 +17,8 @@ using SteadyClock = std::chrono::steady_clock;
 struct HttpClient::Multi {
   CURLM* handle = nullptr;
   long stallTimeoutMs = 0;
+  std::size_t minBytesPerSecond = 0;
+  long minSpeedWindowMs = 0;
   SteadyClock::time_point lastPerform = SteadyClock::now();
   std::vector<HttpRequest::Transfer*> attached;  // transfers still with curl, in start order
 
@@ -38,6 +40,8 @@ struct HttpRequest::Transfer {
   std::size_t maxBody = 0;
   bool overCap = false;
   SteadyClock::time_point lastActivity = SteadyClock::now();  // last header or body bytes
+  SteadyClock::time_point windowStart = SteadyClock::now();   // the speed window under way
+  std::size_t windowBytes = 0;                                // body bytes when it began
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
@@ -110,7 +114,11 @@ void HttpClient::Multi::Perform() {
   // server in that time; the silence is not held against the transfers.
   auto before = SteadyClock::now();
   if (before - lastPerform > std::chrono::milliseconds(stallTimeoutMs)) {
-    for (HttpRequest::Transfer* t : attached) t->lastActivity = before;
+    for (HttpRequest::Transfer* t : attached) {
+      t->lastActivity = before;
+      t->windowStart = before;
+      t->windowBytes = t->body.size();
+    }
   }
   lastPerform = before;
 
@@ -137,6 +145,29 @@ void HttpClient::Multi::Perform() {
     t->Detach();
     t->Fail(HttpState::NetworkError,
             "no data from the server for " + std::to_string(stallTimeoutMs) + " ms");
+  }
+
+  // The speed check: each window that has run its length must have brought its share of bytes;
+  // a window that did starts the next one.
+  if (minSpeedWindowMs <= 0 || minBytesPerSecond == 0) return;
+  const auto window = std::chrono::milliseconds(minSpeedWindowMs);
+  std::vector<HttpRequest::Transfer*> slow;
+  for (HttpRequest::Transfer* t : attached) {
+    if (now - t->windowStart < window) continue;
+    double seconds = std::chrono::duration<double>(now - t->windowStart).count();
+    double bytes = static_cast<double>(t->body.size() - t->windowBytes);
+    if (bytes < static_cast<double>(minBytesPerSecond) * seconds) {
+      slow.push_back(t);
+    } else {
+      t->windowStart = now;
+      t->windowBytes = t->body.size();
+    }
+  }
+  for (HttpRequest::Transfer* t : slow) {
+    t->Detach();
+    t->Fail(HttpState::NetworkError, "slower than " + std::to_string(minBytesPerSecond) +
+                                         " bytes/s for " + std::to_string(minSpeedWindowMs) +
+                                         " ms");
   }
 }
 
@@ -233,17 +264,19 @@ HttpClient::HttpClient(HttpOptions opts)
   GlobalInitOnce();
   multi->handle = curl_multi_init();
   multi->stallTimeoutMs = std::max(1L, options.stallTimeoutMs);
+  multi->minBytesPerSecond = options.minBytesPerSecond;
+  multi->minSpeedWindowMs = options.minSpeedWindowMs;
   if (!multi->handle) NetLog("curl_multi_init failed; every request will fail");
 }
 
 // Requests hold the multi handle too, so it lives on until the last of them is gone.
 HttpClient::~HttpClient() = default;
 
-std::unique_ptr<HttpRequest> HttpClient::Get(const std::string& url) {
+std::unique_ptr<HttpRequest> HttpClient::Get(const std::string& url, std::size_t maxBodyBytes) {
   auto t = std::make_unique<HttpRequest::Transfer>();
   t->multi = multi;
   t->url = url;
-  t->maxBody = options.maxBodyBytes;
+  t->maxBody = maxBodyBytes ? std::min(maxBodyBytes, options.maxBodyBytes) : options.maxBodyBytes;
   t->easy = curl_easy_init();
   if (!t->easy || !multi->handle) {
     t->Fail(HttpState::NetworkError, "HTTP client unavailable");
@@ -277,8 +310,7 @@ std::unique_ptr<HttpRequest> HttpClient::Get(const std::string& url) {
   set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
   set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
   set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs));
-  set(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
-                       static_cast<curl_off_t>(options.maxBodyBytes)));
+  set(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBody)));
   std::string noProxy = NoProxyList();
   set(curl_easy_setopt(e, CURLOPT_NOPROXY, noProxy.c_str()));
   if (!ok) {
@@ -292,6 +324,7 @@ std::unique_ptr<HttpRequest> HttpClient::Get(const std::string& url) {
   }
   t->attached = true;
   t->lastActivity = SteadyClock::now();
+  t->windowStart = t->lastActivity;
   multi->attached.push_back(t.get());
   std::unique_ptr<HttpRequest> request(new HttpRequest(std::move(t)));
   multi->Perform();  // start connecting now rather than a frame later

@@ -8,8 +8,10 @@
 // Every request: http and https only (also after a redirect), TLS certificates and host names
 // verified, at most HttpOptions::maxRedirects redirects, a connect timeout, a stall timeout (no
 // bytes for stallTimeoutMs, also while waiting for the first one, ends the transfer as a network
-// error instead of waiting forever) and a cap on the body size (a larger body ends the transfer
-// as a network error).
+// error instead of waiting forever), a minimum average speed (fewer than minBytesPerSecond on
+// average over any minSpeedWindowMs, judged window by window, ends the transfer as a network
+// error: a server that trickles one byte now and then never stalls, yet would never finish) and
+// a cap on the body size (a larger body ends the transfer as a network error).
 //
 // Main thread only. A request may outlive its client; dropping a request stops its transfer.
 #pragma once
@@ -27,6 +29,8 @@ namespace vt {
 struct HttpOptions {
   long connectTimeoutMs = 10000;                     // milliseconds to establish the connection
   long stallTimeoutMs = 20000;                       // milliseconds without a byte before giving up
+  std::size_t minBytesPerSecond = 2048;              // average speed below which...
+  long minSpeedWindowMs = 20000;                     // ...over this long ends the transfer (0: off)
   std::size_t maxBodyBytes = std::size_t(64) << 20;  // bytes; a level file is a few megabytes
   long maxRedirects = 5;
   std::string userAgent = "VeloTunnel/1.0";
@@ -89,7 +93,9 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   // Starts a GET of url. Never null; a request that cannot start is returned already failed.
-  std::unique_ptr<HttpRequest> Get(const std::string& url);
+  // maxBodyBytes, when not 0, lowers the body cap for this request (a small file from a server
+  // we do not control need not be allowed the client's full cap).
+  std::unique_ptr<HttpRequest> Get(const std::string& url, std::size_t maxBodyBytes = 0);
   // Advances every running request without blocking (same as HttpRequest::Poll).
   void Poll();
   // Number of requests still transferring.

@@ -20,6 +20,14 @@ class ImageDecoder {
   // Decodes data into out (replacing it). False with a reason in *error on bad or oversized data.
   static bool DecodeRgba(const std::uint8_t* data, std::size_t size, RgbaImage& out,
                          std::string* error = nullptr);
+  // A PNG within limits, judged from its first bytes only: the body is at most maxBytes, starts
+  // with the PNG signature and an IHDR chunk whose width and height are 1..maxSide. On success
+  // *width and *height hold the header's size. Cheap; decodes nothing.
+  static bool CheckPng(const std::uint8_t* data, std::size_t size, std::size_t maxBytes,
+                       int maxSide, int* width, int* height, std::string* error = nullptr);
+  // CheckPng, then decodes as PNG only (whatever other formats the decoder knows).
+  static bool DecodePng(const std::uint8_t* data, std::size_t size, std::size_t maxBytes,
+                        int maxSide, RgbaImage& out, std::string* error = nullptr);
   // Same for a file on disk.
   static bool DecodeRgbaFile(const std::string& path, RgbaImage& out, std::string* error = nullptr);
 };

@@ -42,8 +42,8 @@ class Collider : public Component {
   // The world-space box around the shape as it stands now.
   Bounds bounds() const;
 
-  // The next trigger step takes the collider at its new place without sweeping the way there
-  // (for a teleport shorter than PhysicsSystem::teleportDistance).
+  // The next trigger step takes the collider at its new place without sweeping the way there:
+  // for a placement (a reset, a recycled row), which is not a move.
   void ResetSweep() { resetSweep_ = true; }
 
   void OnEnable() final;

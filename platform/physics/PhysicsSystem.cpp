@@ -339,7 +339,7 @@ void PhysicsSystem::Step() {
     Transform* parent = tr.parent();
     c->WorldShape(Compose(tr, parent ? &WorldOf(*parent) : nullptr), c->cur_, c->half_, c->radius_);
     Vec3 delta = c->cur_ - c->prevCenter_;
-    bool sweep = c->hasPrev_ && !c->resetSweep_ && glm::length(delta) <= teleportDistance;
+    bool sweep = c->hasPrev_ && !c->resetSweep_;
     c->from_ = sweep ? c->prevCenter_ : c->cur_;
     bool sameSize = c->half_ == c->prevHalf_;
     c->moved_ = !c->hasPrev_ || c->resetSweep_ || c->cur_ != c->prevCenter_ || !sameSize;

@@ -9,10 +9,11 @@
 // enters once and stays until the shapes no longer overlap or one side leaves (disabled collider,
 // inactive object, destruction). Two colliders on the same object never touch each other.
 //
-// Teleports: a collider that moved more than `teleportDistance` since the last step (a row placed
-// at once at its new place, a re-parent) is taken at its new place without a sweep; a shorter
-// jump that must not sweep calls Collider::ResetSweep() (or ResetSweeps(root)). A collider that
-// was not in the last step (new, re-enabled, re-activated) starts where it stands.
+// Placements: every move is swept, however far (a long frame on a fast track moves rows tens of
+// units at once, and must not let them pass the car unseen). A jump that is a placement, not a
+// move (a row reset or recycled to its new place), calls Collider::ResetSweep() (or
+// ResetSweeps(root)) and is taken at its new place without a sweep. A collider that was not in
+// the last step (new, re-enabled, re-activated) starts where it stands.
 //
 // One system per engine, created when the first collider is enabled; the engine owns it (slot
 // Physics) and deletes it when it goes.
@@ -44,9 +45,6 @@ class PhysicsSystem : public EngineSystem {
   PhysicsSystem(const PhysicsSystem&) = delete;
   PhysicsSystem& operator=(const PhysicsSystem&) = delete;
   ~PhysicsSystem() override;
-
-  // World units per step beyond which a move counts as a teleport (no sweep).
-  float teleportDistance = 20.f;
 
   // Every collider under `root` (itself included) skips its sweep at the next step.
   static void ResetSweeps(GameObject& root);

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "platform/input/Input.h"
+#include "platform/render/Letterbox.h"
 #include "platform/widgets/UiScreen.h"
 
 namespace vt {
@@ -20,6 +21,15 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
   SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video init failed");
+  // The fallback drivers draw nowhere: a window there is no window for a player.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if ((name == "offscreen" || name == "dummy" || name == "evdev") &&
+      !SDL_getenv("SDL_VIDEODRIVER")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = "no display (SDL picked the " + name + " video driver)";
+    return nullptr;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -30,9 +40,15 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   Uint32 flags =
       SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
-  SDL_Window* win =
-      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       std::max(1, o.width), std::max(1, o.height), flags);
+  // A size remembered from a bigger monitor still has to fit on this one.
+  int width = std::max(1, o.width), height = std::max(1, o.height);
+  SDL_Rect usable;
+  if (o.resizable && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    width = std::min(width, usable.w);
+    height = std::min(height, usable.h);
+  }
+  SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                     SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!win) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail("cannot create the window");
@@ -73,12 +89,59 @@ void Window::UpdateSize() {
 Vec2 Window::WindowToFrame(Vec2 p) const {
   int fw = frameW_ > 0 ? frameW_ : UiScreen::width();
   int fh = frameH_ > 0 ? frameH_ : UiScreen::height();
-  p *= pixelRatio_;
-  float scale = std::min(static_cast<float>(width_) / fw, static_cast<float>(height_) / fh);
-  if (scale <= 0.f) scale = 1.f;
-  float ox = (width_ - fw * scale) * 0.5f, oy = (height_ - fh * scale) * 0.5f;
-  return Vec2((p.x - ox) / scale, fh - (p.y - oy) / scale);
+  return Letterbox::WindowToFrame(p * pixelRatio_, fw, fh, width_, height_);
 }
+
+void Window::SetFullscreen(bool on) {
+  if (on == fullscreen()) return;
+  if (on) GetWindowedSize(windowedW_, windowedH_);
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // Not every window manager (or none, under a virtual display) puts the old size back.
+  if (!on && windowedW_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+  UpdateSize();
+}
+
+bool Window::fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Window::GetWindowedSize(int& w, int& h) const {
+  if (fullscreen() && windowedW_ > 0) {
+    w = windowedW_;
+    h = windowedH_;
+    return;
+  }
+  SDL_GetWindowSize(window_, &w, &h);
+}
+
+void Window::Resize(int w, int h) {
+  if (fullscreen() || w < 1 || h < 1) return;
+  SDL_SetWindowSize(window_, w, h);
+  UpdateSize();
+}
+
+void Window::SetIcon(const std::uint8_t* rgba, int w, int h) {
+  if (!rgba || w < 1 || h < 1) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), w, h, 32,
+                                                         w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
+namespace {
+
+// SDL's key names made into the input's: lower case, no spaces ("Page Up" -> "pageup"), the
+// keypad's Enter as "return".
+std::string KeyName(SDL_Keycode sym) {
+  std::string name;
+  for (const char* c = SDL_GetKeyName(sym); c && *c; ++c)
+    if (*c != ' ') name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  if (name == "keypadenter" || name == "enter") name = "return";
+  return name;
+}
+
+}  // namespace
 
 void Window::Step() {
   SDL_Event e;
@@ -90,7 +153,10 @@ void Window::Step() {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Input::QueueFocus(true);
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::QueueFocus(false);
+        // Minimising counts as leaving the game even where the focus stays put.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          Input::QueueFocus(false);
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_RESIZED)
           UpdateSize();
@@ -113,6 +179,12 @@ void Window::Step() {
         if (e.motion.which != SDL_TOUCH_MOUSEID)
           Input::QueuePointerMove(WindowToFrame(Vec2(e.motion.x, e.motion.y)));
         break;
+      case SDL_MOUSEWHEEL: {
+        float notches = static_cast<float>(e.wheel.y);
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        if (notches != 0.f) Input::QueueWheel(notches);
+        break;
+      }
       case SDL_DROPFILE:
         // The player's own song, dropped on the window; SDL hands over the string.
         if (e.drop.file) {
@@ -124,8 +196,11 @@ void Window::Step() {
         Input::QueueText(e.text.text);
         break;
       case SDL_KEYDOWN: {
-        // Held keys repeat only where text is edited (backspace in a field).
-        if (e.key.repeat && e.key.keysym.sym != SDLK_BACKSPACE) break;
+        if (e.key.repeat) {
+          // Held keys repeat only where text is edited (backspace in a field).
+          if (e.key.keysym.sym == SDLK_BACKSPACE) Input::QueueText("\b");
+          break;
+        }
         // Ctrl+V pastes the clipboard as typed text (a path copied from a file manager).
         if (e.key.keysym.sym == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) &&
             SDL_HasClipboardText()) {
@@ -134,9 +209,19 @@ void Window::Step() {
             SDL_free(clip);
           }
         }
-        std::string name = SDL_GetKeyName(e.key.keysym.sym);
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (!name.empty()) Input::QueueKey(name);
+        std::string name = KeyName(e.key.keysym.sym);
+        if (name.empty()) break;
+        if ((e.key.keysym.mod & KMOD_ALT) && name.rfind("alt", 0) == std::string::npos)
+          name = "alt+" + name;
+        Input::QueueKeyDown(name);
+        break;
+      }
+      case SDL_KEYUP: {
+        std::string name = KeyName(e.key.keysym.sym);
+        if (name.empty()) break;
+        // Alt may have been let go first: release both spellings.
+        Input::QueueKeyUp(name);
+        Input::QueueKeyUp("alt+" + name);
         break;
       }
       default:
@@ -164,10 +249,11 @@ void Window::Present(unsigned fbo, int fw, int fh) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, width_, height_);
   glDisable(GL_SCISSOR_TEST);
-  // Letterbox: the frame keeps its shape inside whatever the window's size is.
-  float scale = std::min(static_cast<float>(width_) / fw, static_cast<float>(height_) / fh);
-  int w = static_cast<int>(fw * scale), h = static_cast<int>(fh * scale);
-  int x = (width_ - w) / 2, y = (height_ - h) / 2;
+  // Letterbox: the frame keeps its shape inside whatever the window's size is; the mouse goes
+  // through the same placement (WindowToFrame).
+  Letterbox::Placement place = Letterbox::Place(fw, fh, width_, height_);
+  int w = place.width, h = place.height;
+  int x = static_cast<int>(place.x), y = static_cast<int>(place.y);
   // Only the bars need clearing; a frame that fills the window covers every pixel anyway.
   if (w != width_ || h != height_) {
     glClearColor(0.f, 0.f, 0.f, 1.f);

@@ -1,13 +1,16 @@
 // Window: the desktop window (SDL2), portrait 540 x 960 by default and resizable, with an OpenGL
 // ES 3.0 context. As an EngineSystem (slot Window) it pumps the window's events in frame step 1:
 // the left mouse button becomes the pointer (y flipped to the bottom-left origin, mapped into the
-// frame when the window letterboxes it), keys go to Input by lower-case name, focus changes to
+// frame when the window letterboxes it, see Letterbox.h), the wheel scrolls, keys go to Input by
+// lower-case name (held until released; "alt+return" with Alt held), focus changes and
+// minimising to
 // Input::QueueFocus, files dropped on the window to Input::QueueDrop, typed text to
 // Input::QueueText, closing the window sets the engine's quitRequested. Its slot comes before
 // Input's, so the events it queues apply in the same frame.
 // Needs: SDL2, GLES 3. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +51,15 @@ class Window : public GlSurface, public EngineSystem {
   std::function<void(int width, int height)> onResize;
   // Maps a window position (pixels, top-left origin) to frame pixels (bottom-left origin).
   Vec2 WindowToFrame(Vec2 windowPx) const;
+  // Fullscreen on the current display (desktop resolution) or back to the window.
+  void SetFullscreen(bool on);
+  bool fullscreen() const;
+  // The window's size in screen points while not fullscreen (what is worth remembering).
+  void GetWindowedSize(int& width, int& height) const;
+  // Resizes the window (points); ignored while fullscreen.
+  void Resize(int width, int height);
+  // The icon the desktop shows for the window: RGBA, top row first, width * height * 4 bytes.
+  void SetIcon(const std::uint8_t* rgba, int width, int height);
   bool closeRequested = false;
 
  private:
@@ -56,9 +68,10 @@ class Window : public GlSurface, public EngineSystem {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   int width_ = 0, height_ = 0;
-  float pixelRatio_ = 1.f;       // drawable pixels per window point (HiDPI)
-  int frameW_ = 0, frameH_ = 0;  // size of the last presented frame
-  bool damaged_ = true;          // the window needs the frame presented again
+  float pixelRatio_ = 1.f;             // drawable pixels per window point (HiDPI)
+  int frameW_ = 0, frameH_ = 0;        // size of the last presented frame
+  int windowedW_ = 0, windowedH_ = 0;  // points, last size outside fullscreen
+  bool damaged_ = true;                // the window needs the frame presented again
 };
 
 }  // namespace vt

@@ -21,6 +21,7 @@ struct Services {
 
   static inline std::string assetsDir;   // the app's own resources: catalog.json, level 0
   static inline std::string contentUrl;  // content server base address, ends with "/"
+  static inline std::string contentDir;  // a local folder of level files, used instead of it
   static inline std::string promoUrl;    // promotion server base address, ends with "/"
   static inline std::string policyUrl = "https://velotunnel.example/privacy";
   static inline bool headless = false;
@@ -28,6 +29,9 @@ struct Services {
   static inline int playLevel = -1;     // start this level straight after the boot
   static inline bool scripted =
       false;  // an automation script drives the run (it decides when to quit)
+  // Set with a reason by game code that cannot go on (a --play-level run that cannot start);
+  // the app then ends with a non-zero status and prints the reason.
+  static inline std::string fatalError;
 
   static void Reset() {
     prefs = nullptr;
@@ -36,11 +40,13 @@ struct Services {
     ads = nullptr;
     assetsDir.clear();
     contentUrl.clear();
+    contentDir.clear();
     promoUrl.clear();
     headless = false;
     autoplay = false;
     playLevel = -1;
     scripted = false;
+    fatalError.clear();
   }
 };
 

@@ -23,6 +23,14 @@ struct FontState {
   bool searched = false;
   std::map<std::pair<int, bool>, TTF_Font*> faces;
   bool warned = false;
+
+  // At exit: the faces hold the font files' memory and FreeType's, which a leak check counts.
+  ~FontState() {
+    for (auto& [key, face] : faces)
+      if (face) TTF_CloseFont(face);
+    faces.clear();
+    if (ttfReady && TTF_WasInit() > 0) TTF_Quit();
+  }
 };
 
 FontState& S() {

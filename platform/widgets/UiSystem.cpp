@@ -1,6 +1,9 @@
 #include "platform/widgets/UiSystem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
@@ -108,10 +111,60 @@ bool UiSystem::IsClickable(const Button& b) {
   return h && h.interactable && ButtonOf(h.object) == &b;
 }
 
+bool UiSystem::IsFocusable(const Button& b) {
+  if (!b.gameObject || !b.isActiveAndEnabled() || !b.interactable) return false;
+  if (IsClickable(b)) return true;
+  ScrollList* list = ScrollOf(b.gameObject);
+  return list && list == ReachableList();
+}
+
+void UiSystem::MoveFocus(int step) {
+  Engine* engine = Engine::current();
+  if (!engine || step == 0) return;
+  struct Candidate {
+    Button* button;
+    std::tuple<int, int, float> key;  // row of the visible place, row of its own place, x
+  };
+  std::vector<Candidate> all;
+  for (Component* c : engine->allComponents()) {
+    auto* b = dynamic_cast<Button*>(c);
+    Vec2 centre;
+    if (!b || !IsFocusable(*b) || !ScreenCenter(b->gameObject, centre)) continue;
+    // A row scrolled out of its list sorts at the list's edge, so the order goes through the
+    // list before what lies below it on screen.
+    float visibleY = centre.y;
+    UiRect view;
+    if (ScrollList* list = ScrollOf(b->gameObject))
+      if (ScreenBounds(list->gameObject, view))
+        visibleY = std::clamp(visibleY, view.min.y, view.max.y);
+    auto row = [](float y) { return -static_cast<int>(std::floor(y / 8.f)); };
+    all.push_back({b, {row(visibleY), row(centre.y), centre.x}});
+  }
+  if (all.empty()) {
+    focused_ = nullptr;
+    return;
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+  const int n = static_cast<int>(all.size());
+  int at = -1;
+  for (int i = 0; i < n; ++i)
+    if (all[i].button == focused_) at = i;
+  int next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
+  focused_ = all[next].button;
+  if (ScrollList* list = ScrollOf(focused_->gameObject)) {
+    list->velocity = 0.f;
+    list->ScrollIntoView(focused_->gameObject);
+  }
+}
+
 void UiSystem::Step() {
   UpdateLayouts();
   Vec2 pos = Input::mousePosition();
   float dt = Time::unscaledDeltaTime > 0.f ? Time::unscaledDeltaTime : 1.f / 60.f;
+
+  // The mouse takes over from the keyboard; a focus nobody can reach any more is dropped.
+  if (focused_ && (Input::GetMouseButtonDown() || !IsFocusable(*focused_))) focused_ = nullptr;
 
   if (Input::GetMouseButtonDown()) {
     UiHit h = Raycast(pos);
@@ -158,6 +211,8 @@ void UiSystem::Step() {
     dragging_ = false;
   }
 
+  StepWheelAndKeys(pos);
+
   for (ScrollList* s : ScrollList::All()) {
     if (s->dragging_ || s->velocity == 0.f || !s->isActiveAndEnabled()) continue;
     float before = s->scrollPosition();
@@ -167,8 +222,44 @@ void UiSystem::Step() {
   }
 }
 
+ScrollList* UiSystem::ReachableList() {
+  for (ScrollList* s : ScrollList::All()) {
+    if (!s->isActiveAndEnabled()) continue;
+    Vec2 centre;
+    if (!ScreenCenter(s->gameObject, centre)) continue;
+    UiHit h = Raycast(centre);
+    if (h && h.interactable && ScrollOf(h.object) == s) return s;
+  }
+  return nullptr;
+}
+
+void UiSystem::StepWheelAndKeys(Vec2 pointer) {
+  const float wheel = Input::wheelDelta();
+  const bool pageUp = Input::GetKeyDown("pageup"), pageDown = Input::GetKeyDown("pagedown");
+  if (wheel == 0.f && !pageUp && !pageDown) return;
+  if (scroll_ && dragging_) return;  // a drag under way owns its list
+  ScrollList* list = nullptr;
+  if (wheel != 0.f) {
+    // The wheel scrolls the list under the mouse, else the one the player sees on top.
+    UiHit h = Raycast(pointer);
+    if (h && h.interactable) list = ScrollOf(h.object);
+  }
+  if (!list) list = ReachableList();
+  if (!list) return;
+  UiRect bounds;
+  float page = 0.f;
+  if (ScreenBounds(list->gameObject, bounds))
+    page = bounds.height() / CanvasScaleOf(list->gameObject);
+  float delta = -wheel * wheelStep;
+  if (pageDown) delta += page * 0.9f;
+  if (pageUp) delta -= page * 0.9f;
+  list->velocity = 0.f;
+  list->SetScrollPosition(list->scrollPosition() + delta);
+}
+
 void UiSystem::OnObjectDestroyed(GameObject* obj) {
   if (pressed_ && pressed_->gameObject == obj) pressed_ = nullptr;
+  if (focused_ && focused_->gameObject == obj) focused_ = nullptr;
   if (scroll_ && scroll_->gameObject == obj) {
     scroll_ = nullptr;
     dragging_ = false;
@@ -177,6 +268,7 @@ void UiSystem::OnObjectDestroyed(GameObject* obj) {
 
 void UiSystem::Reset() {
   pressed_ = nullptr;
+  focused_ = nullptr;
   scroll_ = nullptr;
   dragging_ = false;
   dragVelocity_ = 0.f;
@@ -225,8 +317,31 @@ void UiSystem::BuildDrawList(UiDrawList& out) {
         bool isTarget = pressed_->targetGraphic ? pressed_->targetGraphic == gr
                                                 : gr->gameObject == pressed_->gameObject;
         if (isTarget) ctx.tint = pressed_->pressedTint;
+      } else if (focused_) {
+        bool isTarget = focused_->targetGraphic ? focused_->targetGraphic == gr
+                                                : gr->gameObject == focused_->gameObject;
+        if (isTarget) ctx.tint = focusTint;
       }
       gr->Paint(ctx);
+    }
+    if (focused_ && v.object == focused_->gameObject) {
+      // The focus ring: a bright frame just outside the button, above it and below whatever is
+      // drawn later (a popup covers it like it covers the button).
+      UiPaintContext ctx;
+      ctx.out = &out;
+      ctx.toScreen = toScreen * g.toCanvas;
+      ctx.alpha = v.alpha;
+      ctx.clip = clip;
+      const UiRect r = g.rect;
+      const float t = focusRingWidth, o = focusRingWidth;  // thickness, distance outside
+      const UiRect uv{Vec2(0.f), Vec2(1.f)};
+      const UiRect edges[4] = {
+          {Vec2(r.min.x - o - t, r.min.y - o - t), Vec2(r.max.x + o + t, r.min.y - o)},
+          {Vec2(r.min.x - o - t, r.max.y + o), Vec2(r.max.x + o + t, r.max.y + o + t)},
+          {Vec2(r.min.x - o - t, r.min.y - o), Vec2(r.min.x - o, r.max.y + o)},
+          {Vec2(r.max.x + o, r.min.y - o), Vec2(r.max.x + o + t, r.max.y + o)},
+      };
+      for (const UiRect& e : edges) ctx.AddQuad(e, uv, focusRingColor, nullptr);
     }
   });
 }

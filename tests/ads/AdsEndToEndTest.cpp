@@ -57,7 +57,7 @@ TEST(AdsEndToEnd, AppOpenAdCoversTheBootAndClosesFromTheScript) {
       "log\n"
       "ads close\n",
       "--ads online --seed 3");
-  if (Has(r.out, "not available")) GTEST_SKIP() << "the app does not hand `ads` to the network yet";
+  EXPECT_FALSE(Has(r.out, "not available")) << r.out;
   EXPECT_TRUE(Has(r.out, "AppOpenAd presented.")) << r.out;
   EXPECT_TRUE(Has(r.out, "AppOpenAd dismissed.")) << r.out;
   // The second close finds nothing on screen: an error line and exit status 1.
@@ -74,7 +74,7 @@ TEST(AdsEndToEnd, OfflineBootShowsNoAppOpenAd) {
       "ads fill on\n"
       "ads slow 2 rewarded\n",
       "--ads offline");
-  if (Has(r.out, "not available")) GTEST_SKIP() << "the app does not hand `ads` to the network yet";
+  EXPECT_FALSE(Has(r.out, "not available")) << r.out;
   EXPECT_FALSE(Has(r.out, "AppOpenAd presented.")) << r.out;
   EXPECT_FALSE(Has(r.out, "\"error\"")) << r.out;
   EXPECT_EQ(r.status, 0);

@@ -542,7 +542,9 @@ TEST_F(AdsManagerTest, FailurePanelCloseButtonsHideTheirOwnPanel) {
   EXPECT_FALSE(failMenu->activeSelf());
 }
 
-// Dropping the whole scene while loads, shows and main-loop actions are in flight is safe.
+// Dropping the whole scene while loads, shows and main-loop actions are in flight is safe. There
+// is nothing to compare: what this checks is that nothing is used after it is gone, which the
+// sanitizer build of the suite (.ci/run) reports; the plain build only sees it when it crashes.
 TEST_F(AdsManagerTest, TearingDownWhileTheNetworkIsBusyIsSafe) {
   for (int round = 0; round < 15; ++round) {
     TearDown();

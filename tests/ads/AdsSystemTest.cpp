@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -37,6 +38,26 @@ std::string TestPng() {
       },
       &out, 4, 3, 4, px, 16);
   return out;
+}
+
+// Plain pictures of any size in other encodings, written by the same library.
+std::string Written(const char* format, int w, int h) {
+  std::vector<unsigned char> px(static_cast<std::size_t>(w) * h * 4, 200);
+  std::string out;
+  auto sink = [](void* ctx, void* data, int size) {
+    static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), size);
+  };
+  if (std::string(format) == "png") stbi_write_png_to_func(sink, &out, w, h, 4, px.data(), w * 4);
+  if (std::string(format) == "bmp") stbi_write_bmp_to_func(sink, &out, w, h, 4, px.data());
+  if (std::string(format) == "jpg") stbi_write_jpg_to_func(sink, &out, w, h, 4, px.data(), 80);
+  return out;
+}
+
+// A 16-bit binary PNM of 79 bytes (the kind that once overflowed the decoder's buffer).
+std::string SixteenBitPnm() {
+  std::string s = "P6\n3 3\n65535\n";
+  s.resize(79, '\x7f');
+  return s;
 }
 
 class AdsSystemTest : public ::testing::Test {
@@ -167,6 +188,33 @@ TEST_F(AdsSystemTest, FailuresShowNothingAndAllowALaterAttempt) {
       {"text 500", [](AdsSystemTest& t) { t.Serve(Ok(TestPng()), Status(500)); }, 1},
       {"logo is not a picture",
        [](AdsSystemTest& t) { t.Serve(Ok("GIF? no, text"), Ok("A_com.example.a")); }, 1},
+      {"logo is a BMP",
+       [](AdsSystemTest& t) { t.Serve(Ok(Written("bmp", 8, 8)), Ok("A_com.example.a")); }, 1},
+      {"logo is a JPEG",
+       [](AdsSystemTest& t) { t.Serve(Ok(Written("jpg", 8, 8)), Ok("A_com.example.a")); }, 1},
+      {"logo is a 16-bit PNM",
+       [](AdsSystemTest& t) { t.Serve(Ok(SixteenBitPnm()), Ok("A_com.example.a")); }, 1},
+      {"logo PNG wider than the cap",
+       [](AdsSystemTest& t) { t.Serve(Ok(Written("png", 1025, 4)), Ok("A_com.example.a")); }, 1},
+      {"logo PNG taller than the cap",
+       [](AdsSystemTest& t) { t.Serve(Ok(Written("png", 2, 2048)), Ok("A_com.example.a")); }, 1},
+      {"logo PNG with a header claiming 8192x8192",
+       [](AdsSystemTest& t) {
+         std::string png = TestPng();
+         png[16] = png[20] = 0;
+         png[17] = png[21] = 0;
+         png[18] = png[22] = 0x20;
+         png[19] = png[23] = 0;
+         t.Serve(Ok(png), Ok("A_com.example.a"));
+       },
+       1},
+      {"logo over the byte cap",
+       [](AdsSystemTest& t) {
+         std::string big = TestPng();
+         big.resize(AdsSystem::kMaxLogoBytes + 1, '\0');
+         t.Serve(Ok(big), Ok("A_com.example.a"));
+       },
+       0},
       {"no underscore", [](AdsSystemTest& t) { t.Serve(Ok(TestPng()), Ok("Just a caption")); }, 1},
       {"id reaching outside the store address",
        [](AdsSystemTest& t) { t.Serve(Ok(TestPng()), Ok("A_com.x&url=file:///etc/passwd")); }, 1},
@@ -193,6 +241,10 @@ TEST_F(AdsSystemTest, FailuresShowNothingAndAllowALaterAttempt) {
     EXPECT_TRUE(AdsSystem::isLoadDone);
     EXPECT_EQ(promo->urlPackAge, "market://details?id=");
     EXPECT_EQ(ContentHits() - contentBefore, c.contentHits);
+    // Every failure says why in the log.
+    std::vector<std::string> lines = Log::Drain();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("AdsSystem: ", 0) == 0; }));
     promo->ButtonInstall();  // not reachable in the scene; even so it opens nothing
     EXPECT_TRUE(AddressOpener::opened().empty());
   }
@@ -210,6 +262,18 @@ TEST_F(AdsSystemTest, FailuresShowNothingAndAllowALaterAttempt) {
   EXPECT_TRUE(panel->activeSelf());
   EXPECT_EQ(LogoHits() - logoBefore, 2);
   EXPECT_EQ(promo->urlPackAge, "market://details?id=com.example.again");
+}
+
+// The largest logo allowed still shows, in full.
+TEST_F(AdsSystemTest, ALogoAtTheSizeCapIsShown) {
+  Serve(Ok(Written("png", AdsSystem::kMaxLogoSide, AdsSystem::kMaxLogoSide)),
+        Ok("Big_com.example.big"));
+  promo->CheckADS();
+  RunDownload();
+  EXPECT_TRUE(panel->activeSelf());
+  ASSERT_TRUE(promo->adLogo->sprite);
+  EXPECT_EQ(promo->adLogo->sprite->width, AdsSystem::kMaxLogoSide);
+  EXPECT_EQ(promo->adLogo->sprite->height, AdsSystem::kMaxLogoSide);
 }
 
 TEST_F(AdsSystemTest, NoPromotionServerMeansNoDownload) {

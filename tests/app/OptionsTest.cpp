@@ -47,6 +47,11 @@ TEST(Options, EachOptionSetsItsField) {
                      "--play-level",
                      "3",
                      "--autoplay",
+                     "--content-dir",
+                     "/c",
+                     "--verbose",
+                     "--write-icons",
+                     "/i",
                      "-h"},
                     o, error))
       << error;
@@ -66,6 +71,9 @@ TEST(Options, EachOptionSetsItsField) {
   EXPECT_EQ(o.seed, 4294967295u);
   EXPECT_EQ(o.playLevel, 3);
   EXPECT_TRUE(o.autoplay);
+  EXPECT_EQ(o.contentDir, "/c");
+  EXPECT_TRUE(o.verbose);
+  EXPECT_EQ(o.iconsDir, "/i");
   EXPECT_TRUE(o.help);
 
   AppOptions plain;
@@ -121,7 +129,8 @@ TEST(Options, TheUsageTextListsExactlyTheOptionsTheParserTakes) {
     if (takesValue) {
       static const std::vector<std::pair<std::string, std::string>> samples = {
           {"--ads", "offline"}, {"--screen", "540x960"}, {"--safe-area", "0,0,540,960"},
-          {"--seed", "7"},      {"--play-level", "1"},   {"--audio-lock", "off"}};
+          {"--seed", "7"},      {"--play-level", "1"},   {"--audio-lock", "off"},
+          {"--hitch", "300/2"}};
       std::string sample = "x";
       for (auto& [opt, v] : samples)
         if (opt == name) sample = v;

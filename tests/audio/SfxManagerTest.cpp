@@ -76,12 +76,12 @@ TEST_F(SfxManagerTest, EachOperationPlaysItsOwnClipAndNoOther) {
     for (const SoundCase& o : kSounds) sfx->*(o.clip) = SilentClip(0.2f, o.name);
     sfx->*(c.clip) = nullptr;
     int before = source->oneShotCount();
-    (sfx->*(c.play))();
+    std::invoke(c.play, *sfx);
     EXPECT_EQ(source->oneShotCount(), before);
     // Only this one present: exactly one one-shot.
     for (const SoundCase& o : kSounds) sfx->*(o.clip) = nullptr;
     sfx->*(c.clip) = SilentClip(0.2f, c.name);
-    (sfx->*(c.play))();
+    std::invoke(c.play, *sfx);
     EXPECT_EQ(source->oneShotCount(), before + 1);
   }
 }

@@ -51,8 +51,9 @@ TEST_F(ScriptDriverTest, HelpListsEveryCommandAndEachOneIsKnown) {
     if (name == "quit") continue;  // runs fine, it ends the script
     EXPECT_EQ(Run(name).find("unknown command"), std::string::npos) << name;
   }
-  for (const char* name : {"frames", "seconds", "until", "click", "pointer", "key", "focus", "text",
-                           "active", "get", "pref", "setpref", "log", "screenshot", "ads", "quit"})
+  for (const char* name :
+       {"frames", "seconds", "until", "click", "pointer", "key", "focus", "text", "active", "get",
+        "pref", "setpref", "log", "screenshot", "ads", "resize", "quit"})
     EXPECT_NE(help.find(std::string("\"") + name), std::string::npos) << name;
   EXPECT_FALSE(driver.Execute("quit"));
 }
@@ -70,7 +71,14 @@ TEST_F(ScriptDriverTest, BadLinesGetTheirErrorAndTheScriptGoesOn) {
       {"pointer", "'pointer' needs 1 argument(s)"},
       {"pointer down 10", "'pointer' needs 3 argument(s)"},
       {"pointer move x y", "pointer needs X Y in pixels"},
-      {"pointer sideways", "pointer takes down, move or up"},
+      {"pointer sideways", "pointer takes down, move, up or wheel"},
+      {"pointer wheel", "'pointer' needs 2 argument(s)"},
+      {"pointer wheel lots", "pointer wheel needs a number of notches (positive = up)"},
+      {"key a sideways", "key takes a name and optionally down or up"},
+      {"resize 10", "'resize' needs 2 argument(s)"},
+      {"resize 1.5 7", "resize needs W H in pixels (1 to 16384)"},
+      {"resize 0 10", "resize needs W H in pixels (1 to 16384)"},
+      {"resize 600 400", "not available"},  // no window hook given
       {"focus sideways", "focus takes gained or lost"},
       {"click No.Such.Thing", "no object for 'No.Such.Thing'"},
       {"get No.Such.Thing position", "no object for 'No.Such.Thing'"},

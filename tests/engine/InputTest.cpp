@@ -43,3 +43,40 @@ TEST(InputTest, PressAndReleaseQueuedTogetherSpanTwoFrames) {
   EXPECT_TRUE(Input::GetMouseButtonUp(0));
   EXPECT_FALSE(Input::GetKeyDown("q"));
 }
+
+// Held keys: a window's key goes down and stays held until its release; a tap (the driver's
+// `key K`) is held for its own frame only; a release in the frame of its press waits a frame so
+// the key is seen held at least once. The wheel counts for one frame.
+TEST(InputTest, KeysAreHeldUntilReleasedAndTapsForOneFrame) {
+  Engine engine;
+  Input::Reset();
+  engine.Add(std::make_unique<Input>(), Slot::Input);
+  Input::QueueKeyDown("right");
+  Input::QueueKey("space");
+  Input::QueueWheel(2.f);
+  engine.Step(Engine::kHeadlessStep);
+  EXPECT_TRUE(Input::GetKeyDown("right"));
+  EXPECT_TRUE(Input::GetKey("right"));
+  EXPECT_TRUE(Input::GetKey("space"));
+  EXPECT_EQ(Input::wheelDelta(), 2.f);
+  engine.Step(Engine::kHeadlessStep);
+  EXPECT_FALSE(Input::GetKeyDown("right"));
+  EXPECT_TRUE(Input::GetKey("right"));
+  EXPECT_FALSE(Input::GetKey("space"));
+  EXPECT_EQ(Input::wheelDelta(), 0.f);
+  Input::QueueKeyUp("right");
+  engine.Step(Engine::kHeadlessStep);
+  EXPECT_FALSE(Input::GetKey("right"));
+
+  Input::QueueKeyDown("a");
+  Input::QueueKeyUp("a");
+  engine.Step(Engine::kHeadlessStep);
+  EXPECT_TRUE(Input::GetKeyDown("a"));
+  EXPECT_TRUE(Input::GetKey("a"));
+  engine.Step(Engine::kHeadlessStep);
+  EXPECT_FALSE(Input::GetKey("a"));
+  // A release of a key that is not held changes nothing.
+  Input::QueueKeyUp("d");
+  engine.Step(Engine::kHeadlessStep);
+  EXPECT_FALSE(Input::GetKey("d"));
+}

@@ -53,10 +53,6 @@ TEST_F(LoaderScript, FailedDownloadGoesBackToTheMenuAndCountsOneReturn) {
                             "pref KEY_RATE_SHOW\n"
                             "pref KEY_RATE_COUNT\n"
                             "quit\n");
-  // The driver answers "not available" where the app has no pointer for it yet.
-  for (const auto& line : run.lines)
-    if (line.is_object() && line.value("error", "") == "not available")
-      GTEST_SKIP() << "the automation driver cannot click in this build";
   ASSERT_EQ(run.status, 0);
   ASSERT_EQ(run.lines.size(), 4u);
   EXPECT_EQ(run.lines[0]["active"], false);

@@ -206,6 +206,31 @@ TEST_F(LoaderTest, BackAfterAFailedDownloadCountsOneReturnAndTheNextLoadIsPrepar
   EXPECT_FLOAT_EQ(loader->cgSceneLoad->alpha, 0.f);
 }
 
+TEST_F(LoaderTest, ACrawlingDownloadEndsOnTheBackButton) {
+  // The level file comes a byte at a time: never silent, never finished. A short speed window
+  // stands in for the real 20 s one.
+  HttpOptions options;
+  options.minBytesPerSecond = 2048;
+  options.minSpeedWindowMs = 300;
+  // The scene's pump keeps polling the first client, which stays alive; the download polls its
+  // own.
+  std::unique_ptr<HttpClient> first = std::move(http);
+  http = std::make_unique<HttpClient>(options);
+  Services::http = http.get();
+  TestResponse crawl;
+  crawl.body = LevelFile(1);
+  crawl.trickleBytes = 1;
+  crawl.trickleGapMs = 20;
+  server.Route("/datalevel_1", crawl);
+  loader->LoadToPlay(1);
+  ASSERT_TRUE(FramesUntil([&] { return bundler->ButtonBack->activeSelf(); }, 3000));
+  EXPECT_EQ(loader->txtTips->text, "CONNECTION ERROR!");
+  EXPECT_FALSE(folder->Exists("datalevel_1"));
+  bundler->ButtonBackMenu();
+  Frames(15);
+  ExpectMenuShown();
+}
+
 TEST_F(LoaderTest, ALevelWhoseChartCannotGiveARunEndsOnTheBackButton) {
   DataManager::listLevels[0].timesong = 0.f;  // the spawner refuses a run without a length
   loader->LoadToPlay(0);

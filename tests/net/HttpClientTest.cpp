@@ -16,6 +16,8 @@ vt::HttpOptions TestOptions() {
   vt::HttpOptions o;
   o.connectTimeoutMs = 2000;
   o.stallTimeoutMs = 500;
+  o.minBytesPerSecond = 200;
+  o.minSpeedWindowMs = 600;
   o.maxBodyBytes = 64 * 1024;
   return o;
 }
@@ -103,6 +105,36 @@ TEST_F(HttpClientTest, SlowButSteadyBodyIsNotAStall) {
   r.trickleGapMs = 100;
   server.Route("/slow", r);
   auto request = client.Get(server.Url("/slow"));
+  ASSERT_TRUE(PollToEnd(*request));
+  EXPECT_TRUE(request->IsSuccess()) << request->Error();
+  EXPECT_EQ(request->Text(), r.body);
+}
+
+TEST_F(HttpClientTest, ATrickleBelowTheMinimumSpeedEndsAsANetworkError) {
+  // One byte every 50 ms is never a stall, yet the whole body would take ten minutes.
+  TestResponse r;
+  r.body = Pattern(12000);
+  r.trickleBytes = 1;
+  r.trickleGapMs = 50;
+  server.Route("/trickle", r);
+  auto request = client.Get(server.Url("/trickle"));
+  ASSERT_TRUE(PollToEnd(*request))
+      << "still running after " << request->BytesReceived() << " bytes";
+  EXPECT_TRUE(request->IsNetworkError());
+  EXPECT_NE(request->Error().find("slower than 200 bytes/s"), std::string::npos)
+      << request->Error();
+  EXPECT_GT(request->BytesReceived(), 0u);
+  EXPECT_LT(request->BytesReceived(), r.body.size());
+}
+
+TEST_F(HttpClientTest, SlowButMovingBodyLongerThanTheSpeedWindowFinishes) {
+  // 300 bytes/s, over the 200 bytes/s minimum, for about two seconds: several speed windows.
+  TestResponse r;
+  r.body = Pattern(600);
+  r.trickleBytes = 30;
+  r.trickleGapMs = 100;
+  server.Route("/steady", r);
+  auto request = client.Get(server.Url("/steady"));
   ASSERT_TRUE(PollToEnd(*request));
   EXPECT_TRUE(request->IsSuccess()) << request->Error();
   EXPECT_EQ(request->Text(), r.body);

@@ -40,4 +40,55 @@ TEST(ImageDecoderTest, RefusesBadOrOversizedData) {
   }
 }
 
+// A PNG's first bytes: signature, IHDR length and type, then width and height.
+std::vector<std::uint8_t> PngHeader(std::uint32_t w, std::uint32_t h) {
+  std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (std::uint32_t v : {w, h})
+    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xff);
+  s += std::string("\x08\x06\0\0\0", 5);  // 8-bit RGBA, then the chunk's CRC would follow
+  return Bytes(s);
+}
+
+TEST(ImageDecoderTest, CheckPngJudgesSignatureBytesAndSizeBeforeDecoding) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> data;
+    bool ok;
+  };
+  std::vector<std::uint8_t> bigBody = PngHeader(16, 16);
+  bigBody.resize(1025, 0);
+  std::vector<std::uint8_t> truncated = PngHeader(4, 4);
+  truncated.resize(20);
+  const Case cases[] = {
+      {"smallest", PngHeader(1, 1), true},
+      {"at the cap", PngHeader(64, 64), true},
+      {"too wide", PngHeader(65, 1), false},
+      {"too tall", PngHeader(1, 65), false},
+      {"huge", PngHeader(0xffffffffu, 0xffffffffu), false},
+      {"zero width", PngHeader(0, 4), false},
+      {"body over the byte cap", bigBody, false},
+      {"truncated header", truncated, false},
+      {"PNM", Bytes("P6\n1 1\n255\n\xff\0\0"), false},
+      {"JPEG",
+       Bytes(std::string("\xff\xd8\xff\xe0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0"
+                         "\0\0\0\0\0\0",
+                         26)),
+       false},
+      {"GIF", Bytes("GIF89a\x01\0\x01\0\0\0\0;\0\0\0\0\0\0\0\0\0\0\0\0"), false},
+      {"empty", {}, false},
+  };
+  for (const Case& c : cases) {
+    int w = -1, h = -1;
+    std::string error;
+    EXPECT_EQ(vt::ImageDecoder::CheckPng(c.data.data(), c.data.size(), 1024, 64, &w, &h, &error),
+              c.ok)
+        << c.name << ": " << error;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty()) << c.name;
+      vt::RgbaImage image;
+      EXPECT_FALSE(vt::ImageDecoder::DecodePng(c.data.data(), c.data.size(), 1024, 64, image));
+    }
+  }
+}
+
 }  // namespace

@@ -221,7 +221,7 @@ class JumpTable : public PhysicsTest, public ::testing::WithParamInterface<JumpC
 
 }  // namespace
 
-TEST_P(JumpTable, TeleportsDoNotSweep) {
+TEST_P(JumpTable, MovesOfAnyLengthSweepAndOnlyPlacementsDoNot) {
   const JumpCase& c = GetParam();
   Body("car", Vec3(0));
   GameObject* row = Body("row", Vec3(0, 0, c.from));
@@ -232,25 +232,17 @@ TEST_P(JumpTable, TeleportsDoNotSweep) {
   EXPECT_EQ(!log.empty(), c.expectEnter) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Jumps, JumpTable,
-                         ::testing::Values(JumpCase{"sweptTen", -5.f, 5.f, false, true},
-                                           JumpCase{"teleportThirty", -10.f, 20.f, false, false},
-                                           JumpCase{"resetSweepTen", -5.f, 5.f, true, false},
-                                           JumpCase{"teleportOntoTheCar", -30.f, 0.f, false, true}),
-                         [](const ::testing::TestParamInfo<JumpCase>& i) {
-                           return std::string(i.param.name);
-                         });
-
-TEST_F(PhysicsTest, TeleportDistanceIsASetting) {
-  Body("car", Vec3(0));
-  GameObject* row = Body("row", Vec3(0, 0, -10));
-  physics().teleportDistance = 5.f;
-  Step();
-  row->transform.localPosition.z = 0.f + 10.f;  // 20 units: a teleport now
-  physics().teleportDistance = 50.f;
-  Step();
-  EXPECT_EQ(log.size(), 2u);  // with the larger setting the 20-unit move sweeps through the car
-}
+INSTANTIATE_TEST_SUITE_P(
+    Jumps, JumpTable,
+    ::testing::Values(JumpCase{"sweptTen", -5.f, 5.f, false, true},
+                      // A 300 ms frame on a fast track: tens of units in one step.
+                      JumpCase{"sweptThirty", -10.f, 20.f, false, true},
+                      JumpCase{"sweptThreeHundred", -150.f, 150.f, false, true},
+                      JumpCase{"sweptPastTheCarWithoutReachingIt", 2.f, 400.f, false, false},
+                      JumpCase{"placedTen", -5.f, 5.f, true, false},
+                      JumpCase{"placedThreeHundred", -150.f, 150.f, true, false},
+                      JumpCase{"placedOntoTheCar", -30.f, 0.f, true, true}),
+    [](const ::testing::TestParamInfo<JumpCase>& i) { return std::string(i.param.name); });
 
 namespace {
 
@@ -356,9 +348,10 @@ TEST_F(PhysicsTest, TweenDrivenRowAtFiveFramesPerSecondAndAZeroLengthPlacement) 
   DOLocalMoveZ(row->transform, -7.5f, 0.8f).SetEase(Ease::Linear);  // 5 units per 0.2 s frame
   for (int i = 0; i < 6; ++i) Step(1, 0.2);
   EXPECT_EQ(log, (Strings{"car<-row", "row<-car"}));
-  // Recycled: placed at once far ahead, across the car; the jump is not swept.
+  // Recycled: placed at once far ahead, across the car, and marked as a placement (as the game
+  // puts the car back); the jump is not swept.
   log.clear();
-  DOLocalMoveZ(row->transform, 40.f, 0.f);
+  DOLocalMoveZ(row->transform, 40.f, 0.f).OnComplete([row] { PhysicsSystem::ResetSweeps(*row); });
   Step(3);
   EXPECT_EQ(row->transform.localPosition.z, 40.f);
   EXPECT_TRUE(log.empty());

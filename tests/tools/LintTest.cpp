@@ -118,7 +118,76 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{
             "catalog_fraction_sizeball", true,
             R"({"Level": [{"id": 1, "name": "One", "singer": "A", "timesong": 3, "status": 1, "sizeball": 2.5}]})",
-            "sizeball-whole", "Level[0]"}),
+            "sizeball-whole", "Level[0]"},
+        TextCase{"chart_huge_type", false,
+                 R"({"ListNote": [{}, {"type": 1e300, "ypos": 10, "typeothermap": 0}]})",
+                 "entry-field", "ListNote"},
+        TextCase{"chart_type_below_int", false,
+                 R"({"ListNote": [{}, {"type": -2147483649, "ypos": 10, "typeothermap": 0}]})",
+                 "entry-field", "ListNote"},
+        TextCase{
+            "catalog_huge_id", true,
+            R"({"Level": [{"id": 1e300, "name": "One", "singer": "A", "timesong": 3, "status": 1, "sizeball": 4}]})",
+            "entry-field", "Level"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Numbers that fit no int are refused by the tools (the check before they read a catalog or a
+// chart, and the linter) with the value named, rather than clamped.
+struct RangeCase {
+  const char* name;
+  int reader;  // 0 catalog, 1 chart (the tools' check), 2 linted chart, 3 linted catalog
+  const char* text;
+  const char* value;  // as the error has to name it
+};
+
+class OutOfRangeTest : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(OutOfRangeTest, IsAnErrorNamingTheValue) {
+  const RangeCase& c = GetParam();
+  std::string err;
+  if (c.reader < 2) {
+    EXPECT_FALSE(Linter::WholeNumbersFit(c.text, c.reader == 0, err));
+  } else {
+    Linter lint;
+    if (c.reader == 2)
+      lint.LintChart("level.json", c.text);
+    else
+      lint.LintCatalog("catalog.json", c.text);
+    for (const LintIssue& i : lint.issues)
+      if (!i.warning) err += i.ToString() + "\n";
+  }
+  EXPECT_NE(err.find(c.value), std::string::npos) << c.name << ": " << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, OutOfRangeTest,
+    ::testing::Values(
+        RangeCase{"catalogId", 0,
+                  R"({"Level": [{"id": 1e300, "name": "A", "timesong": 3, "sizeball": 4}]})",
+                  "1e+300"},
+        RangeCase{"catalogStatus", 0,
+                  R"({"Level": [{"id": 1, "name": "A", "status": -2147483649, "sizeball": 4}]})",
+                  "-2147483649"},
+        RangeCase{"catalogSizeball", 0,
+                  R"({"Level": [{"id": 1, "name": "A", "status": 0, "sizeball": 3e9}]})",
+                  "3000000000"},
+        RangeCase{"chartType", 1,
+                  R"({"ListNote": [{}, {"type": -2147483649, "ypos": 1, "typeothermap": 0}]})",
+                  "-2147483649"},
+        RangeCase{"chartLight", 1,
+                  R"({"ListNote": [{}, {"type": 13, "ypos": 1, "typeothermap": 1e300}]})",
+                  "1e+300"},
+        RangeCase{"chartSizeball", 1, R"({"sizeball": 1e20, "ListNote": [{}]})", "1e+20"},
+        RangeCase{"lintType", 2,
+                  R"({"ListNote": [{}, {"type": 1e300, "ypos": 10, "typeothermap": 0}]})",
+                  "1e+300"},
+        RangeCase{"lintLight", 2,
+                  R"({"ListNote": [{}, {"type": 13, "ypos": 10, "typeothermap": 4294967296}]})",
+                  "4294967296"},
+        RangeCase{"lintId", 3,
+                  R"({"Level": [{"id": -1e300, "name": "A", "singer": "B", "timesong": 3,
+                      "status": 1, "sizeball": 4}]})",
+                  "-1e+300"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A fractional sizeball still works (the game drops the fraction), so it is only a warning.

@@ -71,6 +71,15 @@ TEST_F(PackTest, RoundTripsThroughLibzip) {
   EXPECT_NEAR(audio.Seconds(), 3.0, 0.05);
 }
 
+// A fresh build tree has no content folder yet, and not every build tool makes it.
+TEST_F(PackTest, WritesIntoAFolderThatDoesNotExistYet) {
+  const std::string out = dir_ / "content/levels/datalevel_4";
+  auto r = ToolRunner::Run({"pack", "--id", "4", "--song", dir_ / "song.ogg", "--chart",
+                            dir_ / "chart.json", "-o", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadZip(out).size(), 2u);
+}
+
 TEST_F(PackTest, SameInputsGiveTheSameBytes) {
   for (const char* out : {"a", "b"})
     ASSERT_EQ(ToolRunner::Run({"pack", "--id", "3", "--song", dir_ / "song.ogg", "--chart",

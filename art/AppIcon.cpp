@@ -1,0 +1,74 @@
+#include "art/AppIcon.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "art/NeonPalette.h"
+#include "platform/widgets/PixelCanvas.h"
+
+namespace vt {
+
+namespace {
+
+Color WithA(Color c, float a) {
+  c.a = a;
+  return c;
+}
+
+}  // namespace
+
+SpritePtr AppIcon::Draw(int size) {
+  size = std::clamp(size, 8, 1024);
+  const float s = static_cast<float>(size) / 256.f;  // the design is made on a 256 grid
+  PixelCanvas pc(size, size);
+  const Vec2 centre(128.f * s, 128.f * s);
+  const Vec2 far(128.f * s, 112.f * s);  // the tube's far end sits a little above the middle
+  auto tile = [centre, s](Vec2 p) {
+    return PixelCanvas::Box(p, centre, Vec2(120.f * s, 120.f * s), 44.f * s);
+  };
+  pc.Fill(tile, [s](Vec2 p) {
+    return Mix(NeonPalette::Navy, NeonPalette::Night, std::clamp(p.y / (256.f * s), 0.f, 1.f));
+  });
+
+  // Rings of the tube, near ones large and cyan, far ones small and magenta.
+  const int rings = 6;
+  for (int i = 0; i < rings; ++i) {
+    const float t = static_cast<float>(i) / (rings - 1);
+    const float r = (100.f - 86.f * std::sqrt(t)) * s;
+    const Vec2 c = centre + (far - centre) * t;
+    const float width = std::max(0.6f, (5.f - 3.f * t) * s);
+    const Color colour = Mix(NeonPalette::Cyan, NeonPalette::Magenta, t);
+    auto ring = [c, r, width](Vec2 p) { return std::abs(PixelCanvas::Circle(p, c, r)) - width; };
+    pc.Glow(ring, WithA(colour, 0.55f), std::max(1.f, 7.f * s));
+    pc.Fill(ring, colour);
+  }
+
+  // The row coming towards the car: two good balls and a red obstacle between them.
+  const float rowY = 164.f * s;
+  for (float x : {84.f, 172.f}) {
+    auto ball = [x, rowY, s](Vec2 p) {
+      return PixelCanvas::Circle(p, Vec2(x * s, rowY), 15.f * s);
+    };
+    pc.Glow(ball, WithA(NeonPalette::Green, 0.7f), std::max(1.f, 8.f * s));
+    pc.Fill(ball, NeonPalette::Green);
+  }
+  auto block = [rowY, s](Vec2 p) {
+    return PixelCanvas::Box(p, Vec2(128.f * s, rowY), Vec2(16.f * s, 16.f * s), 4.f * s);
+  };
+  pc.Glow(block, WithA(NeonPalette::Red, 0.7f), std::max(1.f, 8.f * s));
+  pc.Fill(block, NeonPalette::Red);
+
+  // The car's nose at the bottom, in yellow: what the player steers.
+  std::vector<Vec2> nose{Vec2(128.f * s, 196.f * s), Vec2(160.f * s, 226.f * s),
+                         Vec2(96.f * s, 226.f * s)};
+  auto car = [nose](Vec2 p) { return PixelCanvas::Polygon(p, nose); };
+  pc.Glow(car, WithA(NeonPalette::Yellow, 0.6f), std::max(1.f, 6.f * s));
+  pc.Fill(car, NeonPalette::Yellow);
+
+  // A thin rim along the tile's edge.
+  pc.Fill([tile](Vec2 p) { return std::abs(tile(p) + 1.5f) - 1.5f; },
+          WithA(NeonPalette::Cyan, 0.8f));
+  return pc.ToSprite("app_icon");
+}
+
+}  // namespace vt

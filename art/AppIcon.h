@@ -1,0 +1,19 @@
+// AppIcon: the game's icon, drawn by code in the same neon style as the interface (no art
+// files): a rounded dark tile looking down the glowing tube, rings shrinking towards the far
+// end, with balls and a red obstacle on the way. Shapes scale with the size, so every hicolor
+// size (16 to 512 pixels) is drawn sharp rather than resampled. Used for the window's icon and by
+// `velotunnel --write-icons` for the installed icon files. Works without a display.
+// Needs: PixelCanvas, NeonPalette.
+#pragma once
+
+#include "platform/widgets/Sprite.h"
+
+namespace vt {
+
+class AppIcon {
+ public:
+  // The icon, `size` x `size` pixels (clamped to 8..1024).
+  static SpritePtr Draw(int size);
+};
+
+}  // namespace vt
