@@ -15,7 +15,8 @@
 //
 // Environment: VT_BEATS_THREADS (default 4) songs analysed at once; VT_BEATS_ONLY=substring to
 // run only the songs whose name contains it; VT_BEATS_DIFF=1 lists the beats on which a
-// re-encoding moved the grid; VT_BEATS_LIST=1 the span of the truth and of the found beats.
+// re-encoding moved the grid; VT_BEATS_LIST=1 the span of the truth and of the found beats;
+// VT_BEATS_ERRORS=1 the worst beat of each version and the beats more than 20 ms off.
 #include <aubio/aubio.h>
 
 #include <algorithm>
@@ -246,6 +247,29 @@ int main() {
                        song.name.c_str(), truth.beats.front(), truth.beats.back(),
                        truth.beats.size(), a.beats.empty() ? 0 : a.beats.front(),
                        a.beats.empty() ? 0 : a.beats.back(), a.beats.size());
+        }
+        if (std::getenv("VT_BEATS_ERRORS")) {
+          // Each found beat against the nearest true one: the worst and how many are off.
+          double worst = 0;
+          int off20 = 0;
+          std::string where;
+          for (double b : a.beats) {
+            if (b < 5.0) continue;
+            auto it = std::lower_bound(truth.beats.begin(), truth.beats.end(), b);
+            double d = 1e9;
+            if (it != truth.beats.end()) d = std::min(d, *it - b);
+            if (it != truth.beats.begin()) d = std::min(d, b - *(it - 1));
+            if (d > worst) worst = d;
+            if (d > 0.02) {
+              off20++;
+              char buf[32];
+              std::snprintf(buf, sizeof buf, " %.2f", b);
+              where += buf;
+            }
+          }
+          std::lock_guard<std::mutex> l(printLock);
+          std::fprintf(stderr, "%s %s: worst %.1f ms, %d beats over 20 ms:%s\n", song.name.c_str(),
+                       versions[v].c_str(), worst * 1000, off20, where.c_str());
         }
         std::vector<double> ab = AubioBeats(audio);
         row.aubio.push_back(Evaluate(ab, {}, truth, song.octaveAmbiguous));

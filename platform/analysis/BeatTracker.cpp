@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <iterator>
 #include <limits>
 #include <numeric>
 
@@ -479,6 +480,109 @@ Fit LineFit(const std::vector<double>& k, const std::vector<double>& t,
   return out;
 }
 
+// Solves A x = b for a symmetric positive definite pentadiagonal A, given by its diagonal and
+// the two bands above it (band1[i] = A(i, i+1), band2[i] = A(i, i+2)), by LDL^T.
+std::vector<double> SolvePentadiagonal(const std::vector<double>& diag,
+                                       const std::vector<double>& band1,
+                                       const std::vector<double>& band2, std::vector<double> b) {
+  const size_t n = diag.size();
+  std::vector<double> d(n, 0.0), l1(n, 0.0), l2(n, 0.0);
+  for (size_t i = 0; i < n; ++i) {
+    if (i >= 2) l2[i] = band2[i - 2] / d[i - 2];
+    if (i >= 1) l1[i] = (band1[i - 1] - (i >= 2 ? l2[i] * l1[i - 1] * d[i - 2] : 0.0)) / d[i - 1];
+    d[i] = diag[i] - (i >= 1 ? l1[i] * l1[i] * d[i - 1] : 0.0) -
+           (i >= 2 ? l2[i] * l2[i] * d[i - 2] : 0.0);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (i >= 1) b[i] -= l1[i] * b[i - 1];
+    if (i >= 2) b[i] -= l2[i] * b[i - 2];
+  }
+  for (size_t i = 0; i < n; ++i) b[i] /= d[i];
+  for (size_t i = n; i-- > 0;) {
+    if (i + 1 < n) b[i] -= l1[i + 1] * b[i + 1];
+    if (i + 2 < n) b[i] -= l2[i + 2] * b[i + 2];
+  }
+  return b;
+}
+
+// A moving tempo: the beat times as one smooth path through the attacks. The path minimises
+// the weighted squared distance to the attacks near its beats plus a cost on every change of
+// the beat interval (the second difference of the times). That cost is quadratic for small
+// changes, so a ramp or a drift is followed as a curve and bars without kick or snare are
+// bridged by it, and levels off for large ones, so a tempo step keeps its corner. Every input
+// counts continuously (an attack by its strength and its distance, a faint one hardly at all),
+// so a re-encoding that moves an attack by a millisecond or makes a faint one come or go moves
+// the path by a fraction of that, instead of flipping a choice.
+std::vector<double> FollowTempo(const std::vector<double>& dp, const std::vector<Attack>& attacks,
+                                double reach) {
+  const size_t n = dp.size();
+  if (n < 3) return dp;
+  std::vector<double> strengths;
+  for (const Attack& a : attacks) strengths.push_back(a.weight);
+  const double clear = std::max(1e-9, 0.2 * Percentile(strengths, 0.9));
+  // Weight of an attack by its strength: in proportion for clear ones, falling off steeply
+  // below a fifth of the loud ones (a quiet intro's ticks come and go with the encoding).
+  std::vector<double> strength(attacks.size());
+  for (size_t j = 0; j < attacks.size(); ++j) {
+    double w = std::max(0.0, attacks[j].weight);
+    strength[j] = w * w * w / (w * w + clear * clear);
+  }
+  const double bend = 0.005;   // interval change (s) where the cost starts to level off
+  const double tracked = 1.0;  // weight of a tracked beat, as much as one clear attack
+  const double smooth = 100;   // cost of interval changes, against the attacks' weights
+  std::vector<double> g = dp, soft(n, 1.0);
+  std::vector<double> diag(n), band1(n), band2(n), rhs(n), sum(n), top(n);
+  std::vector<size_t> beatOf(attacks.size());
+  std::vector<double> kernel(attacks.size());
+  // Graduated: first close to the attacks (so a step's corner is seen), then smoother; the
+  // window for attacks narrows as the path settles.
+  const double lambdas[] = {1, 3, 10, smooth, smooth, smooth, smooth, smooth};
+  const double windows[] = {1.0, 1.0, 0.8, 0.7, 0.6, 0.5, 0.5, 0.5};
+  for (size_t it = 0; it < std::size(lambdas); ++it) {
+    const double lambda = lambdas[it], window = std::max(0.02, reach * windows[it]);
+    // The tracked beats count a little, so a stretch without attacks (an outro of pads) still
+    // follows the tempo the onset strength shows there.
+    std::fill(diag.begin(), diag.end(), tracked);
+    std::fill(band1.begin(), band1.end(), 0.0);
+    std::fill(band2.begin(), band2.end(), 0.0);
+    std::fill(top.begin(), top.end(), 0.0);
+    for (size_t i = 0; i < n; ++i) rhs[i] = tracked * dp[i];
+    // Each attack counts for its nearest beat; of several for one beat, the weaker ones count
+    // less and less (smoothly, so which one wins is no sharp choice).
+    for (size_t j = 0; j < attacks.size(); ++j) {
+      kernel[j] = 0;
+      double t = attacks[j].time;
+      size_t i = size_t(std::lower_bound(g.begin(), g.end(), t) - g.begin());
+      if (i == n || (i > 0 && t - g[i - 1] < g[i] - t)) --i;
+      beatOf[j] = i;
+      double d = (t - g[i]) / window;
+      if (std::fabs(d) >= 1) continue;
+      kernel[j] = strength[j] * (1 - d * d) * (1 - d * d);
+      top[i] = std::max(top[i], kernel[j]);
+    }
+    for (size_t j = 0; j < attacks.size(); ++j) {
+      if (kernel[j] <= 0) continue;
+      size_t i = beatOf[j];
+      double share = kernel[j] / top[i], c = kernel[j] * share * share;
+      diag[i] += c;
+      rhs[i] += c * attacks[j].time;
+    }
+    for (size_t i = 1; i + 1 < n; ++i) {
+      double d2 = g[i - 1] - 2 * g[i] + g[i + 1];
+      soft[i] = it == 0 ? 1.0 : 1.0 / (1.0 + (d2 / bend) * (d2 / bend));
+      double c = lambda * soft[i];
+      diag[i - 1] += c;
+      diag[i] += 4 * c;
+      diag[i + 1] += c;
+      band1[i - 1] -= 2 * c;
+      band1[i] -= 2 * c;
+      band2[i - 1] += c;
+    }
+    g = SolvePentadiagonal(diag, band1, band2, rhs);
+  }
+  return g;
+}
+
 struct Placed {
   std::vector<double> times;
   std::vector<bool> onAttack;
@@ -595,63 +699,9 @@ Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& 
       return out;
     }
   }
-  // A moving tempo is measured on clear attacks only: the faint ones of a quiet intro or a
-  // break come and go with the encoding, and the fits bridge those stretches instead.
-  {
-    std::vector<double> weights;
-    for (const Attack& a : attacks) weights.push_back(a.weight);
-    const double clear = 0.2 * Percentile(weights, 0.9);
-    for (size_t i = 0; i < n; ++i) {
-      double best = -1;
-      t[i] = dp[i];
-      w[i] = 0.05;
-      auto it = std::lower_bound(attacks.begin(), attacks.end(), dp[i] - reach,
-                                 [](const Attack& a, double v) { return a.time < v; });
-      for (; it != attacks.end() && it->time <= dp[i] + reach; ++it) {
-        if (it->weight < clear) continue;
-        double sc = it->weight * (1.0 - 0.6 * std::fabs(it->time - dp[i]) / reach);
-        if (sc > best) {
-          best = sc;
-          t[i] = it->time;
-          w[i] = 1.0;
-        }
-      }
-    }
-  }
-  // Tempo moves: each beat from the straight fit over the beats before it, after it or around
-  // it, whichever fits its neighbourhood best, so a tempo step keeps its corner. Outliers first
-  // lose their weight against a wide local fit.
-  const size_t W = 8;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (size_t i = 0; i < n; ++i) {
-      if (w[i] < 0.5) continue;
-      size_t a = i >= W ? i - W : 0, b = std::min(n, i + W + 1);
-      std::vector<double> wx = w;
-      wx[i] = 0;
-      Fit fit = LineFit(k, t, wx, a, b);
-      if (fit.points >= 4 && std::fabs(t[i] - (fit.origin + fit.slope * k[i])) > 0.03) w[i] = 0.05;
-    }
-  }
-  for (size_t i = 0; i < n; ++i) {
-    // Each fit counts by how well it explains its beats (not only the best one, so the choice
-    // does not flip between two near-equal fits from one encoding to the next).
-    double sum = 0, weight = 0;
-    for (int side = 0; side < 3; ++side) {
-      size_t a = side == 0 ? (i >= W ? i - W : 0) : side == 1 ? (i >= W / 2 ? i - W / 2 : 0) : i;
-      size_t b = std::min(n, side == 0 ? i + 1 : side == 1 ? i + W / 2 + 1 : i + W + 1);
-      if (b - a < 3) continue;
-      Fit f = LineFit(k, t, w, a, b);
-      if (f.points < 4 || f.residual > 1e299) continue;
-      // The residual of a line through few points says little: a fit counts by its points
-      // over its residual per degree of freedom, floored at (2 ms)^2.
-      double trust =
-          double(f.points) / (f.residual * double(f.points) / double(f.points - 2) + 4e-6);
-      sum += trust * (f.origin + f.slope * k[i]);
-      weight += trust;
-    }
-    double g = weight > 0 ? sum / weight : t[i];
+  out.times = FollowTempo(dp, attacks, reach);
+  for (double g : out.times) {
     double found = 0;
-    out.times.push_back(g);
     out.onAttack.push_back(bestNear(g, 0.008, found));
   }
   return out;
