@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/format/FileBytes.h"
+
 namespace vt::tools {
 
 namespace fs = std::filesystem;
@@ -62,26 +64,7 @@ bool FileUtil::WriteBytes(const std::string& path, const void* data, size_t size
                           std::string& err) {
   fs::path target(path);
   if (target.has_parent_path() && !MakeDirs(target.parent_path().string(), err)) return false;
-  std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    err = tmp + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) {
-    err = path + ": write error";
-    std::remove(tmp.c_str());
-    return false;
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    err = path + ": " + std::strerror(errno);
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return format::ReplaceFileBytes(path, data, size, err);
 }
 
 bool FileUtil::WriteText(const std::string& path, const std::string& text, std::string& err) {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/format/FileBytes.h"
+
 namespace vt::format {
 
 namespace {
@@ -140,30 +142,6 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
   std::fclose(f);
   if (bad) err = path + ": read error";
   return !bad;
-}
-
-// Whole-file replace: temp file beside the target, then rename.
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& err) {
-  std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    err = tmp + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) {
-    err = path + ": write error";
-    std::remove(tmp.c_str());
-    return false;
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    err = path + ": " + std::strerror(errno);
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
 }
 
 // Decodes into float samples; at most limitSeconds when that is above 0.
@@ -483,7 +461,7 @@ bool AudioFile::Write(const std::string& path, const AudioData& audio, double qu
       return false;
     }
     std::remove(tmp.c_str());
-    return WriteWholeFile(path, bytes, err);
+    return ReplaceFileBytes(path, bytes.data(), bytes.size(), err);
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
     err = path + ": cannot move the file into place";
