@@ -952,7 +952,10 @@ std::uint64_t Renderer::Gather() {
 void Renderer::Submit(const UiRect* damage) {
   Impl& d = *impl_;
   int w = std::max(1, UiScreen::width()), h = std::max(1, UiScreen::height());
-  float scale = renderScale > 0.f ? std::clamp(renderScale, 0.25f, 1.f) : autoScale_;
+  // Without a camera there is no 3D pass to scale: the interface alone is drawn at full size.
+  float scale = d.passCount == 0    ? 1.f
+                : renderScale > 0.f ? std::clamp(renderScale, 0.25f, 1.f)
+                                    : autoScale_;
   int sw = std::max(1, static_cast<int>(std::lround(w * scale)));
   int sh = std::max(1, static_cast<int>(std::lround(h * scale)));
   if (w != width_ || h != height_ || sw != d.scene.w || sh != d.scene.h || !d.scene.fbo) {
@@ -977,49 +980,60 @@ void Renderer::Submit(const UiRect* damage) {
   glViewport(0, 0, sw, sh);
   bool bloomOn = bloom > 0 || (bloom < 0 && !d.software);
   bloomOn = bloomOn && RenderSettings::bloom && d.passCount > 0;
-  // A part of the frame is redrawn only where nothing spreads pixels across the frame (bloom) or
-  // keeps them elsewhere (a multisampled or scaled 3D pass).
-  if (damage && (bloomOn || d.msSamples > 1 || d.frame.fbo)) damage = nullptr;
-  if (damage) {
+  // A part of the frame is redrawn only when the 3D picture is the same as last time (Damage
+  // checks that). With a separate full-size frame the 3D pass's own picture is still intact and
+  // is only copied up again under the changed part; drawn straight into the frame, the 3D pass
+  // is redrawn there, which works only where nothing spreads pixels across the frame (bloom) or
+  // keeps them elsewhere (multisampling).
+  const bool keepScene = damage && d.frame.fbo;
+  if (damage && !keepScene && (bloomOn || d.msSamples > 1)) damage = nullptr;
+  auto scissor = [&] {
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<int>(damage->min.x), static_cast<int>(damage->min.y),
               static_cast<int>(damage->width()), static_cast<int>(damage->height()));
-  } else {
+  };
+  if (damage && !keepScene)
+    scissor();
+  else
     glDisable(GL_SCISSOR_TEST);
-  }
   glDepthMask(GL_TRUE);
 
-  const Color& bg = d.clearColor;
-  glClearColor(bg.r, bg.g, bg.b, 1.f);
-  glClearDepthf(1.f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  for (std::size_t i = 0; i < d.passCount; ++i) {
-    const Impl::CameraPass& pass = d.passes[i];
-    if (i > 0) {
-      if (pass.clearColor) {
-        glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      } else {
-        glClear(GL_DEPTH_BUFFER_BIT);
+  if (!keepScene) {
+    const Color& bg = d.clearColor;
+    glClearColor(bg.r, bg.g, bg.b, 1.f);
+    glClearDepthf(1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (std::size_t i = 0; i < d.passCount; ++i) {
+      const Impl::CameraPass& pass = d.passes[i];
+      if (i > 0) {
+        if (pass.clearColor) {
+          glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.f);
+          glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else {
+          glClear(GL_DEPTH_BUFFER_BIT);
+        }
       }
+      d.SubmitCamera(pass, stats);
     }
-    d.SubmitCamera(pass, stats);
-  }
-  if (d.msSamples > 1) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.msFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.scene.fbo);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, d.scene.fbo);
+    if (d.msSamples > 1) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, d.msFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.scene.fbo);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, d.scene.fbo);
+    }
   }
   lap(stats.msScene);
-  if (bloomOn) d.Bloom(sw, sh);
+  if (bloomOn && !keepScene) d.Bloom(sw, sh);
   lap(stats.msBloom);
 
   if (d.frame.fbo) {
-    // The 3D picture scaled up once; the interface then draws sharp at full size on top.
+    // The 3D picture scaled up once; the interface then draws sharp at full size on top. A
+    // partial frame copies it up under the changed part only (a blit obeys the scissor).
+    if (keepScene) scissor();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d.scene.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.frame.fbo);
     glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glDisable(GL_SCISSOR_TEST);
     ++d.drawCalls;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, d.output());
@@ -1070,9 +1084,13 @@ void Renderer::Step() {
                  impl_->Damage(width_, height_, damage);
   Submit(partial ? &damage : nullptr);
 
-  if (surface_.isWindow()) surface_.Present(impl_->output(), width_, height_);
+  // A part redrawn is a part to show (Submit may still have drawn the whole frame).
+  if (surface_.isWindow())
+    surface_.Present(impl_->output(), width_, height_, stats.partial ? &damage : nullptr);
   TextCache::EndFrame();
-  if (renderScale <= 0.f && impl_->software && surface_.isWindow()) {
+  // Only whole frames with a 3D pass say what the 3D pass costs.
+  if (renderScale <= 0.f && impl_->software && surface_.isWindow() && impl_->passCount > 0 &&
+      !stats.partial) {
     double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     AdaptScale(ms);
