@@ -4,6 +4,8 @@
 // screen's size, so both give the same picture; a window then shows it scaled to fit.
 #pragma once
 
+#include <span>
+
 #include "platform/widgets/UiRect.h"
 
 namespace vt {
@@ -13,9 +15,10 @@ class GlSurface {
   virtual ~GlSurface() = default;
   virtual void MakeCurrent() = 0;
   // Shows the frame held in the read framebuffer `fbo` (width x height pixels); off-screen
-  // surfaces do nothing. With `changed` (frame pixels, bottom-left origin) only that part differs
-  // from the frame presented last, and a surface may send just that part to the screen.
-  virtual void Present(unsigned fbo, int width, int height, const UiRect* changed = nullptr) = 0;
+  // surfaces do nothing. With `changed` (frame pixels, bottom-left origin) only those parts
+  // differ from the frame presented last, and a surface may send just them to the screen.
+  virtual void Present(unsigned fbo, int width, int height,
+                       std::span<const UiRect> changed = {}) = 0;
   virtual bool isWindow() const = 0;
   // True once after the shown picture was lost (a window uncovered or shown again), so that an
   // unchanged frame is presented anyway.

@@ -18,7 +18,7 @@ class OffscreenSurface : public GlSurface {
   ~OffscreenSurface() override;
 
   void MakeCurrent() override;
-  void Present(unsigned, int, int, const UiRect*) override {}
+  void Present(unsigned, int, int, std::span<const UiRect>) override {}
   bool isWindow() const override { return false; }
 
  private:

@@ -317,7 +317,7 @@ void Window::MakeCurrent() {
 
 void Window::Release() { SDL_GL_MakeCurrent(window_, nullptr); }
 
-void Window::Present(unsigned fbo, int fw, int fh, const UiRect* changed) {
+void Window::Present(unsigned fbo, int fw, int fh, std::span<const UiRect> changed) {
   frameW_ = fw;
   frameH_ = fh;
   UpdateSize();
@@ -329,31 +329,39 @@ void Window::Present(unsigned fbo, int fw, int fh, const UiRect* changed) {
   Letterbox::Placement place = Letterbox::Place(fw, fh, width_, height_);
   int w = place.width, h = place.height;
   int x = static_cast<int>(place.x), y = static_cast<int>(place.y);
-  // Copying a part to the screen leaves the back buffer as it was, so it still holds the last
-  // frame: only the changed part needs drawing into it again (a swap leaves it undefined).
+  // Copying parts to the screen leaves the back buffer as it was, so it still holds the last
+  // frame: only the changed parts need drawing into it again (a swap leaves it undefined).
   const bool sameSize = backW_ == width_ && backH_ == height_;
   const bool part = copySubBuffer_ && backHolds_ && sameSize && backFrameW_ == fw &&
-                    backFrameH_ == fh && changed && !changed->empty();
-  int sx = 0, sy = 0, sw = width_, sh = height_;
+                    backFrameH_ == fh && !changed.empty();
+  parts_.clear();
   if (part) {
     // The changed frame pixels in window pixels, one more each side for a scaled blit's filter.
     float pad = (w == fw && h == fh) ? 0.f : 1.f;
-    sx = std::max(0, static_cast<int>(std::floor(x + changed->min.x * place.scale - pad)));
-    sy = std::max(0, static_cast<int>(std::floor(y + changed->min.y * place.scale - pad)));
-    int ex = std::min(width_, static_cast<int>(std::ceil(x + changed->max.x * place.scale + pad)));
-    int ey = std::min(height_, static_cast<int>(std::ceil(y + changed->max.y * place.scale + pad)));
-    sw = std::max(0, ex - sx);
-    sh = std::max(0, ey - sy);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(sx, sy, sw, sh);
-  } else if (w != width_ || h != height_) {
+    for (const UiRect& c : changed) {
+      int sx = std::max(0, static_cast<int>(std::floor(x + c.min.x * place.scale - pad)));
+      int sy = std::max(0, static_cast<int>(std::floor(y + c.min.y * place.scale - pad)));
+      int ex = std::min(width_, static_cast<int>(std::ceil(x + c.max.x * place.scale + pad)));
+      int ey = std::min(height_, static_cast<int>(std::ceil(y + c.max.y * place.scale + pad)));
+      if (ex > sx && ey > sy) parts_.push_back({sx, sy, ex - sx, ey - sy});
+    }
+  } else {
+    parts_.push_back({0, 0, width_, height_});
     // Only the bars need clearing; a frame that fills the window covers every pixel anyway.
-    glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (w != width_ || h != height_) {
+      glClearColor(0.f, 0.f, 0.f, 1.f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-  glBlitFramebuffer(0, 0, fw, fh, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
-                    (w == fw && h == fh) ? GL_NEAREST : GL_LINEAR);
+  for (const Part& p : parts_) {
+    if (part) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(p.x, p.y, p.w, p.h);
+    }
+    glBlitFramebuffer(0, 0, fw, fh, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
+                      (w == fw && h == fh) ? GL_NEAREST : GL_LINEAR);
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   // A whole frame is copied too while the window keeps its size (so the back buffer keeps
@@ -362,7 +370,7 @@ void Window::Present(unsigned fbo, int fw, int fh, const UiRect* changed) {
   backH_ = height_;
   backFrameW_ = fw;
   backFrameH_ = fh;
-  if (copySubBuffer_ && sameSize && sw > 0 && sh > 0 && CopyToScreen(sx, sy, sw, sh)) {
+  if (copySubBuffer_ && sameSize && CopyToScreen()) {
     backHolds_ = true;
     return;
   }
@@ -380,13 +388,13 @@ int CountCopyError(void*, void*) {
 
 }  // namespace
 
-bool Window::CopyToScreen(int x, int y, int w, int h) {
+bool Window::CopyToScreen() {
   // The window may have changed size on the server before SDL heard of it; a rectangle then
   // reaching past the back buffer is refused with an X error, which by default ends the
   // program. Caught here, it just means a swap instead.
   gCopyErrors = 0;
   XErrorHandlerFn previous = xSetErrorHandler_(CountCopyError);
-  copySubBuffer_(glxDisplay_, glxDrawable_, x, y, w, h);
+  for (const Part& p : parts_) copySubBuffer_(glxDisplay_, glxDrawable_, p.x, p.y, p.w, p.h);
   xSync_(glxDisplay_, 0);
   xSetErrorHandler_(previous);
   return gCopyErrors == 0;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
@@ -37,7 +38,7 @@ class Window : public GlSurface, public EngineSystem {
 
   void Step() override;
   void MakeCurrent() override;
-  void Present(unsigned fbo, int width, int height, const UiRect* changed = nullptr) override;
+  void Present(unsigned fbo, int width, int height, std::span<const UiRect> changed = {}) override;
   bool isWindow() const override { return true; }
   bool TakeDamage() override;
   // Sleeps until an event arrives or `ms` milliseconds pass (the event stays queued).
@@ -80,9 +81,13 @@ class Window : public GlSurface, public EngineSystem {
   using XErrorHandlerFn = int (*)(void* display, void* event);
   using XSetErrorHandlerFn = XErrorHandlerFn (*)(XErrorHandlerFn);
   using XSyncFn = int (*)(void* display, int discard);
-  // Copies window pixels (bottom-left origin) of the back buffer to the screen; false when the
-  // X server refused.
-  bool CopyToScreen(int x, int y, int w, int h);
+  // Copies `parts_` (window pixels, bottom-left origin) of the back buffer to the screen; false
+  // when the X server refused.
+  bool CopyToScreen();
+  struct Part {
+    int x, y, w, h;
+  };
+  std::vector<Part> parts_;
   CopySubBuffer copySubBuffer_ = nullptr;
   XSetErrorHandlerFn xSetErrorHandler_ = nullptr;
   XSyncFn xSync_ = nullptr;

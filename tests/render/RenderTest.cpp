@@ -392,14 +392,21 @@ TEST_F(RenderTest, APartRedrawnAroundMovedQuadsEqualsTheWholeFrameDrawnAgain) {
   panel->color = Color(0.f, 0.f, 1.f, 0.4f);
   RectLayout* dot = Element(*engine_, canvas->gameObject, {-100.f, 0.f}, {60.f, 60.f});
   dot->gameObject->AddComponent<Image>()->color = Color(0.f, 1.f, 0.f);
+  // A second one far below, moving too: two rectangles, not one around both.
+  RectLayout* low = Element(*engine_, canvas->gameObject, {0.f, -800.f}, {40.f, 40.f});
+  low->gameObject->AddComponent<Image>()->color = Color(1.f, 1.f, 0.f, 0.7f);
   for (float scale : {1.f, 0.5f}) {
     renderer_->renderScale = scale;
     dot->SetAnchoredPosition(Vec2(-100.f, 0.f));
+    low->SetAnchoredPosition(Vec2(100.f, -800.f));
     Step(2);
-    for (float x : {-40.f, 20.f, 300.f}) {
+    for (float x : {-80.f, -60.f, 300.f}) {
       dot->SetAnchoredPosition(Vec2(x, 0.f));
+      low->SetAnchoredPosition(Vec2(-x, -800.f));
       Step();
       EXPECT_TRUE(renderer_->stats.partial) << x << " at scale " << scale;
+      // Small steps: old and new places overlap, one rectangle for each quad.
+      if (x < 0.f) EXPECT_EQ(renderer_->stats.partialRects, 2) << x << " at scale " << scale;
       EXPECT_FLOAT_EQ(renderer_->stats.renderScale, scale);
       std::vector<std::uint8_t> part, full;
       int w = 0, h = 0;

@@ -55,9 +55,9 @@ TEST_F(WindowTest, WindowedAndOffscreenFramesMatch) {
 }
 
 TEST_F(WindowTest, TheScreenShowsEveryFrameWhole) {
-  // A small quad moving over a panel: each frame redraws and sends only the part around it, and
-  // what the X server then shows is the renderer's whole frame, pixel for pixel — in a window of
-  // the frame's size and in a wider one with bars beside the frame.
+  // Two small quads moving far apart over a panel: each frame redraws and sends only the parts
+  // around them, and what the X server then shows is the renderer's whole frame, pixel for
+  // pixel — in a window of the frame's size and in a wider one with bars beside the frame.
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   std::string err;
   auto window = Window::Open(Window::Options{}, &err);
@@ -81,6 +81,7 @@ TEST_F(WindowTest, TheScreenShowsEveryFrameWhole) {
   element({0.f, 0.f}, {1080.f, 1920.f}, Color(0.1f, 0.1f, 0.3f));
   element({0.f, 200.f}, {700.f, 500.f}, Color(0.f, 0.f, 1.f, 0.5f));
   RectLayout* dot = element({-300.f, 200.f}, {60.f, 90.f}, Color(0.f, 1.f, 0.f));
+  RectLayout* low = element({300.f, -800.f}, {50.f, 50.f}, Color(1.f, 0.5f, 0.f, 0.8f));
   for (int width : {540, 700}) {
     window->Resize(width, 960);
     for (int i = 0; i < 10; ++i) {
@@ -94,6 +95,7 @@ TEST_F(WindowTest, TheScreenShowsEveryFrameWhole) {
     const int left = static_cast<int>(place.x);
     for (float x : {-200.f, -150.f, 0.f, 320.f}) {
       dot->SetAnchoredPosition(Vec2(x, 200.f));
+      low->SetAnchoredPosition(Vec2(-x, -800.f));  // far off: a second rectangle
       Step();
       windowed.Step();
       EXPECT_TRUE(windowed.stats.partial) << x;
