@@ -5,6 +5,7 @@
 #include <chrono>
 #include <limits>
 
+#include "platform/device/Persist.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/MemoryKeyValueStore.h"
 #include "platform/storage/StorageLog.h"
@@ -227,7 +228,12 @@ bool SqliteKeyValueStore::Step(int which, const std::string* key, const std::int
     if (rc == SQLITE_ROW) rc = SQLITE_DONE;  // one row is all any of these statements needs
     std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db);
     sqlite3_reset(s);
-    if (rc == SQLITE_DONE) return true;
+    if (rc == SQLITE_DONE) {
+      // A write outside a change, or the change's commit, is saved now.
+      const bool write = which == kSet || which == kDelete || which == kDeleteAll;
+      if (which == kCommit || (write && depth_ == 0)) PersistWrites();
+      return true;
+    }
     // Inside a transaction the database stays as it is: recovering would drop the change's
     // earlier writes under it. The change is rolled back instead; damage shows again next time.
     if (IsDamage(rc) && attempt == 0 && depth_ == 0 && RecoverFromCorruption(error)) continue;
