@@ -36,7 +36,8 @@ file(CREATE_LINK ${VT_GLM_DIR}/glm ${vt_web_headers}/glm SYMBOLIC)
 set(vt_web_flags -pthread -fexceptions)
 add_executable(velotunnel ${vt_web_game})
 set_target_properties(velotunnel PROPERTIES SUFFIX ".html")
-target_compile_options(velotunnel PRIVATE ${vt_web_flags} ${VT_WARNINGS})
+# A few desktop-only members go unread here (a libsndfile handle, EGL handles).
+target_compile_options(velotunnel PRIVATE ${vt_web_flags} ${VT_WARNINGS} -Wno-unused-private-field)
 target_include_directories(velotunnel PRIVATE ${PROJECT_SOURCE_DIR})
 target_include_directories(velotunnel SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/web/compat
   ${VT_WEB_DEPS}/include ${VT_WEB_DEPS}/include/SDL2 ${vt_web_headers} ${VT_STB_DIR})
@@ -47,7 +48,7 @@ target_link_libraries(velotunnel PRIVATE
 set(vt_fonts /usr/share/fonts/truetype/dejavu)
 set(vt_web_link
   ${vt_web_flags} -lopenal -lidbfs.js
-  -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=8 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=268435456
+  -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=12 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=268435456
   -sMAXIMUM_MEMORY=1073741824 -sSTACK_SIZE=1048576 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sFULL_ES3=1 -sEXIT_RUNTIME=0
   "-sEXPORTED_RUNTIME_METHODS=[ccall,FS,addRunDependency,removeRunDependency]"

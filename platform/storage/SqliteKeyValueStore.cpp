@@ -113,9 +113,15 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::OpenDatabase() {
   // Another process on the same folder (a tool, a second run) may hold the lock briefly.
   sqlite3_busy_timeout(db, 2000);
 
-  // WAL with full sync: each commit is flushed before it returns, with one sync per commit.
+  // WAL with full sync: each commit is flushed before it returns, with one sync per commit. A
+  // browser page's file system has no shared memory for the WAL index, so there the classic
+  // rollback journal does the same job (one connection, no readers to keep apart).
   const char* setup =
+#ifdef __EMSCRIPTEN__
+      "PRAGMA journal_mode = DELETE;"
+#else
       "PRAGMA journal_mode = WAL;"
+#endif
       "PRAGMA synchronous = FULL;"
       "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
       "WITHOUT ROWID;";
