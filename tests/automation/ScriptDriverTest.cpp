@@ -109,9 +109,9 @@ TEST_F(ScriptDriverTest, SteppingCommandsTakeTheirFramesAndQuitEndsTheScript) {
 // The browser page runs commands a frame at a time (Start, then NeedsFrame after each frame it
 // steps itself): it has to step exactly the frames a script file steps, and get the same answers.
 TEST_F(ScriptDriverTest, AHostSteppingTheFramesItselfStepsWhatExecuteSteps) {
-  const std::vector<std::string> lines = {"frames 3", "seconds 0.5",
-                                          "until No.Such.Thing active timeout 0.1", "frames 0",
-                                          "click No.Such.Thing", "frames 2"};
+  const std::vector<std::string> lines = {
+      "frames 3", "seconds 0.5",         "until No.Such.Thing active timeout 0.1",
+      "frames 0", "click No.Such.Thing", "frames 2"};
   for (const std::string& l : lines) driver.Execute(l);
   const long byExecute = Time::frameCount;
   const std::string answers = out.str();
