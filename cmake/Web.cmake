@@ -49,15 +49,16 @@ set(vt_fonts /usr/share/fonts/truetype/dejavu)
 set(vt_web_link
   ${vt_web_flags} -lopenal -lidbfs.js
   -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=12 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=268435456
-  -sMAXIMUM_MEMORY=1073741824 -sSTACK_SIZE=1048576 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-  -sFULL_ES3=1 -sEXIT_RUNTIME=0
+  -sMAXIMUM_MEMORY=1073741824 -sTOTAL_STACK=1048576 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sFULL_ES3=1 -sEXIT_RUNTIME=0 -sMINIFY_HTML=0
   "-sEXPORTED_RUNTIME_METHODS=[ccall,FS,addRunDependency,removeRunDependency]"
   "-sEXPORTED_FUNCTIONS=[_main,_malloc,_free]"
-  --pre-js ${PROJECT_SOURCE_DIR}/web/pre.js
-  --shell-file ${PROJECT_SOURCE_DIR}/web/shell.html
-  --preload-file ${VT_WEB_ASSETS}@/assets
-  --preload-file ${vt_fonts}/DejaVuSans.ttf@${vt_fonts}/DejaVuSans.ttf
-  --preload-file ${vt_fonts}/DejaVuSans-Bold.ttf@${vt_fonts}/DejaVuSans-Bold.ttf)
+  # SHELL: keeps each option with its value (CMake drops repeated options otherwise).
+  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/pre.js"
+  "SHELL:--shell-file ${PROJECT_SOURCE_DIR}/web/shell.html"
+  "SHELL:--preload-file ${VT_WEB_ASSETS}@/assets"
+  "SHELL:--preload-file ${vt_fonts}/DejaVuSans.ttf@${vt_fonts}/DejaVuSans.ttf"
+  "SHELL:--preload-file ${vt_fonts}/DejaVuSans-Bold.ttf@${vt_fonts}/DejaVuSans-Bold.ttf")
 target_link_options(velotunnel PRIVATE ${vt_web_link})
 set_property(TARGET velotunnel APPEND PROPERTY LINK_DEPENDS
   ${PROJECT_SOURCE_DIR}/web/pre.js ${PROJECT_SOURCE_DIR}/web/shell.html)
