@@ -14,6 +14,8 @@
     const v = params.get(name);
     if (v !== null && /^[A-Za-z0-9_.,-]{1,32}$/.test(v)) args.push('--' + name, v);
   }
+  // The bot plays the runs (tests, demos).
+  if (params.get('autoplay') === '1') args.push('--autoplay');
   Module.arguments = (Module.arguments || []).concat(args);
 
   let readyResolve;
