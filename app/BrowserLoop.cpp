@@ -129,7 +129,8 @@ EMSCRIPTEN_KEEPALIVE void vt_bridge_push(const char* line) {
   if (vt::gBridge && line) vt::gBridge->Push(line);
 }
 
-// The canvas's backing size in pixels, after the page fitted it to the viewport.
+// The canvas's size in CSS pixels, after the page fitted it to the viewport; the window draws at
+// the device's pixel ratio below it.
 EMSCRIPTEN_KEEPALIVE void vt_canvas_resized(int width, int height) {
   if (!vt::gApp || width < 1 || height < 1) return;
   vt::gApp->OnCanvasResized(width, height);

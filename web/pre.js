@@ -79,9 +79,13 @@
     }
   };
 
+  // Given in backing pixels; the game's window is sized in CSS pixels and draws at the
+  // device's pixel ratio, as a high-density desktop window does.
   Module.vtCanvasResized = (w, h) => {
     if (!started) { Module.vtPendingSize = [w, h]; return; }
-    Module.ccall('vt_canvas_resized', null, ['number', 'number'], [w | 0, h | 0]);
+    const r = window.devicePixelRatio || 1;
+    Module.ccall('vt_canvas_resized', null, ['number', 'number'],
+                 [Math.max(1, Math.round(w / r)), Math.max(1, Math.round(h / r))]);
   };
   Module.vtSetSafeArea = (top, right, bottom, left) => {
     if (!started) { Module.vtPendingSafe = [top, right, bottom, left]; return; }
