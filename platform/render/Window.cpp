@@ -2,7 +2,9 @@
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -87,7 +89,8 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
   return w;
 }
 
-void Window::FindCopySubBuffer(void* ctx) {
+void Window::FindCopySubBuffer([[maybe_unused]] void* ctx) {
+#ifndef __EMSCRIPTEN__  // a page has no X server
   // Only a software rasterizer: there, a whole-window swap is a copy of every pixel through the
   // X server, which for a still menu with one shine moving costs many times the drawing. A GPU
   // keeps its swaps (and their vsync).
@@ -135,6 +138,7 @@ void Window::FindCopySubBuffer(void* ctx) {
   }
   if (glx) dlclose(glx);
   if (x11) dlclose(x11);
+#endif
 }
 
 Window::~Window() {
@@ -154,6 +158,12 @@ void Window::UpdateSize() {
   width_ = dw;
   height_ = dh;
   if (onResize) onResize(width_, height_);
+}
+
+Vec2 Window::FingerToFrame(float x, float y) const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  return WindowToFrame(Vec2(x * static_cast<float>(ww), y * static_cast<float>(wh)));
 }
 
 Vec2 Window::WindowToFrame(Vec2 p) const {
@@ -248,6 +258,26 @@ void Window::Step() {
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID)
           Input::QueuePointerMove(WindowToFrame(Vec2(e.motion.x, e.motion.y)));
+        break;
+      // Touch: the first finger down is the pointer until it lifts; other fingers are ignored,
+      // as on a phone. (The mouse events SDL makes up from touches are skipped above, so a
+      // touch counts once.)
+      case SDL_FINGERDOWN:
+        if (!finger_) {
+          finger_ = e.tfinger.fingerId;
+          Input::QueuePointerDown(FingerToFrame(e.tfinger.x, e.tfinger.y));
+        }
+        break;
+      case SDL_FINGERMOTION:
+        if (finger_ && *finger_ == e.tfinger.fingerId)
+          Input::QueuePointerMove(FingerToFrame(e.tfinger.x, e.tfinger.y));
+        break;
+      case SDL_FINGERUP:
+        if (finger_ && *finger_ == e.tfinger.fingerId) {
+          Input::QueuePointerMove(FingerToFrame(e.tfinger.x, e.tfinger.y));
+          Input::QueuePointerUp();
+          finger_.reset();
+        }
         break;
       case SDL_MOUSEWHEEL: {
         float notches = static_cast<float>(e.wheel.y);
