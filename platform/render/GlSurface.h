@@ -23,6 +23,10 @@ class GlSurface {
   // True once after the shown picture was lost (a window uncovered or shown again), so that an
   // unchanged frame is presented anyway.
   virtual bool TakeDamage() { return false; }
+  // True when the surface's own framebuffer (0) is width x height, shows one to one and keeps
+  // its pixels from one present to the next: a frame may then be drawn straight into it and
+  // presented from there (Present with fbo 0), saving a copy of every changed pixel.
+  virtual bool KeepsFrame(int /*width*/, int /*height*/) const { return false; }
 
   // Lets go of whichever surface's context is current on this thread. A window's context may
   // come through GLX and the off-screen one through EGL: neither API makes its context current

@@ -453,7 +453,9 @@ struct Renderer::Impl {
   std::vector<CameraPass> passes;  // capacity kept from frame to frame
   std::size_t passCount = 0;
   Color clearColor;
-  unsigned output() const { return frame.fbo ? frame.fbo : scene.fbo; }
+  // The last frame was drawn straight into the surface's framebuffer (GlSurface::KeepsFrame).
+  bool direct = false;
+  unsigned output() const { return direct ? 0u : frame.fbo ? frame.fbo : scene.fbo; }
   // The interface of the last drawn frame, to find the part of the screen that changed.
   struct QuadKey {
     UiVertex v[4];
@@ -989,7 +991,7 @@ std::uint64_t Renderer::Gather() {
   return dg.value();
 }
 
-void Renderer::Submit(std::span<const UiRect> damage) {
+void Renderer::Submit(std::span<const UiRect> damage, bool direct) {
   Impl& d = *impl_;
   int w = std::max(1, UiScreen::width()), h = std::max(1, UiScreen::height());
   // Without a camera there is no 3D pass to scale: the interface alone is drawn at full size.
@@ -1015,7 +1017,8 @@ void Renderer::Submit(std::span<const UiRect> damage) {
     mark = now;
   };
 
-  GLuint target = d.msSamples > 1 ? d.msFbo : d.scene.fbo;
+  d.direct = direct && d.passCount == 0;
+  GLuint target = d.direct ? 0 : d.msSamples > 1 ? d.msFbo : d.scene.fbo;
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, sw, sh);
   bool bloomOn = bloom > 0 || (bloom < 0 && !d.software);
@@ -1102,7 +1105,7 @@ void Renderer::Submit(std::span<const UiRect> damage) {
 
 void Renderer::DrawFrame() {
   lastDigest_ = Gather();
-  Submit({});
+  Submit({}, false);
   TextCache::EndFrame();
 }
 
@@ -1121,10 +1124,14 @@ void Renderer::Step() {
   lastSkipped_ = false;
   lastDigest_ = digest;
   auto start = std::chrono::steady_clock::now();
+  // An interface-only frame (the menu) goes straight into a window that keeps its pixels: one
+  // pass of the software rasterizer fewer, and no copy of the changed parts.
+  const int w = UiScreen::width(), h = UiScreen::height();
+  const bool direct = impl_->passCount == 0 && surface_.KeepsFrame(w, h);
   std::vector<UiRect>& damage = impl_->damage;
-  bool partial = drawn_ && width_ == UiScreen::width() && height_ == UiScreen::height() &&
+  bool partial = drawn_ && width_ == w && height_ == h && direct == impl_->direct &&
                  impl_->Damage(width_, height_, damage);
-  Submit(partial ? std::span<const UiRect>(damage) : std::span<const UiRect>());
+  Submit(partial ? std::span<const UiRect>(damage) : std::span<const UiRect>(), direct);
 
   // A part redrawn is a part to show (Submit may still have drawn the whole frame).
   if (surface_.isWindow())

@@ -98,7 +98,8 @@ class Renderer : public EngineSystem {
   // its digest; Submit then draws what was collected.
   std::uint64_t Gather();
   // With `damage` (pixels) only those parts of the frame are drawn again; empty: all of it.
-  void Submit(std::span<const UiRect> damage);
+  // `direct`: into the surface's own framebuffer when the frame has no 3D pass.
+  void Submit(std::span<const UiRect> damage, bool direct);
   void AdaptScale(double drawMs);
   std::unique_ptr<Impl> impl_;
   GlSurface& surface_;

@@ -330,6 +330,11 @@ void Window::Step() {
   }
 }
 
+bool Window::KeepsFrame(int fw, int fh) const {
+  return copySubBuffer_ && backHolds_ && backW_ == width_ && backH_ == height_ && fw == width_ &&
+         fh == height_;
+}
+
 bool Window::TakeDamage() {
   bool d = damaged_;
   damaged_ = false;
@@ -378,13 +383,15 @@ void Window::Present(unsigned fbo, int fw, int fh, std::span<const UiRect> chang
   } else {
     parts_.push_back({0, 0, width_, height_});
     // Only the bars need clearing; a frame that fills the window covers every pixel anyway.
-    if (w != width_ || h != height_) {
+    if (fbo != 0 && (w != width_ || h != height_)) {
       glClearColor(0.f, 0.f, 0.f, 1.f);
       glClear(GL_COLOR_BUFFER_BIT);
     }
   }
+  // Framebuffer 0: the frame was drawn in place (KeepsFrame).
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
   for (const Part& p : parts_) {
+    if (fbo == 0) break;
     if (part) {
       glEnable(GL_SCISSOR_TEST);
       glScissor(p.x, p.y, p.w, p.h);

@@ -42,6 +42,7 @@ class Window : public GlSurface, public EngineSystem {
   void Present(unsigned fbo, int width, int height, std::span<const UiRect> changed = {}) override;
   bool isWindow() const override { return true; }
   bool TakeDamage() override;
+  bool KeepsFrame(int width, int height) const override;
   // Sleeps until an event arrives or `ms` milliseconds pass (the event stays queued).
   void WaitForEvent(int ms);
 

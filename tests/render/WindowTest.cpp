@@ -56,8 +56,9 @@ TEST_F(WindowTest, WindowedAndOffscreenFramesMatch) {
 
 TEST_F(WindowTest, TheScreenShowsEveryFrameWhole) {
   // Two small quads moving far apart over a panel: each frame redraws and sends only the parts
-  // around them, and what the X server then shows is the renderer's whole frame, pixel for
-  // pixel — in a window of the frame's size and in a wider one with bars beside the frame.
+  // around them (drawn in place in a window of the frame's size, copied from off-screen into a
+  // wider one with bars beside the frame), and what the X server then shows is, pixel for pixel,
+  // the whole frame as the off-screen renderer draws it.
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   std::string err;
   auto window = Window::Open(Window::Options{}, &err);
@@ -86,6 +87,8 @@ TEST_F(WindowTest, TheScreenShowsEveryFrameWhole) {
     window->Resize(width, 960);
     for (int i = 0; i < 10; ++i) {
       window->Step();  // lets the window map and take its size
+      // Moving: the renderer settles on where it draws (in place, or off-screen and copied).
+      dot->SetAnchoredPosition(Vec2(-300.f + static_cast<float>(i), 200.f));
       Step();
       windowed.Step();
     }
@@ -99,10 +102,13 @@ TEST_F(WindowTest, TheScreenShowsEveryFrameWhole) {
       Step();
       windowed.Step();
       EXPECT_TRUE(windowed.stats.partial) << x;
-      std::vector<std::uint8_t> frame;
       int fw = 0, fh = 0, sw = 0, sh = 0;
-      ASSERT_TRUE(windowed.ReadPixels(frame, fw, fh));
       std::vector<std::uint8_t> screen = ReadXScreen(sw, sh);
+      // The reference: the same frame drawn whole by the off-screen renderer.
+      std::vector<std::uint8_t> frame;
+      renderer_->DrawFrame();
+      ASSERT_TRUE(renderer_->ReadPixels(frame, fw, fh));
+      window->MakeCurrent();
       if (screen.empty()) GTEST_SKIP() << "cannot read the window back from the X server";
       ASSERT_EQ(sw, width);
       ASSERT_EQ(sh, 960);
