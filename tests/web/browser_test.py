@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""The browser build in a real browser: Debian's headless Chromium (WebGL on SwiftShader) loads
+the page from `velotunnel-tools serve CONTENT --web WEBDIR` on loopback and drives the game
+through the page's automation bridge with the same commands as `velotunnel --script`.
+
+Checks, in one browser profile: the page boots to the song menu; the menu looks like the desktop
+build's (the canvas screenshot against `velotunnel --render`'s own, same size, same commands);
+a saved value survives a reload; level 1 bought with gold downloads from the content server and
+the bot plays it to the end screen; a killed and restarted browser still has the progress and
+opens level 1 from its own storage without downloading it again.
+
+Exit status 0 when every check passed, 1 when one failed, 77 (skipped) when something it needs
+is missing here: the browser build (scripts/web makes it), Chromium, python3-websockets or
+python3-pil. The reason is printed either way.
+
+    tests/web/browser_test.py --build build [--web build-web] [--keep DIR]
+"""
+
+import argparse
+import asyncio
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import webdriver  # noqa: E402
+
+SKIP = 77
+SIZE = (540, 960)  # the desktop build's default screen, so both screenshots are one size
+
+MENU = "GameMenuManager.lstInfoLevel[0].ButtonPlay"
+
+
+def skip(reason):
+    print("SKIP: " + reason, flush=True)
+    sys.exit(SKIP)
+
+
+class Checks:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+        self.t0 = time.monotonic()
+
+    def check(self, ok, what, detail=""):
+        stamp = "%5.1fs" % (time.monotonic() - self.t0)
+        if ok:
+            self.passed += 1
+            print("ok   %s  %s" % (stamp, what), flush=True)
+        else:
+            self.failed += 1
+            print("FAIL %s  %s%s" % (stamp, what, (": " + str(detail)) if detail else ""),
+                  flush=True)
+        return ok
+
+
+# ---- the layout comparison --------------------------------------------------------------------
+
+def compare_layout(web_png, desktop_png, diff_png):
+    """How alike two screenshots of one screen are, robust to small rendering differences
+    (anti-aliasing, font hinting, a frame or two of animation): both are scaled to 90x160
+    grey, and compared by the mean difference, the correlation of 18x32 cells and where the
+    bright regions (buttons, titles, glowing cards) sit."""
+    from PIL import Image, ImageChops
+
+    a = Image.open(web_png).convert("RGB")
+    b = Image.open(desktop_png).convert("RGB")
+    facts = {"web_size": a.size, "desktop_size": b.size}
+    small = (90, 160)
+    ga = a.resize(small, Image.BOX).convert("L")
+    gb = b.resize(small, Image.BOX).convert("L")
+    ImageChops.difference(a.resize(b.size, Image.BILINEAR), b).save(diff_png)
+    pa, pb = list(ga.getdata()), list(gb.getdata())
+    facts["mean_diff"] = sum(abs(x - y) for x, y in zip(pa, pb)) / len(pa) / 255.0
+
+    cells = (18, 32)
+    ca = list(ga.resize(cells, Image.BOX).getdata())
+    cb = list(gb.resize(cells, Image.BOX).getdata())
+    ma, mb = sum(ca) / len(ca), sum(cb) / len(cb)
+    cov = sum((x - ma) * (y - mb) for x, y in zip(ca, cb))
+    va = sum((x - ma) ** 2 for x in ca) ** 0.5
+    vb = sum((y - mb) ** 2 for y in cb) ** 0.5
+    facts["correlation"] = cov / (va * vb) if va > 0 and vb > 0 else 0.0
+
+    # The bright regions: cells in the top fifth of each picture's own brightness.
+    def bright(c):
+        cut = sorted(c)[int(len(c) * 0.8)]
+        return {i for i, v in enumerate(c) if v >= cut and v > 24}
+    ba, bb = bright(ca), bright(cb)
+    facts["bright_overlap"] = len(ba & bb) / max(1, len(ba | bb))
+
+    # Where the light is: the brightness-weighted centre, in fractions of the picture.
+    def centre(c):
+        total = sum(c) or 1
+        x = sum(v * (i % cells[0]) for i, v in enumerate(c)) / total / (cells[0] - 1)
+        y = sum(v * (i // cells[0]) for i, v in enumerate(c)) / total / (cells[1] - 1)
+        return x, y
+    (xa, ya), (xb, yb) = centre(ca), centre(cb)
+    facts["centre_shift"] = max(abs(xa - xb), abs(ya - yb))
+    ok = (facts["mean_diff"] < 0.08 and facts["correlation"] > 0.85 and
+          facts["bright_overlap"] > 0.6 and facts["centre_shift"] < 0.03)
+    return ok, facts
+
+
+def desktop_screenshot(build, out_png, work):
+    """The desktop build's menu, drawn off-screen at the same size with the same commands."""
+    exe = os.path.join(build, "app", "velotunnel")
+    if not os.path.exists(exe):
+        return False, "no desktop build at " + exe
+    script = os.path.join(work, "desktop_menu.txt")
+    with open(script, "w") as f:
+        f.write("until Loader.imgLoaderMenu inactive timeout 30\nseconds 1\n"
+                "screenshot %s\nquit\n" % out_png)
+    env = dict(os.environ, ALSOFT_DRIVERS="null")
+    r = subprocess.run([exe, "--render", "--ads", "offline", "--screen", "%dx%d" % SIZE,
+                        "--assets", os.path.join(build, "assets"),
+                        "--data-dir", os.path.join(work, "desktop_data"), "--script", script],
+                       env=env, capture_output=True, text=True, timeout=120)
+    if r.returncode != 0 or not os.path.exists(out_png):
+        return False, "velotunnel --render exited %d: %s" % (r.returncode, r.stderr[-800:])
+    return True, ""
+
+
+# ---- the browser session ----------------------------------------------------------------------
+
+async def run(args, work, checks):
+    server = webdriver.Server(args.tools, args.content, args.web, os.path.join(work, "serve.log"))
+    profile = os.path.join(work, "profile")
+    url = server.url + "?automation=1&ads=offline&autoplay=1"
+    browser = webdriver.Browser(profile, *SIZE, log_path=os.path.join(work, "chromium.log"))
+    try:
+        try:
+            await browser.start()
+        except webdriver.Unavailable as e:
+            skip("the browser cannot start here: %s" % e)
+        print("page %s, profile %s" % (url, profile), flush=True)
+
+        # Boot to the menu.
+        await browser.goto(url)
+        isolated = await browser.evaluate("self.crossOriginIsolated === true")
+        checks.check(isolated, "the page is cross-origin isolated (SharedArrayBuffer for threads)")
+        t = time.monotonic()
+        await browser.wait_ready(timeout=90)
+        await browser.send("until %s active timeout 60" % MENU)
+        await browser.send("until Loader.imgLoaderMenu inactive timeout 60")
+        name = await browser.value("text GameMenuManager.lstInfoLevel[0].txtName", "text")
+        checks.check(bool(name), "boots to the song menu (%.1f s), first card %r" % (
+            time.monotonic() - t, name))
+        checks.check(await browser.value("pref KEY_LEVEL0", "value") == 1 and
+                     await browser.value("pref KEY_LEVEL1", "value") == 0,
+                     "first-open state: level 0 unlocked, level 1 locked")
+        box = await browser.evaluate(
+            "(function(){ var c = document.getElementById('canvas');"
+            " return [c.width, c.height, c.clientWidth, c.clientHeight]; })()")
+        checks.check(box[0] * 16 == box[1] * 9 and box[0] == box[2],
+                     "portrait 9:16 canvas with a backing store of its CSS size", box)
+
+        # The menu against the desktop build's.
+        await browser.send("seconds 1")
+        web_png = await browser.canvas_png(os.path.join(work, "menu_web.png"))
+        desk_png = os.path.join(work, "menu_desktop.png")
+        made, why = desktop_screenshot(args.build, desk_png, work)
+        if checks.check(made, "the desktop build's own menu screenshot", why):
+            same, facts = compare_layout(web_png, desk_png, os.path.join(work, "menu_diff.png"))
+            checks.check(same, "the menu's layout matches the desktop build's", facts)
+            print("     layout: %s" % facts, flush=True)
+
+        # A saved value survives a reload (IndexedDB, flushed on every save).
+        await browser.send("setpref KEY_MONEY_GOLD 500")
+        await browser.reload()
+        await browser.wait_ready(timeout=60)
+        await browser.send("until Loader.imgLoaderMenu inactive timeout 60")
+        gold = await browser.value("pref KEY_MONEY_GOLD", "value")
+        checks.check(gold == 500, "the gold saved before a reload is still there", gold)
+
+        # Level 1 bought with gold: downloaded from the content server, then the bot plays it.
+        before = server.requests("/datalevel_1")
+        await browser.send("click GameMenuManager.lstInfoLevel[1].Button_Gold_Click")
+        await browser.send("until Loader.cgSceneLoad active timeout 20")
+        await browser.send("frames 5")
+        first = await browser.value("text Loader.txtLoading", "text")
+        await browser.send("until Loader.txtLoading text=Complete! timeout 60")
+        fetched = server.requests("/datalevel_1") - before
+        checks.check(fetched == 1 and (first.startswith("Downloading") or
+                                       first.startswith("Complete")),
+                     "level 1 downloads from the content server (%r, %d request)" % (
+                         first, fetched))
+        t = time.monotonic()
+        end = await browser.send("until SceneFinish.ButtonNoThank_Click active timeout 300",
+                                 timeout=280)
+        score = await browser.value("text GamePlayManager.txtScore_OG", "text")
+        checks.check("<sprite=" in score, "the bot plays level 1 to the end screen "
+                     "(%.0f s), score %r" % (time.monotonic() - t, score), end)
+        level1 = await browser.value("pref KEY_LEVEL1", "value")
+        gold = await browser.value("pref KEY_MONEY_GOLD", "value")
+        checks.check(level1 == 1 and gold < 500, "level 1 unlocked, its price paid", (level1, gold))
+
+        # The browser killed outright (a crashed or killed tab): nothing that was saved is lost,
+        # and the cached level opens without a second download.
+        os.killpg(browser.proc.pid, 9)
+        browser.proc.wait()
+        await browser.close()
+        browser = webdriver.Browser(profile, *SIZE, log_path=os.path.join(work, "chromium.log"))
+        await browser.start()
+        await browser.goto(url)
+        await browser.wait_ready(timeout=90)
+        await browser.send("until Loader.imgLoaderMenu inactive timeout 60")
+        after = (await browser.value("pref KEY_LEVEL1", "value"),
+                 await browser.value("pref KEY_MONEY_GOLD", "value"))
+        checks.check(after == (level1, gold), "progress survives killing the browser", after)
+        before = server.requests("/datalevel_1")
+        await browser.send("click GameMenuManager.lstInfoLevel[1].Button_Play_Click")
+        await browser.send("until Loader.txtLoading text=Complete! timeout 60")
+        checks.check(server.requests("/datalevel_1") == before,
+                     "level 1 opens from the browser's storage, not downloaded again")
+        if browser.exceptions:
+            print("     page exceptions: %s" % browser.exceptions[:5], flush=True)
+    finally:
+        await browser.close()
+        server.stop()
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    source = os.path.dirname(os.path.dirname(here))
+    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    p.add_argument("--build", default=os.environ.get("VT_BUILD_DIR", os.path.join(source, "build")),
+                   help="the native build (tools, content, desktop game)")
+    p.add_argument("--web", default=os.environ.get("BUILD_WEB_DIR",
+                                                   os.path.join(source, "build-web")),
+                   help="the browser build (scripts/web)")
+    p.add_argument("--keep", help="keep the screenshots and logs in this folder")
+    args = p.parse_args()
+    args.tools = os.path.join(args.build, "tools", "velotunnel-tools")
+    args.content = os.path.join(args.build, "content")
+
+    if not os.path.exists(os.path.join(args.web, "index.html")):
+        skip("no browser build in %s (scripts/web makes it)" % args.web)
+    for f in ("velotunnel.js", "velotunnel.wasm"):
+        if not os.path.exists(os.path.join(args.web, f)):
+            skip("the browser build in %s has no %s (scripts/web makes it)" % (args.web, f))
+    if not os.path.exists(args.tools) or not os.path.exists(os.path.join(args.content,
+                                                                         "datalevel_1")):
+        skip("no velotunnel-tools or built content in %s" % args.build)
+    if webdriver.websockets is None:
+        skip("python3-websockets is not installed (scripts/setup installs it)")
+    try:
+        import PIL  # noqa: F401
+    except ImportError:
+        skip("python3-pil is not installed (scripts/setup installs it)")
+
+    work = args.keep or tempfile.mkdtemp(prefix="vt_browser_")
+    os.makedirs(work, exist_ok=True)
+    checks = Checks()
+    try:
+        asyncio.run(asyncio.wait_for(run(args, work, checks), timeout=600))
+    except SystemExit:
+        raise
+    except BaseException as e:
+        checks.check(False, "the browser session", "%s: %s" % (type(e).__name__, e))
+        traceback.print_exc()
+    print("%d passed, %d failed" % (checks.passed, checks.failed), flush=True)
+    if checks.failed:
+        print("screenshots and logs: %s" % work, flush=True)
+    elif not args.keep:
+        shutil.rmtree(work, ignore_errors=True)
+    sys.exit(1 if checks.failed else 0)
+
+
+if __name__ == "__main__":
+    main()
