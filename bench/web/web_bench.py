@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""Figures of the browser build, with the desktop build measured in the same run:
+
+  - frames per second of a run played by the bot, in Debian's headless Chromium with WebGL on
+    SwiftShader, against the desktop game drawing the same run off-screen on Mesa's software
+    rasterizer (`velotunnel --render`, its --frame-log), both at 540 x 960 and driven by the
+    same commands (the frames stepped back to back, so each figure is what a frame costs);
+  - page ready: from the navigation to the song menu with its Play button active, with a cold
+    cache (a fresh browser profile) over a loopback server, and the part of it before the game's
+    first frame (download, compile, start);
+  - the download: the page, script, worker, wasm and data as served and gzip-compressed.
+
+Targets: the page's frame time within 1.5x the desktop's, under 15 MB compressed, the menu
+interactive in under 5 s.
+
+    bench/web/web_bench.py [--build build] [--web build-web] [--frames 600] [--repeat 3]
+"""
+
+import argparse
+import asyncio
+import gzip
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "web"))
+import webdriver  # noqa: E402
+
+SIZE = (540, 960)
+MENU_READY = ["until Loader.imgLoaderMenu inactive timeout 60",
+              "until GameMenuManager.lstInfoLevel[0].ButtonPlay active timeout 60"]
+START_RUN = ["click GameMenuManager.lstInfoLevel[0].Button_Play_Click", "seconds 8"]
+
+
+def mb(n):
+    return n / 1e6
+
+
+def download_sizes(server_url, web):
+    """Bytes of each file as the server sends them, and gzip -9 of each."""
+    rows = []
+    names = ["index.html", "velotunnel.js", "velotunnel.worker.js", "velotunnel.wasm",
+             "velotunnel.data"]
+    for name in names:
+        if not os.path.exists(os.path.join(web, name)):
+            continue
+        with urllib.request.urlopen(server_url + name, timeout=30) as r:
+            body = r.read()
+            served = int(r.headers.get("Content-Length", len(body)))
+        rows.append((name, served, len(gzip.compress(body, 9))))
+    return rows
+
+
+def desktop_fps(build, frames, work):
+    """Frame time of the desktop game drawing the run off-screen, from its frame log."""
+    exe = os.path.join(build, "app", "velotunnel")
+    log = os.path.join(work, "frames.txt")
+    script = os.path.join(work, "desktop.txt")
+    with open(script, "w") as f:
+        f.write("\n".join(MENU_READY + START_RUN + ["frames %d" % frames, "quit"]) + "\n")
+    data = os.path.join(work, "desktop_data")
+    shutil.rmtree(data, ignore_errors=True)
+    subprocess.run([exe, "--render", "--autoplay", "--ads", "offline", "--screen",
+                    "%dx%d" % SIZE, "--assets", os.path.join(build, "assets"), "--data-dir", data,
+                    "--frame-log", log, "--script", script],
+                   env=dict(os.environ, ALSOFT_DRIVERS="null"), check=True, timeout=300,
+                   stdout=subprocess.DEVNULL)
+    with open(log) as f:
+        ns = [int(line.split()[0]) for line in f if not line.startswith("#")]
+    last = ns[-(frames + 1):]
+    return (last[-1] - last[0]) / 1e6 / (len(last) - 1)  # ms per frame
+
+
+async def web_figures(server, frames, work, runs):
+    """Page ready times (each with a fresh profile) and the frame time of a run."""
+    readies = []
+    frame_ms = None
+    raf_hz = None
+    for i in range(runs):
+        profile = os.path.join(work, "profile_%d" % i)
+        browser = webdriver.Browser(profile, *SIZE, log_path=os.path.join(work, "chromium.log"))
+        await browser.start()
+        try:
+            # The moment of the game's first frame, in the page's own clock (0 = navigation).
+            await browser.page("Page.addScriptToEvaluateOnNewDocument", source=(
+                "(function w(){ if (window.Module && Module.vtReady) Module.vtReady.then("
+                "function(){ window.__vtFirstFrame = performance.now(); });"
+                " else setTimeout(w, 2); })();"))
+            await browser.goto(server.url + "?automation=1&ads=offline&autoplay=1", timeout=60)
+            await browser.wait_ready(timeout=120)
+            first = await browser.evaluate("Module.vtReady.then(function(){"
+                                           " return window.__vtFirstFrame || performance.now(); })")
+            for line in MENU_READY:
+                await browser.send(line)
+            menu = await browser.evaluate("performance.now()")
+            readies.append((first / 1000.0, menu / 1000.0))
+            if i == runs - 1:
+                for line in START_RUN:
+                    await browser.send(line)
+                # Back-to-back frames through the bridge, and how often the page itself drew.
+                frame_ms, raf_hz = await browser.evaluate(
+                    "(async function(){ var n = 0, on = true;"
+                    " (function tick(){ if (on) { ++n; requestAnimationFrame(tick); } })();"
+                    " var t = performance.now(); await Module.vtBridge.send('frames %d');"
+                    " var dt = performance.now() - t; on = false;"
+                    " return [dt / %d, n * 1000 / dt]; })()" % (frames, frames), timeout=600)
+        finally:
+            await browser.close()
+    return readies, frame_ms, raf_hz
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    p.add_argument("--build", default=os.path.join(SOURCE, "build"))
+    p.add_argument("--web", default=os.environ.get("BUILD_WEB_DIR",
+                                                   os.path.join(SOURCE, "build-web")))
+    p.add_argument("--frames", type=int, default=600)
+    p.add_argument("--repeat", type=int, default=3, help="cold page loads")
+    args = p.parse_args()
+    if not os.path.exists(os.path.join(args.web, "velotunnel.wasm")):
+        sys.exit("no browser build in %s (scripts/web makes it)" % args.web)
+    tools = os.path.join(args.build, "tools", "velotunnel-tools")
+    work = tempfile.mkdtemp(prefix="vt_web_bench_")
+    server = webdriver.Server(tools, os.path.join(args.build, "content"), args.web,
+                              os.path.join(work, "serve.log"))
+    try:
+        print("browser build %s, served at %s" % (args.web, server.url))
+        rows = download_sizes(server.url, args.web)
+        print("\ndownload                     served       gzip -9")
+        for name, served, gz in rows:
+            print("  %-24s %8.2f MB   %8.2f MB" % (name, mb(served), mb(gz)))
+        total_served = sum(r[1] for r in rows)
+        total_gz = sum(r[2] for r in rows)
+        print("  %-24s %8.2f MB   %8.2f MB   (target: under 15 MB compressed: %s)" % (
+            "total", mb(total_served), mb(total_gz), "met" if total_gz < 15e6 else "NOT met"))
+
+        desk = desktop_fps(args.build, args.frames, work)
+        readies, web_ms, raf_hz = asyncio.run(web_figures(server, args.frames, work,
+                                                          max(1, args.repeat)))
+        print("\nframe time of a run (bot, 540x960, %d frames back to back, mid-run)" % args.frames)
+        print("  desktop, Mesa llvmpipe off-screen   %7.2f ms  %6.1f fps" % (desk, 1000 / desk))
+        print("  page, Chromium SwiftShader          %7.2f ms  %6.1f fps   (%.2fx the desktop's;"
+              " target 1.5x: %s)" % (web_ms, 1000 / web_ms, web_ms / desk,
+                                     "met" if web_ms <= 1.5 * desk else "NOT met"))
+        print("  the page drew %.0f times a second meanwhile (requestAnimationFrame)" % raf_hz)
+
+        print("\npage ready from a cold cache (fresh profile, loopback), %d loads" % len(readies))
+        for first, menu in readies:
+            print("  first frame %5.2f s   menu interactive %5.2f s" % (first, menu))
+        best = sorted(m for _, m in readies)[len(readies) // 2]
+        print("  median menu interactive %.2f s (target: under 5 s: %s)" % (
+            best, "met" if best < 5 else "NOT met"))
+    finally:
+        server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
