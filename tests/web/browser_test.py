@@ -201,6 +201,10 @@ async def run(args, work, checks):
 
         # The browser killed outright (a crashed or killed tab): nothing that was saved is lost,
         # and the cached level opens without a second download.
+        # Saved means copied into IndexedDB: let the page finish a copy still under way.
+        await browser.evaluate("(async function(){ for (var i = 0; i < 100; ++i) {"
+                               " if (!Module.vtPersistIdle || Module.vtPersistIdle()) return;"
+                               " await new Promise(function(r){ setTimeout(r, 50); }); } })()")
         os.killpg(browser.proc.pid, 9)
         browser.proc.wait()
         await browser.close()
