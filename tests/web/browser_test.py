@@ -221,6 +221,42 @@ async def run(args, work, checks):
         await browser.send("until Loader.txtLoading text=Complete! timeout 60")
         checks.check(server.requests("/datalevel_1") == before,
                      "level 1 opens from the browser's storage, not downloaded again")
+
+        # A phone's screen: twice as many device pixels, a notch and a home bar. The page hands
+        # the game its canvas in device pixels and the insets that reach into it.
+        await browser.evaluate(
+            "(function(){ window.__vtCalls = [];"
+            " var size = Module.vtCanvasResized, safe = Module.vtSetSafeArea;"
+            " Module.vtCanvasResized = function(w, h) { __vtCalls.push(['size', w, h]);"
+            "   return size(w, h); };"
+            " Module.vtSetSafeArea = function(t, r, b, l) { __vtCalls.push(['safe', t, r, b, l]);"
+            "   return safe(t, r, b, l); }; })()")
+        try:
+            await browser.page("Emulation.setSafeAreaInsetsOverride",
+                               insets={"top": 40, "right": 0, "bottom": 20, "left": 0})
+            insets = True
+        except webdriver.DriverError as e:
+            print("     (this Chromium cannot emulate safe-area insets: %s)" % e, flush=True)
+            insets = False
+        await browser.page("Emulation.setDeviceMetricsOverride", width=450, height=800,
+                           deviceScaleFactor=2, mobile=True)
+        await browser.send("frames 30")
+        for _ in range(50):  # the page lays itself out on its next animation frame
+            calls = await browser.evaluate("__vtCalls")
+            if len(calls) >= 2:
+                break
+            await asyncio.sleep(0.1)
+        checks.check(["size", 900, 1600] in calls, "a 2x phone screen: the canvas is 900x1600 "
+                     "device pixels", calls)
+        if insets:
+            checks.check(["safe", 80, 0, 40, 0] in calls,
+                         "the notch and the home bar reach the game as its safe area", calls)
+        await browser.send("frames 30")
+        phone = await browser.canvas_png(os.path.join(work, "phone_web.png"))
+        from PIL import Image
+        img = Image.open(phone).convert("L")
+        checks.check(img.size == (900, 1600) and max(img.getdata()) > 128,
+                     "the game still draws after the change", img.size)
         if browser.exceptions:
             print("     page exceptions: %s" % browser.exceptions[:5], flush=True)
     finally:
