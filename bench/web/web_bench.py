@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """Figures of the browser build, with the desktop build measured in the same run:
 
-  - frames per second of a run played by the bot, in Debian's headless Chromium with WebGL on
-    SwiftShader, against the desktop game drawing the same run off-screen on Mesa's software
-    rasterizer (`velotunnel --render`, its --frame-log), both at 540 x 960 and driven by the
-    same commands (the frames stepped back to back, so each figure is what a frame costs);
+  - frames of a run played by the bot at 540 x 960, driven by the same commands: the page in
+    Debian's headless Chromium with WebGL on SwiftShader (paced by the page's display frames),
+    against the desktop game in a window under Xvfb on Mesa's llvmpipe (paced by its display
+    too), from the game's --frame-log; and what a frame costs: the CPU time per frame of all
+    the browser's processes against the desktop drawing the same run off-screen back to back;
   - page ready: from the navigation to the song menu with its Play button active, with a cold
     cache (a fresh browser profile) over a loopback server, and the part of it before the game's
     first frame (download, compile, start);
   - the download: the page, script, worker, wasm and data as served and gzip-compressed.
 
 Targets: the page's frame time within 1.5x the desktop's, under 15 MB compressed, the menu
-interactive in under 5 s.
+interactive in under 5 s. Without a display it runs itself under xvfb-run.
 
     bench/web/web_bench.py [--build build] [--web build-web] [--frames 600] [--repeat 3]
 """
@@ -57,8 +58,27 @@ def download_sizes(server_url, web):
     return rows
 
 
-def desktop_fps(build, frames, work):
-    """Frame time of the desktop game drawing the run off-screen, from its frame log."""
+def group_cpu_seconds(pgid):
+    """CPU time (user + system) of every process in a process group: the browser's renderer,
+    GPU process (SwiftShader draws there) and the rest."""
+    tick = os.sysconf("SC_CLK_TCK")
+    total = 0
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == pgid:  # fields from the state on: state ppid pgrp ...
+            total += int(fields[11]) + int(fields[12])
+    return total / tick
+
+
+def desktop_run(build, frames, work, window):
+    """The desktop game through the same commands: (ms per frame over the last FRAMES frames
+    from its frame log, CPU seconds of the whole process)."""
     exe = os.path.join(build, "app", "velotunnel")
     log = os.path.join(work, "frames.txt")
     script = os.path.join(work, "desktop.txt")
@@ -66,22 +86,37 @@ def desktop_fps(build, frames, work):
         f.write("\n".join(MENU_READY + START_RUN + ["frames %d" % frames, "quit"]) + "\n")
     data = os.path.join(work, "desktop_data")
     shutil.rmtree(data, ignore_errors=True)
-    subprocess.run([exe, "--render", "--autoplay", "--ads", "offline", "--screen",
-                    "%dx%d" % SIZE, "--assets", os.path.join(build, "assets"), "--data-dir", data,
-                    "--frame-log", log, "--script", script],
-                   env=dict(os.environ, ALSOFT_DRIVERS="null"), check=True, timeout=300,
-                   stdout=subprocess.DEVNULL)
+    cmd = [exe, "--autoplay", "--ads", "offline", "--screen", "%dx%d" % SIZE, "--assets",
+           os.path.join(build, "assets"), "--data-dir", data, "--frame-log", log,
+           "--script", script]
+    if not window:
+        cmd.insert(1, "--render")
+    proc = subprocess.Popen(cmd, env=dict(os.environ, ALSOFT_DRIVERS="null"),
+                            stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    if status != 0:
+        raise RuntimeError("%s exited with status %d" % (exe, status))
     with open(log) as f:
         ns = [int(line.split()[0]) for line in f if not line.startswith("#")]
     last = ns[-(frames + 1):]
-    return (last[-1] - last[0]) / 1e6 / (len(last) - 1)  # ms per frame
+    return (last[-1] - last[0]) / 1e6 / (len(last) - 1), usage.ru_utime + usage.ru_stime
+
+
+def desktop_figures(build, frames, work, window):
+    """Wall ms per frame in a window (paced by the display, as the page is), and off-screen
+    with the frames back to back: wall ms and CPU ms per frame mid-run, the CPU of a run with
+    FRAMES more frames less that of one without them, so the boot and the menu cancel out.
+    (A paced window's CPU figure would count the pacing's own wait.)"""
+    window_ms = desktop_run(build, frames, work, True)[0] if window else None
+    _, short_cpu = desktop_run(build, 60, work, False)
+    render_ms, cpu = desktop_run(build, frames + 60, work, False)
+    return window_ms, render_ms, (cpu - short_cpu) * 1000 / frames
 
 
 async def web_figures(server, frames, work, runs):
     """Page ready times (each with a fresh profile) and the frame time of a run."""
     readies = []
-    frame_ms = None
-    raf_hz = None
+    frame_ms = cpu_ms = raf_hz = None
     for i in range(runs):
         profile = os.path.join(work, "profile_%d" % i)
         browser = webdriver.Browser(profile, *SIZE, log_path=os.path.join(work, "chromium.log"))
@@ -103,16 +138,18 @@ async def web_figures(server, frames, work, runs):
             if i == runs - 1:
                 for line in START_RUN:
                     await browser.send(line)
-                # Back-to-back frames through the bridge, and how often the page itself drew.
+                # The frames of the run through the bridge, and how often the page itself drew.
+                cpu0 = group_cpu_seconds(browser.proc.pid)
                 frame_ms, raf_hz = await browser.evaluate(
                     "(async function(){ var n = 0, on = true;"
                     " (function tick(){ if (on) { ++n; requestAnimationFrame(tick); } })();"
                     " var t = performance.now(); await Module.vtBridge.send('frames %d');"
                     " var dt = performance.now() - t; on = false;"
                     " return [dt / %d, n * 1000 / dt]; })()" % (frames, frames), timeout=600)
+                cpu_ms = (group_cpu_seconds(browser.proc.pid) - cpu0) * 1000 / frames
         finally:
             await browser.close()
-    return readies, frame_ms, raf_hz
+    return readies, frame_ms, cpu_ms, raf_hz
 
 
 def main():
@@ -125,6 +162,13 @@ def main():
     args = p.parse_args()
     if not os.path.exists(os.path.join(args.web, "velotunnel.wasm")):
         sys.exit("no browser build in %s (scripts/web makes it)" % args.web)
+    # The desktop build in a window (under Xvfb when there is no display), paced to the display
+    # like the page; only off-screen when no X server can be had.
+    window = bool(os.environ.get("DISPLAY"))
+    if not window and shutil.which("xvfb-run") and not os.environ.get("VT_BENCH_IN_XVFB"):
+        os.environ["VT_BENCH_IN_XVFB"] = "1"
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
+                               sys.executable] + sys.argv)
     tools = os.path.join(args.build, "tools", "velotunnel-tools")
     work = tempfile.mkdtemp(prefix="vt_web_bench_")
     server = webdriver.Server(tools, os.path.join(args.build, "content"), args.web,
@@ -140,14 +184,24 @@ def main():
         print("  %-24s %8.2f MB   %8.2f MB   (target: under 15 MB compressed: %s)" % (
             "total", mb(total_served), mb(total_gz), "met" if total_gz < 15e6 else "NOT met"))
 
-        desk = desktop_fps(args.build, args.frames, work)
-        readies, web_ms, raf_hz = asyncio.run(web_figures(server, args.frames, work,
-                                                          max(1, args.repeat)))
-        print("\nframe time of a run (bot, 540x960, %d frames back to back, mid-run)" % args.frames)
-        print("  desktop, Mesa llvmpipe off-screen   %7.2f ms  %6.1f fps" % (desk, 1000 / desk))
-        print("  page, Chromium SwiftShader          %7.2f ms  %6.1f fps   (%.2fx the desktop's;"
-              " target 1.5x: %s)" % (web_ms, 1000 / web_ms, web_ms / desk,
-                                     "met" if web_ms <= 1.5 * desk else "NOT met"))
+        win_ms, desk_ms, desk_cpu = desktop_figures(args.build, args.frames, work, window)
+        readies, web_ms, web_cpu, raf_hz = asyncio.run(
+            web_figures(server, args.frames, work, max(1, args.repeat)))
+        print("\nframes of a run (the bot, 540x960, %d frames mid-run)" % args.frames)
+        print("                                           wall ms/frame     fps   CPU ms/frame")
+        if win_ms:
+            print("  desktop in a window (paced), llvmpipe      %8.2f  %6.1f" % (
+                win_ms, 1000 / win_ms))
+        print("  desktop off-screen (back to back), llvmpipe %7.2f  %6.1f   %8.2f" % (
+            desk_ms, 1000 / desk_ms, desk_cpu))
+        print("  page (paced), Chromium + SwiftShader       %8.2f  %6.1f   %8.2f   "
+              "(all the browser's processes)" % (web_ms, 1000 / web_ms, web_cpu))
+        ref = win_ms or desk_ms
+        print("  page / desktop: %.2fx the %s frame time (target 1.5x: %s); %.2fx the CPU "
+              "per frame of the back-to-back desktop" % (
+                  web_ms / ref, "paced" if win_ms else "off-screen",
+                  "met" if web_ms <= 1.5 * ref else "NOT met",
+                  web_cpu / desk_cpu if desk_cpu > 0 else float("nan")))
         print("  the page drew %.0f times a second meanwhile (requestAnimationFrame)" % raf_hz)
 
         print("\npage ready from a cold cache (fresh profile, loopback), %d loads" % len(readies))
