@@ -171,6 +171,7 @@ async def run(args, work, checks):
 
         # A saved value survives a reload (IndexedDB, flushed on every save).
         await browser.send("setpref KEY_MONEY_GOLD 500")
+        await browser.saves_settled()
         await browser.reload()
         await browser.wait_ready(timeout=60)
         await browser.send("until Loader.imgLoaderMenu inactive timeout 60")
@@ -201,10 +202,7 @@ async def run(args, work, checks):
 
         # The browser killed outright (a crashed or killed tab): nothing that was saved is lost,
         # and the cached level opens without a second download.
-        # Saved means copied into IndexedDB: let the page finish a copy still under way.
-        await browser.evaluate("(async function(){ for (var i = 0; i < 100; ++i) {"
-                               " if (!Module.vtPersistIdle || Module.vtPersistIdle()) return;"
-                               " await new Promise(function(r){ setTimeout(r, 50); }); } })()")
+        await browser.saves_settled()
         os.killpg(browser.proc.pid, 9)
         browser.proc.wait()
         await browser.close()

@@ -285,6 +285,15 @@ class Browser:
                 return a[key]
         raise DriverError("%s: no %r in %r" % (line, key, answers))
 
+    async def saves_settled(self, timeout=5):
+        """Waits while the page is still copying saved data into IndexedDB: a save is only
+        kept by the browser once that copy is done."""
+        await self.evaluate(
+            "(async function(){ for (var i = 0; i < %d; ++i) {"
+            " if (!Module.vtPersistIdle || Module.vtPersistIdle()) return;"
+            " await new Promise(function(r){ setTimeout(r, 50); }); } })()" % (timeout * 20),
+            timeout=timeout + 5)
+
     async def canvas_png(self, path):
         """A screenshot of the canvas alone (its on-screen box), as PNG."""
         box = await self.evaluate(
