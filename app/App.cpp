@@ -121,6 +121,8 @@ App::App(const AppOptions& options) : options_(options) {
                                                options_.hitchEvery);
   else if (options_.headless && !options_.realtime)
     clock_ = std::make_unique<FixedFrameClock>(Engine::kHeadlessStep);
+  else if (kInBrowser)
+    clock_ = std::make_unique<HostPacedFrameClock>();
   else
     clock_ = std::make_unique<PacedFrameClock>();
   RegisterScenes(*engine_);
@@ -213,8 +215,8 @@ void App::InitServices() {
 
   // Without a desktop to show the window on, the game would run unseen (SDL falls back to
   // drivers that draw nowhere); say so before anything else starts.
-  if (!options_.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
-      !std::getenv("SDL_VIDEODRIVER")) {
+  if (!options_.headless && !kInBrowser && !std::getenv("DISPLAY") &&
+      !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
     startError_ = kNoDisplay;
     return;
   }
@@ -260,6 +262,8 @@ bool App::InitDisplay() {
     Window::Options wo;
     wo.width = Screen::width();
     wo.height = Screen::height();
+    // A page sizes its canvas itself and says so (OnCanvasResized).
+    if (kInBrowser) wo.resizable = false;
     if (!options_.screenGiven) DesktopWindow::LoadOpeningSize(prefs_.get(), wo.width, wo.height);
     newWindow_ = Window::Open(wo, &err);
     if (!newWindow_) {
@@ -298,12 +302,17 @@ void App::StepFrame() {
   engine_->Step(clock_->NextStep());
 }
 
+void App::OnCanvasResized(int width, int height) {
+  if (window_) window_->Resize(width, height);
+}
+
 void App::IdleWait() {
   // The last frame changed nothing on screen: rather than waking every frame, sleep until input
   // arrives or the next timer is due. Work that is polled (downloads, conditions, ad callbacks)
   // still moves on at the cap's rate; a running tween keeps the full frame rate.
   constexpr double kMaxIdleWait = 0.1;  // seconds
-  if (!window_ || !renderer_ || !renderer_->IsIdle()) return;
+  // A page never sleeps in its frame: the browser calls the next one when it is due.
+  if (kInBrowser || !window_ || !renderer_ || !renderer_->IsIdle()) return;
   // A script is the player here: its input comes between frames, not as window events, and
   // its "seconds" count frames of 1/60 s, so its frames keep their length.
   if (!options_.script.empty()) return;
@@ -327,27 +336,35 @@ int App::Run() {
   return status;
 }
 
+AutomationHooks App::MakeHooks() {
+  AutomationHooks hooks;
+  hooks.stepFrame = [this] { StepFrame(); };
+  hooks.screenHeight = [] { return Screen::height(); };
+  hooks.clickPoint = [](GameObject* o) { return ProbeClickPoint(o); };
+  hooks.text = [](GameObject* o) { return ProbeText(o); };
+  hooks.property = [](GameObject* o, const std::string& p) { return ProbeProperty(o, p); };
+  hooks.prefGet = [this](const std::string& key) -> std::optional<int> {
+    return prefs_->GetInt(key, 0);
+  };
+  hooks.prefSet = [this](const std::string& key, int v) { return prefs_->SetInt(key, v); };
+  hooks.logDrain = [] { return Log::Drain(); };
+  hooks.ads = [this](const std::vector<std::string>& a) { return HandleAdsCommand(*ads_, a); };
+  hooks.resize = [this](int w, int h) { return desktop_->Resize(w, h); };
+  hooks.screenshot = [this](const std::string& file) -> std::string {
+    if (!renderer_) return "not available: run in a window or with --render";
+    std::string err;
+    if (!renderer_->Screenshot(file, &err)) return "screenshot failed: " + err;
+    return {};
+  };
+  return hooks;
+}
+
 int App::RunLoop() {
+#ifdef __EMSCRIPTEN__
+  return RunInBrowser();
+#endif
   if (!options_.script.empty()) {
-    AutomationHooks hooks;
-    hooks.stepFrame = [this] { StepFrame(); };
-    hooks.screenHeight = [] { return Screen::height(); };
-    hooks.clickPoint = [](GameObject* o) { return ProbeClickPoint(o); };
-    hooks.text = [](GameObject* o) { return ProbeText(o); };
-    hooks.property = [](GameObject* o, const std::string& p) { return ProbeProperty(o, p); };
-    hooks.prefGet = [this](const std::string& key) -> std::optional<int> {
-      return prefs_->GetInt(key, 0);
-    };
-    hooks.prefSet = [this](const std::string& key, int v) { return prefs_->SetInt(key, v); };
-    hooks.logDrain = [] { return Log::Drain(); };
-    hooks.ads = [this](const std::vector<std::string>& a) { return HandleAdsCommand(*ads_, a); };
-    hooks.resize = [this](int w, int h) { return desktop_->Resize(w, h); };
-    hooks.screenshot = [this](const std::string& file) -> std::string {
-      if (!renderer_) return "not available: run in a window or with --render";
-      std::string err;
-      if (!renderer_->Screenshot(file, &err)) return "screenshot failed: " + err;
-      return {};
-    };
+    AutomationHooks hooks = MakeHooks();
     ScriptDriver driver(*engine_, hooks, std::cout);
     if (options_.script == "-") return driver.Run(std::cin);
     std::ifstream in(options_.script);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/Options.h"
+#include "platform/automation/ScriptDriver.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameClock.h"
 
@@ -32,6 +33,8 @@ class App {
 
   // One frame of the loop (also the automation driver's step).
   void StepFrame();
+  // The browser page fitted its canvas anew (backing pixels).
+  void OnCanvasResized(int width, int height);
 
  private:
   class NetworkPump;  // moves the HTTP transfers once per frame (slot Network)
@@ -39,6 +42,15 @@ class App {
   class FrameLog;     // --frame-log: a line per frame once it is shown (slot FrameLog)
 
   int RunLoop();
+  AutomationHooks MakeHooks();
+  // The browser build's loop: the page calls one frame per display frame, and an automation
+  // script arrives line by line from the page (BrowserLoop.cpp; elsewhere it is never called).
+  int RunInBrowser();
+#ifdef __EMSCRIPTEN__
+  static constexpr bool kInBrowser = true;
+#else
+  static constexpr bool kInBrowser = false;
+#endif
   void InitServices();
   bool InitDisplay();
   void IdleWait();

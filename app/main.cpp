@@ -15,6 +15,11 @@ int main(int argc, char** argv) {
     std::fputs(vt::UsageText(), stdout);
     return 0;
   }
+#ifdef __EMSCRIPTEN__
+  // The page's frames go on after main returns, so the game outlives this stack frame.
+  return (new vt::App(options))->Run();
+#else
   vt::App app(options);
   return app.Run();
+#endif
 }

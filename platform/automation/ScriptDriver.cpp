@@ -72,13 +72,43 @@ void ScriptDriver::Error(const std::string& message) {
   Print({{"error", message}});
 }
 
+void ScriptDriver::StepOne() {
+  if (hooks_.stepFrame)
+    hooks_.stepFrame();
+  else
+    engine_.Step(Engine::kHeadlessStep);
+}
+
 void ScriptDriver::Frames(long n) {
-  for (long i = 0; i < n && !engine_.quitRequested; ++i) {
-    if (hooks_.stepFrame)
-      hooks_.stepFrame();
-    else
-      engine_.Step(Engine::kHeadlessStep);
+  pending_.push_back([this, left = n]() mutable {
+    if (left <= 0 || engine_.quitRequested) return false;
+    --left;
+    return true;
+  });
+}
+
+void ScriptDriver::Then(std::function<void()> action) {
+  pending_.push_back([action = std::move(action)] {
+    action();
+    return false;
+  });
+}
+
+bool ScriptDriver::NeedsFrame() {
+  while (!pending_.empty()) {
+    // Moved out first: the step may queue more work behind it.
+    std::function<bool()> step = std::move(pending_.front());
+    pending_.pop_front();
+    if (step()) {
+      pending_.push_front(std::move(step));
+      return true;
+    }
   }
+  return false;
+}
+
+void ScriptDriver::Drain() {
+  while (NeedsFrame()) StepOne();
 }
 
 GameObject* ScriptDriver::Resolve(const std::string& ref) const {
@@ -164,6 +194,17 @@ std::vector<std::string> ScriptDriver::HelpLines() {
 }
 
 bool ScriptDriver::Execute(const std::string& rawLine) {
+  bool goOn = Start(rawLine);
+  try {
+    Drain();
+  } catch (...) {
+    pending_.clear();  // a failed wait is over; the next command starts clean
+    throw;
+  }
+  return goOn;
+}
+
+bool ScriptDriver::Start(const std::string& rawLine) {
   std::string line = rawLine;
   if (std::size_t hash = line.find('#'); hash != std::string::npos) {
     // A '#' starts a comment unless it is part of an argument such as a colour in text=.
@@ -232,23 +273,26 @@ bool ScriptDriver::DoUntil(const Line& l) {
     }
   }
   long maxFrames = static_cast<long>(std::ceil(timeout * 60.0));
-  for (long f = 0;; ++f) {
+  // Checked before every frame it steps, the first time before any.
+  pending_.push_back([this, ref, rest, maxFrames, f = 0L]() mutable {
     GameObject* obj = Resolve(ref);
     if (obj) {
       bool ok;
       bool holds = CheckCondition(obj, rest, ok);
       if (!ok) {
         Error("unknown condition '" + rest + "'");
-        return true;
+        return false;
       }
-      if (holds) return true;
+      if (holds) return false;
     }
     if (f >= maxFrames || engine_.quitRequested) {
       Error("timed out waiting for " + ref + " " + rest);
-      return true;
+      return false;
     }
-    Frames(1);
-  }
+    ++f;
+    return true;
+  });
+  return true;
 }
 
 bool ScriptDriver::DoClick(const Line& l) {
@@ -265,7 +309,7 @@ bool ScriptDriver::DoClick(const Line& l) {
   }
   Input::QueuePointerDown(*p);
   Frames(1);
-  Input::QueuePointerUp();
+  Then([] { Input::QueuePointerUp(); });
   Frames(1);
   return true;
 }

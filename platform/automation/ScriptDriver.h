@@ -13,6 +13,7 @@
 // through the hooks below, which the app fills; a missing hook answers "not available".
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <istream>
 #include <nlohmann/json.hpp>
@@ -51,8 +52,14 @@ class ScriptDriver {
 
   // Runs every line of the stream; returns the exit status (0, or 1 after any error).
   int Run(std::istream& in);
-  // Executes one line; false once `quit` has been seen.
+  // Executes one line, stepping every frame it waits for; false once `quit` has been seen.
   bool Execute(const std::string& line);
+  // The same in slices, for a host whose frames are not ours to loop over (a browser page):
+  // Start runs the command up to its first wait, and NeedsFrame, called again after each frame
+  // the host steps, says whether the command still waits for one. Execute is Start, then
+  // stepping while NeedsFrame.
+  bool Start(const std::string& line);
+  bool NeedsFrame();
   bool hadError() const { return hadError_; }
 
   // REF resolution: registered names first, then an object path from the scene root.
@@ -98,13 +105,19 @@ class ScriptDriver {
 
   void Print(const nlohmann::json& j);
   void Error(const std::string& message);
+  // Commands that take frames queue their waits here, in order; a wait is asked before each
+  // frame whether to step one more (true) or that it is over (false).
   void Frames(long n);
+  void Then(std::function<void()> action);  // runs once the waits queued before it are over
+  void StepOne();
+  void Drain();
   bool CheckCondition(GameObject* obj, const std::string& cond, bool& ok);
 
   Engine& engine_;
   AutomationHooks hooks_;
   std::ostream& out_;
   bool hadError_ = false;
+  std::deque<std::function<bool()>> pending_;
 };
 
 }  // namespace vt

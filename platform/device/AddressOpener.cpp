@@ -1,5 +1,8 @@
 #include "platform/device/AddressOpener.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -70,6 +73,12 @@ bool AddressOpener::Open(std::string_view address) {
     return true;
   }
 
+#ifdef __EMSCRIPTEN__
+  // A page has no programs to start: the browser opens the address in a new tab.
+  EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, url.c_str());
+  Log::Info("Open address: " + url);
+  return true;
+#else
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -91,6 +100,7 @@ bool AddressOpener::Open(std::string_view address) {
     }
   }).detach();
   return true;
+#endif
 }
 
 void AddressOpener::SetHeadless(bool headless) { gHeadless = headless; }

@@ -23,4 +23,11 @@ double PacedFrameClock::NextStep() {
   return dt;
 }
 
+double HostPacedFrameClock::NextStep() {
+  auto now = Clock::now();
+  double dt = last_ ? std::chrono::duration<double>(now - *last_).count() : 1.0 / 60.0;
+  last_ = now;
+  return dt;
+}
+
 }  // namespace vt

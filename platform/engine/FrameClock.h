@@ -40,6 +40,17 @@ class HitchFrameClock : public FrameClock {
   long long frames_ = 0;
 };
 
+// Real time with the pacing left to the host: a browser calls each frame on its own display's
+// beat, and waiting there would only hold up the page.
+class HostPacedFrameClock : public FrameClock {
+ public:
+  double NextStep() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> last_;
+};
+
 class PacedFrameClock : public FrameClock {
  public:
   double NextStep() override;

@@ -5,7 +5,8 @@
 // whole files into float samples with their tags (the content tools' view) and writes them by
 // extension. Ogg output of AudioFile::Write is made reproducible: libsndfile picks a random
 // stream serial number for every file, so the serial is replaced by a fixed one and the page
-// checksums recomputed. Nothing here throws. Needs: libsndfile (in the .cpp only).
+// checksums recomputed. Nothing here throws. Needs: libsndfile (in AudioStreams.cpp only; the
+// browser build reads Ogg Vorbis with stb_vorbis instead).
 #pragma once
 
 #include <cstddef>

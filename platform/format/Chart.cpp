@@ -2,9 +2,12 @@
 #include "platform/format/Chart.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "platform/json/JsonReader.h"
@@ -12,6 +15,25 @@
 namespace vt::format {
 
 namespace {
+
+// The whole text [first, last) as a double. The browser build's C++ library has no floating-point
+// from_chars yet; there strtod reads a bounded copy (the game never changes the C locale).
+bool DoubleFrom(const char* first, const char* last, double& out) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  auto r = std::from_chars(first, last, out);
+  return r.ec == std::errc() && r.ptr == last;
+#else
+  char buf[64];
+  std::size_t n = static_cast<std::size_t>(last - first);
+  if (n == 0 || n >= sizeof buf) return false;
+  std::memcpy(buf, first, n);
+  buf[n] = '\0';
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtod(buf, &end);
+  return end == buf + n && errno != ERANGE;
+#endif
+}
 
 // A single pass over the chart text for the shape the tools write: a top-level object whose
 // "ListNote" is an array of flat objects with numbers. It reads what the JSON reader would read
@@ -140,8 +162,7 @@ class ChartScan {
       if (r.ec != std::errc() || r.ptr != p_) return false;
       *asDouble = static_cast<double>(*asInt);
     } else {
-      auto r = std::from_chars(s, p_, *asDouble);
-      if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(*asDouble)) return false;
+      if (!DoubleFrom(s, p_, *asDouble) || !std::isfinite(*asDouble)) return false;
     }
     return true;
   }

@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +15,13 @@
 #include "platform/device/Log.h"
 #include "platform/sound/AudioClip.h"
 #include "platform/sound/AudioSource.h"
+
+// The browser's OpenAL has no extension header and no AL_SOFT_source_latency; the names are
+// declared here so the code reads the same, and the extension is simply never found.
+#ifndef AL_SEC_OFFSET_LATENCY_SOFT
+#define AL_SEC_OFFSET_LATENCY_SOFT 0x1201
+typedef void (*LPALGETSOURCEDVSOFT)(ALuint, ALenum, ALdouble*);
+#endif
 
 namespace vt {
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/device/Persist.h"
 #include "platform/storage/StorageLog.h"
 
 namespace vt {
@@ -162,6 +163,7 @@ bool DataFolder::Delete(std::string_view name) const {
     StorageLog("cannot delete " + path.string() + ": " + ec.message());
     return false;
   }
+  PersistWrites();
   return true;
 }
 
@@ -292,6 +294,7 @@ bool DataFolder::WriteFile(std::string_view name, const void* data, std::size_t 
     // The file is complete under its name; only its durability across a power cut is in doubt.
     StorageLog("cannot flush folder " + root.string() + ": " + ErrnoText());
   }
+  PersistWrites();
   return true;
 }
 

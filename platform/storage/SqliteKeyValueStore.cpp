@@ -5,6 +5,7 @@
 #include <chrono>
 #include <limits>
 
+#include "platform/device/Persist.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/MemoryKeyValueStore.h"
 #include "platform/storage/StorageLog.h"
@@ -112,9 +113,15 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::OpenDatabase() {
   // Another process on the same folder (a tool, a second run) may hold the lock briefly.
   sqlite3_busy_timeout(db, 2000);
 
-  // WAL with full sync: each commit is flushed before it returns, with one sync per commit.
+  // WAL with full sync: each commit is flushed before it returns, with one sync per commit. A
+  // browser page's file system has no shared memory for the WAL index, so there the classic
+  // rollback journal does the same job (one connection, no readers to keep apart).
   const char* setup =
+#ifdef __EMSCRIPTEN__
+      "PRAGMA journal_mode = DELETE;"
+#else
       "PRAGMA journal_mode = WAL;"
+#endif
       "PRAGMA synchronous = FULL;"
       "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
       "WITHOUT ROWID;";
@@ -227,7 +234,12 @@ bool SqliteKeyValueStore::Step(int which, const std::string* key, const std::int
     if (rc == SQLITE_ROW) rc = SQLITE_DONE;  // one row is all any of these statements needs
     std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db);
     sqlite3_reset(s);
-    if (rc == SQLITE_DONE) return true;
+    if (rc == SQLITE_DONE) {
+      // A write outside a change, or the change's commit, is saved now.
+      const bool write = which == kSet || which == kDelete || which == kDeleteAll;
+      if (which == kCommit || (write && depth_ == 0)) PersistWrites();
+      return true;
+    }
     // Inside a transaction the database stays as it is: recovering would drop the change's
     // earlier writes under it. The change is rolled back instead; damage shows again next time.
     if (IsDamage(rc) && attempt == 0 && depth_ == 0 && RecoverFromCorruption(error)) continue;

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -40,6 +42,11 @@ FontState& S() {
 
 std::string FindWithFontconfig(const char* pattern) {
   std::string out;
+#ifdef __EMSCRIPTEN__
+  // A page has no font configuration: the browser build packs the two fonts at Debian's paths.
+  (void)pattern;
+  return out;
+#else
   if (!FcInit()) return out;
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
   if (!pat) return out;
@@ -55,6 +62,7 @@ std::string FindWithFontconfig(const char* pattern) {
   }
   FcPatternDestroy(pat);
   return out;
+#endif
 }
 
 void Search() {

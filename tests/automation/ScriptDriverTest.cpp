@@ -105,3 +105,26 @@ TEST_F(ScriptDriverTest, SteppingCommandsTakeTheirFramesAndQuitEndsTheScript) {
   EXPECT_EQ(driver.Run(script), 1);  // the unknown object is an error
   EXPECT_EQ(Time::frameCount, 33);
 }
+
+// The browser page runs commands a frame at a time (Start, then NeedsFrame after each frame it
+// steps itself): it has to step exactly the frames a script file steps, and get the same answers.
+TEST_F(ScriptDriverTest, AHostSteppingTheFramesItselfStepsWhatExecuteSteps) {
+  const std::vector<std::string> lines = {
+      "frames 3", "seconds 0.5",         "until No.Such.Thing active timeout 0.1",
+      "frames 0", "click No.Such.Thing", "frames 2"};
+  for (const std::string& l : lines) driver.Execute(l);
+  const long byExecute = Time::frameCount;
+  const std::string answers = out.str();
+  EXPECT_EQ(byExecute, 3 + 30 + 6 + 2);
+  EXPECT_NE(answers.find("timed out waiting for No.Such.Thing"), std::string::npos) << answers;
+
+  Time::Reset();
+  std::ostringstream slicedOut;
+  ScriptDriver sliced{engine, AutomationHooks{}, slicedOut};
+  for (const std::string& l : lines) {
+    EXPECT_TRUE(sliced.Start(l)) << l;
+    while (sliced.NeedsFrame()) engine.Step(Engine::kHeadlessStep);
+  }
+  EXPECT_EQ(Time::frameCount, byExecute);
+  EXPECT_EQ(slicedOut.str(), answers);
+}

@@ -1,0 +1,95 @@
+// The page's side of the game (runs inside the generated script, before the game starts):
+// the command line from the page's address, the saved data in IndexedDB, the automation bridge,
+// the audio unlock and the canvas and safe-area hand-over. See web/shell.html for the page.
+(function () {
+  const params = new URLSearchParams(typeof location !== 'undefined' ? location.search : '');
+  const dataDir = '/data';
+  // The page is served from one origin with its content: songs download from beside it.
+  const contentUrl = location.origin + '/';
+  const args = ['--data-dir', dataDir + '/velotunnel', '--assets', '/assets', '--content-url',
+                contentUrl, '--promo-url', contentUrl];
+  if (params.get('automation') === '1') args.push('--script', 'page');
+  // A few of the desktop options, for tests and for trying things: nothing else is taken.
+  for (const name of ['ads', 'seed', 'audio-lock']) {
+    const v = params.get(name);
+    if (v !== null && /^[A-Za-z0-9_.,-]{1,32}$/.test(v)) args.push('--' + name, v);
+  }
+  // The bot plays the runs (tests, demos).
+  if (params.get('autoplay') === '1') args.push('--autoplay');
+  Module.arguments = (Module.arguments || []).concat(args);
+
+  let readyResolve;
+  Module.vtReady = new Promise((resolve) => { readyResolve = resolve; });
+  let started = false;
+  Module.vtPageReady = () => {
+    started = true;
+    readyResolve();
+    if (Module.vtPendingSize) Module.vtCanvasResized(...Module.vtPendingSize);
+    if (Module.vtPendingSafe) Module.vtSetSafeArea(...Module.vtPendingSafe);
+  };
+
+  // Saved data: IndexedDB under the data folder, loaded before the game starts, copied back
+  // after every save (one copy at a time; another follows if more changed meanwhile).
+  let persisting = false, again = false;
+  Module.vtPersist = () => {
+    if (persisting) { again = true; return; }
+    persisting = true;
+    FS.syncfs(false, (err) => {
+      persisting = false;
+      if (err) console.error('velotunnel: saving to the browser failed: ' + err);
+      if (again) { again = false; Module.vtPersist(); }
+    });
+  };
+  Module.vtPersistIdle = () => !persisting && !again;
+  Module.preRun = [].concat(Module.preRun || [], () => {
+    FS.mkdir(dataDir);
+    FS.mount(IDBFS, {}, dataDir);
+    addRunDependency('vt-saved-data');
+    FS.syncfs(true, (err) => {
+      if (err) console.error('velotunnel: the saved data could not be read: ' + err);
+      removeRunDependency('vt-saved-data');
+    });
+  });
+
+  // Automation: one command line at a time, answered with the driver's JSON lines.
+  const waiting = [];
+  Module.vtBridgeReply = (text) => {
+    const done = waiting.shift();
+    if (done) done(text.split('\n').filter((l) => l.length > 0));
+  };
+  Module.vtBridge = {
+    send(line) {
+      return Module.vtReady.then(() => new Promise((resolve) => {
+        waiting.push(resolve);
+        Module.ccall('vt_bridge_push', null, ['string'], [String(line)]);
+      }));
+    },
+  };
+
+  // Browsers start sound only after a gesture on the page.
+  Module.vtUnlockAudio = () => {
+    try {
+      if (typeof AL !== 'undefined' && AL.contexts) {
+        for (const c of AL.contexts) {
+          if (c && c.audioCtx && c.audioCtx.state !== 'running') c.audioCtx.resume();
+        }
+      }
+    } catch (e) {
+      console.error('velotunnel: the sound could not be started: ' + e);
+    }
+  };
+
+  // Given in backing pixels; the game's window is sized in CSS pixels and draws at the
+  // device's pixel ratio, as a high-density desktop window does.
+  Module.vtCanvasResized = (w, h) => {
+    if (!started) { Module.vtPendingSize = [w, h]; return; }
+    const r = window.devicePixelRatio || 1;
+    Module.ccall('vt_canvas_resized', null, ['number', 'number'],
+                 [Math.max(1, Math.round(w / r)), Math.max(1, Math.round(h / r))]);
+  };
+  Module.vtSetSafeArea = (top, right, bottom, left) => {
+    if (!started) { Module.vtPendingSafe = [top, right, bottom, left]; return; }
+    Module.ccall('vt_set_safe_area', null, ['number', 'number', 'number', 'number'],
+                 [top | 0, right | 0, bottom | 0, left | 0]);
+  };
+})();
