@@ -106,26 +106,44 @@ def compare_layout(web_png, desktop_png, diff_png):
     return ok, facts
 
 
-def desktop_screenshot(build, out_png, work):
-    """The desktop build's menu, drawn off-screen at the same size with the same commands."""
+SCREENS = ["promo", "menu"]
+# The same commands on both: the song menu with the cross-promotion on top, then without it.
+SHOTS = [
+    ["until Loader.imgLoaderMenu inactive timeout 60",
+     "until AdsSystem.PanelActive active timeout 60", "seconds 1"],
+    ["click AdsSystem.ButtonX", "until AdsSystem.PanelActive inactive timeout 10", "seconds 1"],
+]
+
+
+def desktop_screenshots(build, out_pngs, work, server_url):
+    """The desktop build's screens, drawn off-screen at the same size with the same commands and
+    the same servers (the page takes its content and promotion from its own origin)."""
     exe = os.path.join(build, "app", "velotunnel")
     if not os.path.exists(exe):
         return False, "no desktop build at " + exe
     script = os.path.join(work, "desktop_menu.txt")
     with open(script, "w") as f:
-        f.write("until Loader.imgLoaderMenu inactive timeout 30\nseconds 1\n"
-                "screenshot %s\nquit\n" % out_png)
+        for lines, png in zip(SHOTS, out_pngs):
+            f.write("\n".join(lines) + "\nscreenshot %s\n" % png)
+        f.write("quit\n")
     env = dict(os.environ, ALSOFT_DRIVERS="null")
     r = subprocess.run([exe, "--render", "--ads", "offline", "--screen", "%dx%d" % SIZE,
-                        "--assets", os.path.join(build, "assets"),
+                        "--assets", os.path.join(build, "assets"), "--content-url", server_url,
+                        "--promo-url", server_url,
                         "--data-dir", os.path.join(work, "desktop_data"), "--script", script],
                        env=env, capture_output=True, text=True, timeout=120)
-    if r.returncode != 0 or not os.path.exists(out_png):
+    if r.returncode != 0 or not all(os.path.exists(p) for p in out_pngs):
         return False, "velotunnel --render exited %d: %s" % (r.returncode, r.stderr[-800:])
     return True, ""
 
 
 # ---- the browser session ----------------------------------------------------------------------
+
+async def to_menu(browser):
+    """The song menu after a start, the promotion (shown at every start) closed."""
+    for line in SHOTS[0][:2] + SHOTS[1][:2]:
+        await browser.send(line)
+
 
 async def run(args, work, checks):
     server = webdriver.Server(args.tools, args.content, args.web, os.path.join(work, "serve.log"))
@@ -146,7 +164,7 @@ async def run(args, work, checks):
         t = time.monotonic()
         await browser.wait_ready(timeout=90)
         await browser.send("until %s active timeout 60" % MENU)
-        await browser.send("until Loader.imgLoaderMenu inactive timeout 60")
+        await browser.send(SHOTS[0][0])
         name = await browser.value("text GameMenuManager.lstInfoLevel[0].txtName", "text")
         checks.check(bool(name), "boots to the song menu (%.1f s), first card %r" % (
             time.monotonic() - t, name))
@@ -159,22 +177,28 @@ async def run(args, work, checks):
         checks.check(box[0] * 16 == box[1] * 9 and box[0] == box[2],
                      "portrait 9:16 canvas with a backing store of its CSS size", box)
 
-        # The menu against the desktop build's.
-        await browser.send("seconds 1")
-        web_png = await browser.canvas_png(os.path.join(work, "menu_web.png"))
-        desk_png = os.path.join(work, "menu_desktop.png")
-        made, why = desktop_screenshot(args.build, desk_png, work)
-        if checks.check(made, "the desktop build's own menu screenshot", why):
-            same, facts = compare_layout(web_png, desk_png, os.path.join(work, "menu_diff.png"))
-            checks.check(same, "the menu's layout matches the desktop build's", facts)
-            print("     layout: %s" % facts, flush=True)
+        # The menu, with the promotion on top and without, against the desktop build's.
+        desk = [os.path.join(work, "%s_desktop.png" % n) for n in SCREENS]
+        made, why = desktop_screenshots(args.build, desk, work, server.url)
+        checks.check(made, "the desktop build's own screenshots", why)
+        for name, lines, desk_png in zip(SCREENS, SHOTS, desk):
+            for line in lines:
+                await browser.send(line)
+            web_png = await browser.canvas_png(os.path.join(work, "%s_web.png" % name))
+            if made:
+                same, facts = compare_layout(web_png, desk_png,
+                                             os.path.join(work, "%s_diff.png" % name))
+                checks.check(same, "the %s's layout matches the desktop build's" % name, facts)
+                print("     %s: %s" % (name, ", ".join(
+                    "%s %s" % (k, round(v, 3) if isinstance(v, float) else v)
+                    for k, v in facts.items())), flush=True)
 
         # A saved value survives a reload (IndexedDB, flushed on every save).
         await browser.send("setpref KEY_MONEY_GOLD 500")
         await browser.saves_settled()
         await browser.reload()
         await browser.wait_ready(timeout=60)
-        await browser.send("until Loader.imgLoaderMenu inactive timeout 60")
+        await to_menu(browser)
         gold = await browser.value("pref KEY_MONEY_GOLD", "value")
         checks.check(gold == 500, "the gold saved before a reload is still there", gold)
 
@@ -210,7 +234,7 @@ async def run(args, work, checks):
         await browser.start()
         await browser.goto(url)
         await browser.wait_ready(timeout=90)
-        await browser.send("until Loader.imgLoaderMenu inactive timeout 60")
+        await to_menu(browser)
         after = (await browser.value("pref KEY_LEVEL1", "value"),
                  await browser.value("pref KEY_MONEY_GOLD", "value"))
         checks.check(after == (level1, gold), "progress survives killing the browser", after)
