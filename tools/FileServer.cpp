@@ -32,6 +32,8 @@ const char* Reason(int status) {
   switch (status) {
     case 200:
       return "OK";
+    case 304:
+      return "Not Modified";
     case 400:
       return "Bad Request";
     case 403:
@@ -319,6 +321,7 @@ void FileServer::Handle(int fd, std::string peer) {
     }
     bool keep = version == "HTTP/1.1";
     bool hasBody = false;
+    std::string ifNoneMatch;
     for (size_t p = eol; p != std::string::npos && p < head.size();) {
       size_t next = head.find("\r\n", p + 2);
       std::string line =
@@ -327,6 +330,7 @@ void FileServer::Handle(int fd, std::string peer) {
       if (colon != std::string::npos) {
         std::string name = Lower(line.substr(0, colon));
         std::string value = Lower(line.substr(colon + 1));
+        if (name == "if-none-match") ifNoneMatch = value;
         if (name == "connection") {
           if (value.find("close") != std::string::npos) keep = false;
           if (value.find("keep-alive") != std::string::npos) keep = true;
@@ -377,9 +381,30 @@ void FileServer::Handle(int fd, std::string peer) {
       if (!keep) return;
       continue;
     }
+    // The page's files change with every build: a browser may keep them but asks each time
+    // (no-cache), and a file it already has costs a 304 instead of megabytes; the pthread
+    // workers load the game's script once each.
+    std::string validators;
+    if (web) {
+      char tag[64];
+      std::snprintf(tag, sizeof tag, "\"%llx-%llx\"", static_cast<unsigned long long>(st.st_size),
+                    static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
+                        static_cast<unsigned long long>(st.st_mtim.tv_nsec));
+      validators = std::string("Cache-Control: no-cache\r\nETag: ") + tag + "\r\n";
+      if (!ifNoneMatch.empty() && (ifNoneMatch.find(tag) != std::string::npos ||
+                                   ifNoneMatch.find('*') != std::string::npos)) {
+        ::close(file);
+        std::string notModified = "HTTP/1.1 304 Not Modified\r\n" + validators + isolation +
+                                  "Connection: " + (keep ? "keep-alive" : "close") + "\r\n\r\n";
+        bool sent = SendAll(fd, notModified.data(), notModified.size());
+        Log("serve: " + peer + " \"" + requestLine + "\" 304");
+        if (!sent || !keep) return;
+        continue;
+      }
+    }
     std::string out = "HTTP/1.1 200 OK\r\nContent-Type: " + ContentType(path, web) +
-                      "\r\nContent-Length: " + std::to_string(st.st_size) + "\r\n" + isolation +
-                      "Connection: " + (keep ? "keep-alive" : "close") + "\r\n\r\n";
+                      "\r\nContent-Length: " + std::to_string(st.st_size) + "\r\n" + validators +
+                      isolation + "Connection: " + (keep ? "keep-alive" : "close") + "\r\n\r\n";
     bool ok = SendAll(fd, out.data(), out.size());
     if (ok && method == "GET") {
       std::vector<char> chunk(65536);

@@ -21,6 +21,7 @@ import argparse
 import asyncio
 import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -117,6 +118,7 @@ async def web_figures(server, frames, work, runs):
     """Page ready times (each with a fresh profile) and the frame time of a run."""
     readies = []
     frame_ms = cpu_ms = raf_hz = None
+    sent = 0
     for i in range(runs):
         profile = os.path.join(work, "profile_%d" % i)
         browser = webdriver.Browser(profile, *SIZE, log_path=os.path.join(work, "chromium.log"))
@@ -135,6 +137,8 @@ async def web_figures(server, frames, work, runs):
                 await browser.send(line)
             menu = await browser.evaluate("performance.now()")
             readies.append((first / 1000.0, menu / 1000.0))
+            if i == 0:  # what the server really sent for one cold load, repeats included
+                sent = sum(int(m) for m in re.findall(r'" 200 (\d+)', server.log()))
             if i == runs - 1:
                 for line in START_RUN:
                     await browser.send(line)
@@ -149,7 +153,7 @@ async def web_figures(server, frames, work, runs):
                 cpu_ms = (group_cpu_seconds(browser.proc.pid) - cpu0) * 1000 / frames
         finally:
             await browser.close()
-    return readies, frame_ms, cpu_ms, raf_hz
+    return readies, frame_ms, cpu_ms, raf_hz, sent
 
 
 def main():
@@ -185,7 +189,7 @@ def main():
             "total", mb(total_served), mb(total_gz), "met" if total_gz < 15e6 else "NOT met"))
 
         win_ms, desk_ms, desk_cpu = desktop_figures(args.build, args.frames, work, window)
-        readies, web_ms, web_cpu, raf_hz = asyncio.run(
+        readies, web_ms, web_cpu, raf_hz, sent = asyncio.run(
             web_figures(server, args.frames, work, max(1, args.repeat)))
         print("\nframes of a run (the bot, 540x960, %d frames mid-run)" % args.frames)
         print("                                           wall ms/frame     fps   CPU ms/frame")
@@ -204,6 +208,8 @@ def main():
                   web_cpu / desk_cpu if desk_cpu > 0 else float("nan")))
         print("  the page drew %.0f times a second meanwhile (requestAnimationFrame)" % raf_hz)
 
+        print("\nthe server sent %.2f MB for the first cold load (every answer, the promotion's "
+              "too)" % mb(sent))
         print("\npage ready from a cold cache (fresh profile, loopback), %d loads" % len(readies))
         for first, menu in readies:
             print("  first frame %5.2f s   menu interactive %5.2f s" % (first, menu))

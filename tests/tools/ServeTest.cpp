@@ -161,8 +161,9 @@ TEST_F(ServeTest, ServesFilesWithTheirLength) {
   // Requests are logged on stderr.
   std::string log = test::ReadFile(dir_ / "serve.log");
   EXPECT_NE(log.find("\"GET /hello.txt HTTP/1.1\" 200 5"), std::string::npos) << log;
-  // The plain content server says nothing about cross-origin isolation.
+  // The plain content server says nothing about cross-origin isolation or caching.
   EXPECT_EQ(r.find("Cross-Origin"), std::string::npos) << r;
+  EXPECT_EQ(r.find("ETag"), std::string::npos) << r;
 }
 
 TEST_F(ServeTest, RefusesPathsOutsideTheFolder) {
@@ -238,17 +239,49 @@ TEST_F(WebServeTest, LooksUpThePageFolderFirstThenTheContentWithIsolationOnEvery
     std::string r = Get(c.target);
     EXPECT_EQ(r.rfind(c.status, 0), 0u) << c.target << " -> " << r.substr(0, r.find("\r\n"));
     EXPECT_TRUE(HasIsolationHeaders(r)) << c.target << ":\n" << r;
-    if (*c.type)
+    if (*c.type) {
       EXPECT_NE(r.find(std::string("\r\nContent-Type: ") + c.type + "\r\n"), std::string::npos)
           << c.target << ":\n"
           << r;
+    }
     std::string body = c.body;
-    if (!body.empty()) EXPECT_EQ(r.substr(r.size() - std::min(r.size(), body.size())), body);
+    if (!body.empty()) {
+      EXPECT_EQ(r.substr(r.size() - std::min(r.size(), body.size())), body) << c.target;
+    }
     EXPECT_EQ(r.find("TOP-SECRET"), std::string::npos) << c.target;
   }
   std::string wasm = Get("/velotunnel.wasm");
   EXPECT_EQ(wasm.substr(wasm.size() - 8), std::string("\0asm\1\0\0\0", 8));
   EXPECT_TRUE(HasIsolationHeaders(Get("/hello.txt", "POST")));  // 405 too
+}
+
+// A browser keeps the page's files and asks again each time: what it has costs a 304, a file
+// rebuilt since (a new length or time) is sent whole.
+TEST_F(WebServeTest, FilesTheBrowserHasAreNotSentAgain) {
+  std::string first = Get("/velotunnel.js");
+  EXPECT_NE(first.find("\r\nCache-Control: no-cache\r\n"), std::string::npos) << first;
+  size_t at = first.find("\r\nETag: ");
+  ASSERT_NE(at, std::string::npos) << first;
+  std::string tag = first.substr(at + 8, first.find("\r\n", at + 2) - at - 8);
+  auto conditional = [&](const std::string& target, const std::string& tags) {
+    int fd = Connect(port_);
+    SendText(fd, "GET " + target + " HTTP/1.1\r\nHost: x\r\nIf-None-Match: " + tags +
+                     "\r\nConnection: close\r\n\r\n");
+    std::string r = ReadAll(fd);
+    close(fd);
+    return r;
+  };
+  std::string again = conditional("/velotunnel.js", "\"other\", " + tag);
+  EXPECT_EQ(again.rfind("HTTP/1.1 304 Not Modified\r\n", 0), 0u) << again;
+  EXPECT_TRUE(HasIsolationHeaders(again)) << again;
+  EXPECT_EQ(again.find("var x;"), std::string::npos);
+  EXPECT_EQ(conditional("/velotunnel.data", tag).rfind("HTTP/1.1 200", 0), 0u);  // not its tag
+  test::WriteFile(web_ + "/velotunnel.js", "var x = 2;");                        // rebuilt
+  std::string rebuilt = conditional("/velotunnel.js", tag);
+  EXPECT_EQ(rebuilt.rfind("HTTP/1.1 200", 0), 0u) << rebuilt;
+  EXPECT_EQ(rebuilt.substr(rebuilt.size() - 10), "var x = 2;");
+  EXPECT_NE(test::ReadFile(dir_ / "serve.log").find("\"GET /velotunnel.js HTTP/1.1\" 304"),
+            std::string::npos);
 }
 
 TEST(ServeCommandTest, RefusesAMissingWebFolder) {
