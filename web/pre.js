@@ -70,7 +70,7 @@
   Module.vtUnlockAudio = () => {
     try {
       if (typeof AL !== 'undefined' && AL.contexts) {
-        for (const c of AL.contexts) {
+        for (const c of Object.values(AL.contexts)) {
           if (c && c.audioCtx && c.audioCtx.state !== 'running') c.audioCtx.resume();
         }
       }

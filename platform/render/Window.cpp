@@ -86,6 +86,12 @@ void Window::UpdateSize() {
   if (onResize) onResize(width_, height_);
 }
 
+Vec2 Window::FingerToFrame(float x, float y) const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  return WindowToFrame(Vec2(x * static_cast<float>(ww), y * static_cast<float>(wh)));
+}
+
 Vec2 Window::WindowToFrame(Vec2 p) const {
   int fw = frameW_ > 0 ? frameW_ : UiScreen::width();
   int fh = frameH_ > 0 ? frameH_ : UiScreen::height();
@@ -178,6 +184,26 @@ void Window::Step() {
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID)
           Input::QueuePointerMove(WindowToFrame(Vec2(e.motion.x, e.motion.y)));
+        break;
+      // Touch: the first finger down is the pointer until it lifts; other fingers are ignored,
+      // as on a phone. (The mouse events SDL makes up from touches are skipped above, so a
+      // touch counts once.)
+      case SDL_FINGERDOWN:
+        if (!finger_) {
+          finger_ = e.tfinger.fingerId;
+          Input::QueuePointerDown(FingerToFrame(e.tfinger.x, e.tfinger.y));
+        }
+        break;
+      case SDL_FINGERMOTION:
+        if (finger_ && *finger_ == e.tfinger.fingerId)
+          Input::QueuePointerMove(FingerToFrame(e.tfinger.x, e.tfinger.y));
+        break;
+      case SDL_FINGERUP:
+        if (finger_ && *finger_ == e.tfinger.fingerId) {
+          Input::QueuePointerMove(FingerToFrame(e.tfinger.x, e.tfinger.y));
+          Input::QueuePointerUp();
+          finger_.reset();
+        }
         break;
       case SDL_MOUSEWHEEL: {
         float notches = static_cast<float>(e.wheel.y);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -51,6 +52,8 @@ class Window : public GlSurface, public EngineSystem {
   std::function<void(int width, int height)> onResize;
   // Maps a window position (pixels, top-left origin) to frame pixels (bottom-left origin).
   Vec2 WindowToFrame(Vec2 windowPx) const;
+  // A touch position (0..1 across the window) in frame pixels.
+  Vec2 FingerToFrame(float x, float y) const;
   // Fullscreen on the current display (desktop resolution) or back to the window.
   void SetFullscreen(bool on);
   bool fullscreen() const;
@@ -68,10 +71,11 @@ class Window : public GlSurface, public EngineSystem {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   int width_ = 0, height_ = 0;
-  float pixelRatio_ = 1.f;             // drawable pixels per window point (HiDPI)
-  int frameW_ = 0, frameH_ = 0;        // size of the last presented frame
-  int windowedW_ = 0, windowedH_ = 0;  // points, last size outside fullscreen
-  bool damaged_ = true;                // the window needs the frame presented again
+  float pixelRatio_ = 1.f;              // drawable pixels per window point (HiDPI)
+  std::optional<std::int64_t> finger_;  // the touch that is the pointer, while it is down
+  int frameW_ = 0, frameH_ = 0;         // size of the last presented frame
+  int windowedW_ = 0, windowedH_ = 0;   // points, last size outside fullscreen
+  bool damaged_ = true;                 // the window needs the frame presented again
 };
 
 }  // namespace vt
