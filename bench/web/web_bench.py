@@ -103,15 +103,35 @@ def desktop_run(build, frames, work, window):
     return (last[-1] - last[0]) / 1e6 / (len(last) - 1), usage.ru_utime + usage.ru_stime
 
 
+def desktop_boot_seconds(build, work):
+    """Game seconds from the start to the menu (Play active, the loading screen gone), from the
+    last line of the frame log of a run that stops there."""
+    log = os.path.join(work, "boot_frames.txt")
+    script = os.path.join(work, "boot.txt")
+    with open(script, "w") as f:
+        f.write("\n".join(MENU_READY + ["quit"]) + "\n")
+    data = os.path.join(work, "boot_data")
+    shutil.rmtree(data, ignore_errors=True)
+    subprocess.run([os.path.join(build, "app", "velotunnel"), "--headless", "--ads", "offline",
+                    "--assets", os.path.join(build, "assets"), "--data-dir", data,
+                    "--frame-log", log, "--script", script],
+                   env=dict(os.environ, ALSOFT_DRIVERS="null"), check=True, timeout=120,
+                   stdout=subprocess.DEVNULL)
+    with open(log) as f:
+        return float([line for line in f if not line.startswith("#")][-1].split()[1])
+
+
 def desktop_figures(build, frames, work, window):
     """Wall ms per frame in a window (paced by the display, as the page is), and off-screen
     with the frames back to back: wall ms and CPU ms per frame mid-run, the CPU of a run with
     FRAMES more frames less that of one without them, so the boot and the menu cancel out.
     (A paced window's CPU figure would count the pacing's own wait.)"""
     window_ms = desktop_run(build, frames, work, True)[0] if window else None
+    # The boot to the menu, in the game's own time (its loading screen has a pace of its own).
+    menu_s = desktop_boot_seconds(build, work)
     _, short_cpu = desktop_run(build, 60, work, False)
     render_ms, cpu = desktop_run(build, frames + 60, work, False)
-    return window_ms, render_ms, (cpu - short_cpu) * 1000 / frames
+    return window_ms, render_ms, (cpu - short_cpu) * 1000 / frames, menu_s
 
 
 async def web_figures(server, frames, work, runs):
@@ -119,6 +139,7 @@ async def web_figures(server, frames, work, runs):
     readies = []
     frame_ms = cpu_ms = raf_hz = None
     sent = 0
+    log_start = len(server.log())
     for i in range(runs):
         profile = os.path.join(work, "profile_%d" % i)
         browser = webdriver.Browser(profile, *SIZE, log_path=os.path.join(work, "chromium.log"))
@@ -138,19 +159,24 @@ async def web_figures(server, frames, work, runs):
             menu = await browser.evaluate("performance.now()")
             readies.append((first / 1000.0, menu / 1000.0))
             if i == 0:  # what the server really sent for one cold load, repeats included
-                sent = sum(int(m) for m in re.findall(r'" 200 (\d+)', server.log()))
+                sent = sum(int(m) for m in re.findall(r'" 200 (\d+)', server.log()[log_start:]))
             if i == runs - 1:
                 for line in START_RUN:
                     await browser.send(line)
-                # The frames of the run through the bridge, and how often the page itself drew.
-                cpu0 = group_cpu_seconds(browser.proc.pid)
-                frame_ms, raf_hz = await browser.evaluate(
-                    "(async function(){ var n = 0, on = true;"
-                    " (function tick(){ if (on) { ++n; requestAnimationFrame(tick); } })();"
-                    " var t = performance.now(); await Module.vtBridge.send('frames %d');"
-                    " var dt = performance.now() - t; on = false;"
-                    " return [dt / %d, n * 1000 / dt]; })()" % (frames, frames), timeout=600)
-                cpu_ms = (group_cpu_seconds(browser.proc.pid) - cpu0) * 1000 / frames
+                # The frames of the run through the bridge, and how often the page itself
+                # drew, in three stretches (software rendering shares the machine's cores).
+                frame_ms, cpu_ms, raf_hz = [], [], []
+                for _ in range(3):
+                    cpu0 = group_cpu_seconds(browser.proc.pid)
+                    ms, hz = await browser.evaluate(
+                        "(async function(){ var n = 0, on = true;"
+                        " (function tick(){ if (on) { ++n; requestAnimationFrame(tick); } })();"
+                        " var t = performance.now(); await Module.vtBridge.send('frames %d');"
+                        " var dt = performance.now() - t; on = false;"
+                        " return [dt / %d, n * 1000 / dt]; })()" % (frames, frames), timeout=900)
+                    cpu_ms.append((group_cpu_seconds(browser.proc.pid) - cpu0) * 1000 / frames)
+                    frame_ms.append(ms)
+                    raf_hz.append(hz)
         finally:
             await browser.close()
     return readies, frame_ms, cpu_ms, raf_hz, sent
@@ -188,9 +214,12 @@ def main():
         print("  %-24s %8.2f MB   %8.2f MB   (target: under 15 MB compressed: %s)" % (
             "total", mb(total_served), mb(total_gz), "met" if total_gz < 15e6 else "NOT met"))
 
-        win_ms, desk_ms, desk_cpu = desktop_figures(args.build, args.frames, work, window)
-        readies, web_ms, web_cpu, raf_hz, sent = asyncio.run(
+        win_ms, desk_ms, desk_cpu, boot_s = desktop_figures(args.build, args.frames, work,
+                                                            window)
+        readies, web_all, cpu_all, hz_all, sent = asyncio.run(
             web_figures(server, args.frames, work, max(1, args.repeat)))
+        median = lambda v: sorted(v)[len(v) // 2]  # noqa: E731
+        web_ms, web_cpu, raf_hz = median(web_all), median(cpu_all), median(hz_all)
         print("\nframes of a run (the bot, 540x960, %d frames mid-run)" % args.frames)
         print("                                           wall ms/frame     fps   CPU ms/frame")
         if win_ms:
@@ -206,7 +235,10 @@ def main():
                   web_ms / ref, "paced" if win_ms else "off-screen",
                   "met" if web_ms <= 1.5 * ref else "NOT met",
                   web_cpu / desk_cpu if desk_cpu > 0 else float("nan")))
-        print("  the page drew %.0f times a second meanwhile (requestAnimationFrame)" % raf_hz)
+        print("  the page (median of three stretches: %s ms/frame) drew %.0f times a second "
+              "meanwhile (requestAnimationFrame); load average %.1f on %d cores" % (
+                  ", ".join("%.1f" % v for v in web_all), raf_hz, os.getloadavg()[0],
+                  os.cpu_count()))
 
         print("\nthe server sent %.2f MB for the first cold load (every answer, the promotion's "
               "too)" % mb(sent))
@@ -216,6 +248,8 @@ def main():
         best = sorted(m for _, m in readies)[len(readies) // 2]
         print("  median menu interactive %.2f s (target: under 5 s: %s)" % (
             best, "met" if best < 5 else "NOT met"))
+        print("  the desktop build's own boot to the same menu takes %.2f s of game time (its "
+              "loading screen)" % boot_s)
     finally:
         server.stop()
         shutil.rmtree(work, ignore_errors=True)
