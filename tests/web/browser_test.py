@@ -3,11 +3,13 @@
 the page from `velotunnel-tools serve CONTENT --web WEBDIR` on loopback and drives the game
 through the page's automation bridge with the same commands as `velotunnel --script`.
 
-Checks, in one browser profile: the page boots to the song menu; the menu looks like the desktop
-build's (the canvas screenshot against `velotunnel --render`'s own, same size, same commands);
-a saved value survives a reload; level 1 bought with gold downloads from the content server and
-the bot plays it to the end screen; a killed and restarted browser still has the progress and
-opens level 1 from its own storage without downloading it again.
+Checks, in one browser profile: the page boots to the song menu; the menu, with the promotion
+on top and without, looks like the desktop build's (the canvas screenshot against
+`velotunnel --render`'s own, same size, same commands, same servers); a saved value survives a
+reload; level 1 bought with gold downloads from the content server and the bot plays it to the
+end screen; a killed and restarted browser still has the progress and opens level 1 from its own
+storage without downloading it again; a finger's drag steers the car as far as the same mouse
+drag; a 2x phone screen with a notch reaches the game as canvas size and safe area.
 
 Exit status 0 when every check passed, 1 when one failed, 77 (skipped) when something it needs
 is missing here: the browser build (scripts/web makes it), Chromium, python3-websockets or
@@ -139,6 +141,30 @@ def desktop_screenshots(build, out_pngs, work, server_url):
 
 # ---- the browser session ----------------------------------------------------------------------
 
+async def drag(browser, kind, x, y, dx, steps=4):
+    """A real drag from (x, y) by dx CSS pixels, finger or mouse, a few frames per step."""
+    async def touch(type_, px):
+        await browser.page("Input.dispatchTouchEvent", type=type_,
+                           touchPoints=[] if type_ == "touchEnd" else [{"x": px, "y": y}])
+
+    async def mouse(type_, px):
+        await browser.page("Input.dispatchMouseEvent", type=type_, x=px, y=y, button="left",
+                           buttons=0 if type_ == "mouseReleased" else 1, clickCount=1)
+    send = touch if kind == "touch" else mouse
+    names = (("touchStart", "touchMove", "touchEnd") if kind == "touch" else
+             ("mousePressed", "mouseMoved", "mouseReleased"))
+    if kind == "mouse":  # a mouse is where it was last: it goes to the start first
+        await browser.page("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, buttons=0)
+        await browser.send("frames 2")
+    await send(names[0], x)
+    await browser.send("frames 2")
+    for i in range(1, steps + 1):
+        await send(names[1], x + dx * i / steps)
+        await browser.send("frames 2")
+    await send(names[2], x + dx)
+    await browser.send("frames 2")
+
+
 async def to_menu(browser):
     """The song menu after a start, the promotion (shown at every start) closed."""
     for line in SHOTS[0][:2] + SHOTS[1][:2]:
@@ -232,7 +258,7 @@ async def run(args, work, checks):
         await browser.close()
         browser = webdriver.Browser(profile, *SIZE, log_path=os.path.join(work, "chromium.log"))
         await browser.start()
-        await browser.goto(url)
+        await browser.goto(url.replace("&autoplay=1", ""))  # the player steers from here on
         await browser.wait_ready(timeout=90)
         await to_menu(browser)
         after = (await browser.value("pref KEY_LEVEL1", "value"),
@@ -243,6 +269,25 @@ async def run(args, work, checks):
         await browser.send("until Loader.txtLoading text=Complete! timeout 60")
         checks.check(server.requests("/datalevel_1") == before,
                      "level 1 opens from the browser's storage, not downloaded again")
+
+        # Steering by a finger and by the mouse: the same drag moves the car the same way.
+        await browser.send("seconds 1")
+        await browser.send("click PlayerController.ButtonStart_Click")
+        await browser.send("seconds 3")  # the car steers once the run is under way
+        await browser.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        moved = {}
+        for kind in ("touch", "mouse"):
+            x0 = (await browser.value("get PlayerController position", "value"))[0]
+            await drag(browser, kind, 270, 800, 40)
+            await browser.send("frames 20")
+            x1 = (await browser.value("get PlayerController position", "value"))[0]
+            moved[kind] = x1 - x0
+            await drag(browser, kind, 270, 800, -40)  # and back to where it was
+            await browser.send("frames 20")
+        await browser.page("Emulation.setTouchEmulationEnabled", enabled=False)
+        checks.check(abs(moved["mouse"]) > 0.1 and
+                     abs(moved["touch"] - moved["mouse"]) < 0.1 * abs(moved["mouse"]),
+                     "a finger steers like the mouse", moved)
 
         # A phone's screen: twice as many device pixels, a notch and a home bar. The page hands
         # the game its canvas in device pixels and the insets that reach into it.
