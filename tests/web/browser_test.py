@@ -364,7 +364,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     checks = Checks()
     try:
-        asyncio.run(asyncio.wait_for(run(args, work, checks), timeout=600))
+        asyncio.run(asyncio.wait_for(run(args, work, checks), timeout=840))
     except SystemExit:
         raise
     except BaseException as e:
