@@ -36,8 +36,11 @@ file(CREATE_LINK ${VT_GLM_DIR}/glm ${vt_web_headers}/glm SYMBOLIC)
 set(vt_web_flags -pthread -fexceptions)
 add_executable(velotunnel ${vt_web_game})
 set_target_properties(velotunnel PROPERTIES SUFFIX ".html")
-# A few desktop-only members go unread here (a libsndfile handle, EGL handles).
-target_compile_options(velotunnel PRIVATE ${vt_web_flags} ${VT_WARNINGS} -Wno-unused-private-field)
+# Quiet here only: a few desktop-only members go unread (a libsndfile handle, EGL handles), the
+# compiler finds the routines' coroutine types through web/compat's names under their old home,
+# and clang reads the store's one SQL statement split over two lines as a missing comma.
+target_compile_options(velotunnel PRIVATE ${vt_web_flags} ${VT_WARNINGS} -Wno-unused-private-field
+  -Wno-deprecated-experimental-coroutine -Wno-string-concatenation)
 target_include_directories(velotunnel PRIVATE ${PROJECT_SOURCE_DIR})
 target_include_directories(velotunnel SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/web/compat
   ${VT_WEB_DEPS}/include ${VT_WEB_DEPS}/include/SDL2 ${vt_web_headers} ${VT_STB_DIR})

@@ -51,10 +51,10 @@ void TimingCalibration::OnEnable() {
   ShowValues();
 }
 
-void TimingCalibration::StartAudioTest() { Start(Mode::Audio); }
-void TimingCalibration::StartVisualTest() { Start(Mode::Visual); }
+void TimingCalibration::StartAudioTest() { Begin(Mode::Audio); }
+void TimingCalibration::StartVisualTest() { Begin(Mode::Visual); }
 
-void TimingCalibration::Start(Mode mode) {
+void TimingCalibration::Begin(Mode mode) {
   if (!aSource) return;
   if (MusicManager::instance && MusicManager::instance->aSource && !musicHeld_) {
     // The clicks must be heard alone.

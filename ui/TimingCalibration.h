@@ -66,7 +66,7 @@ class TimingCalibration : public vt::Component {
   static double FirstCountedBeat() { return kFirstBeat + kCountIn * kPeriod; }
 
  private:
-  void Start(Mode mode);
+  void Begin(Mode mode);  // not Start: that name is the component's own first-frame call
   void Finish();
   void ShowValues();
   void SetStatus(const std::string& s);
