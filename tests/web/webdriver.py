@@ -33,6 +33,17 @@ class DriverError(Exception):
     """The game or the page answered with an error."""
 
 
+def _leave_with_parent():
+    """In the child before exec: its own process group, and killed when the test or benchmark
+    that started it dies (a CTest timeout, Ctrl-C), so no browser or server outlives it."""
+    os.setsid()
+    try:
+        import ctypes
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+
+
 def find_chromium():
     for name in (os.environ.get("VT_CHROMIUM", ""), "chromium", "chromium-browser",
                  "google-chrome"):
@@ -51,7 +62,7 @@ class Server:
         self._log = open(log_path, "w")
         self.proc = subprocess.Popen(
             [tools, "serve", "--dir", content, "--web", web, "--port", "0"],
-            stdout=subprocess.PIPE, stderr=self._log, text=True)
+            stdout=subprocess.PIPE, stderr=self._log, text=True, preexec_fn=_leave_with_parent)
         line = ""
         deadline = time.monotonic() + 15
         while time.monotonic() < deadline:
@@ -130,7 +141,7 @@ class Browser:
             args.insert(1, "--no-sandbox")  # Chromium refuses to start its sandbox as root
         log = open(self.log_path, "a") if self.log_path else subprocess.DEVNULL
         self.proc = subprocess.Popen(args, stdout=log, stderr=log, stdin=subprocess.DEVNULL,
-                                     start_new_session=True)
+                                     preexec_fn=_leave_with_parent)
         deadline = time.monotonic() + timeout
         lines = []
         while time.monotonic() < deadline:
