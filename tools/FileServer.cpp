@@ -32,6 +32,8 @@ const char* Reason(int status) {
   switch (status) {
     case 200:
       return "OK";
+    case 304:
+      return "Not Modified";
     case 400:
       return "Bad Request";
     case 403:
@@ -50,7 +52,7 @@ const char* Reason(int status) {
   return "Error";
 }
 
-std::string ContentType(const std::string& path) {
+std::string ContentType(const std::string& path, bool web) {
   size_t dot = path.rfind('.');
   size_t slash = path.rfind('/');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
@@ -65,6 +67,14 @@ std::string ContentType(const std::string& path) {
   if (ext == "ogg") return "audio/ogg";
   if (ext == "mp3") return "audio/mpeg";
   if (ext == "wav") return "audio/wav";
+  if (web) {
+    // A browser refuses to compile a module or run a script served under a generic type.
+    if (ext == "wasm") return "application/wasm";
+    if (ext == "js" || ext == "mjs") return "text/javascript";
+    if (ext == "css") return "text/css";
+    if (ext == "svg") return "image/svg+xml";
+    if (ext == "ico") return "image/x-icon";
+  }
   return "application/octet-stream";
 }
 
@@ -76,6 +86,28 @@ bool SendAll(int fd, const char* data, size_t size) {
     data += n;
     size -= size_t(n);
   }
+  return true;
+}
+
+// Threads in the page need SharedArrayBuffer, which a browser grants only to a cross-origin
+// isolated page: every answer of the web mode says so, error pages included.
+const char kIsolationHeaders[] =
+    "Cross-Origin-Opener-Policy: same-origin\r\n"
+    "Cross-Origin-Embedder-Policy: require-corp\r\n"
+    "Cross-Origin-Resource-Policy: same-origin\r\n";
+
+bool CanonicalFolder(const std::string& dir, std::string& out, std::string& err) {
+  char real[PATH_MAX];
+  if (!::realpath(dir.c_str(), real)) {
+    err = dir + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (::stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    err = dir + ": not a folder";
+    return false;
+  }
+  out = real;
   return true;
 }
 
@@ -155,19 +187,21 @@ bool FileServer::ResolveTarget(const std::string& root, const std::string& rawTa
   return true;
 }
 
+std::string FileServer::RegularFile(const std::string& resolved) {
+  std::string path = resolved;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) path += "/index.html";
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  return path;
+}
+
+bool FileServer::SetWebDir(const std::string& dir, std::string& err) {
+  return CanonicalFolder(dir, webRoot_, err);
+}
+
 bool FileServer::Start(const std::string& dir, const std::string& bindAddress, int port,
                        std::string& err) {
-  char real[PATH_MAX];
-  if (!::realpath(dir.c_str(), real)) {
-    err = dir + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat st;
-  if (::stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
-    err = dir + ": not a folder";
-    return false;
-  }
-  root_ = real;
+  if (!CanonicalFolder(dir, root_, err)) return false;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(uint16_t(port));
@@ -219,9 +253,10 @@ void FileServer::Serve() {
     ::inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
     std::string who = std::string(ip) + ":" + std::to_string(ntohs(peer.sin_port));
     if (active_ >= kMaxConnections) {
-      static const char busy[] =
-          "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      SendAll(fd, busy, sizeof busy - 1);
+      std::string busy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n" +
+                         std::string(webRoot_.empty() ? "" : kIsolationHeaders) +
+                         "Connection: close\r\n\r\n";
+      SendAll(fd, busy.data(), busy.size());
       ::close(fd);
       Log("serve: " + who + " refused: too many connections");
       continue;
@@ -238,6 +273,8 @@ void FileServer::Serve() {
 }
 
 void FileServer::Handle(int fd, std::string peer) {
+  const bool web = !webRoot_.empty();
+  const std::string isolation = web ? kIsolationHeaders : "";
   timeval tv{15, 0};  // an idle keep-alive connection is dropped after 15 s
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
@@ -256,7 +293,7 @@ void FileServer::Handle(int fd, std::string peer) {
       std::string body = std::to_string(status) + " " + Reason(status) + "\n";
       std::string head = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) +
                          "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                         std::to_string(body.size()) + "\r\n" + extra +
+                         std::to_string(body.size()) + "\r\n" + extra + isolation +
                          "Connection: " + (keep ? "keep-alive" : "close") + "\r\n\r\n";
       return SendAll(fd, head.data(), head.size()) && SendAll(fd, body.data(), body.size());
     };
@@ -284,6 +321,7 @@ void FileServer::Handle(int fd, std::string peer) {
     }
     bool keep = version == "HTTP/1.1";
     bool hasBody = false;
+    std::string ifNoneMatch;
     for (size_t p = eol; p != std::string::npos && p < head.size();) {
       size_t next = head.find("\r\n", p + 2);
       std::string line =
@@ -292,6 +330,7 @@ void FileServer::Handle(int fd, std::string peer) {
       if (colon != std::string::npos) {
         std::string name = Lower(line.substr(0, colon));
         std::string value = Lower(line.substr(colon + 1));
+        if (name == "if-none-match") ifNoneMatch = value;
         if (name == "connection") {
           if (value.find("close") != std::string::npos) keep = false;
           if (value.find("keep-alive") != std::string::npos) keep = true;
@@ -317,17 +356,24 @@ void FileServer::Handle(int fd, std::string peer) {
     }
     std::string path;
     int status = 200;
-    if (!ResolveTarget(root_, target, path, status)) {
+    // The web folder first (the page, its script, wasm and data), then the content folder.
+    bool resolved = true;
+    if (web) {
+      resolved = ResolveTarget(webRoot_, target, path, status);
+      if (resolved) path = RegularFile(path);
+    }
+    if (resolved && path.empty()) {
+      resolved = ResolveTarget(root_, target, path, status);
+      if (resolved) path = RegularFile(path);
+    }
+    if (!resolved) {
       reply(status, keep);
       Log("serve: " + peer + " \"" + requestLine + "\" " + std::to_string(status) + " (refused)");
       if (!keep) return;
       continue;
     }
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      path += "/index.html";
-    }
-    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int file = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0 || ::fstat(file, &st) != 0 || !S_ISREG(st.st_mode)) {
       if (file >= 0) ::close(file);
       reply(404, keep);
@@ -335,9 +381,30 @@ void FileServer::Handle(int fd, std::string peer) {
       if (!keep) return;
       continue;
     }
-    std::string out = "HTTP/1.1 200 OK\r\nContent-Type: " + ContentType(path) +
-                      "\r\nContent-Length: " + std::to_string(st.st_size) +
-                      "\r\nConnection: " + (keep ? "keep-alive" : "close") + "\r\n\r\n";
+    // The page's files change with every build: a browser may keep them but asks each time
+    // (no-cache), and a file it already has costs a 304 instead of megabytes; the pthread
+    // workers load the game's script once each.
+    std::string validators;
+    if (web) {
+      char tag[64];
+      std::snprintf(tag, sizeof tag, "\"%llx-%llx\"", static_cast<unsigned long long>(st.st_size),
+                    static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ull +
+                        static_cast<unsigned long long>(st.st_mtim.tv_nsec));
+      validators = std::string("Cache-Control: no-cache\r\nETag: ") + tag + "\r\n";
+      if (!ifNoneMatch.empty() && (ifNoneMatch.find(tag) != std::string::npos ||
+                                   ifNoneMatch.find('*') != std::string::npos)) {
+        ::close(file);
+        std::string notModified = "HTTP/1.1 304 Not Modified\r\n" + validators + isolation +
+                                  "Connection: " + (keep ? "keep-alive" : "close") + "\r\n\r\n";
+        bool sent = SendAll(fd, notModified.data(), notModified.size());
+        Log("serve: " + peer + " \"" + requestLine + "\" 304");
+        if (!sent || !keep) return;
+        continue;
+      }
+    }
+    std::string out = "HTTP/1.1 200 OK\r\nContent-Type: " + ContentType(path, web) +
+                      "\r\nContent-Length: " + std::to_string(st.st_size) + "\r\n" + validators +
+                      isolation + "Connection: " + (keep ? "keep-alive" : "close") + "\r\n\r\n";
     bool ok = SendAll(fd, out.data(), out.size());
     if (ok && method == "GET") {
       std::vector<char> chunk(65536);

@@ -3,6 +3,10 @@
 // connections alive, serves each connection on its own thread, logs every request to stderr, and
 // refuses any path that would leave the folder (dot-dot segments, also percent-encoded, absolute
 // paths, symbolic links pointing out).
+// With a web folder (SetWebDir) it also serves the browser build from the same origin: a path is
+// looked up in the web folder first, then in the content folder, "/" is the page's index.html, and
+// every answer carries the cross-origin isolation headers the page's threads (SharedArrayBuffer)
+// need, with the MIME types a browser insists on (.wasm as application/wasm).
 #pragma once
 
 #include <atomic>
@@ -19,11 +23,14 @@ class FileServer {
 
   // Opens the listening socket; port 0 picks a free one (see port()).
   bool Start(const std::string& dir, const std::string& bindAddress, int port, std::string& err);
+  // Turns on the web mode; call before Start. False with err when dir is not a folder.
+  bool SetWebDir(const std::string& dir, std::string& err);
   // Accepts connections until Stop() (or a signal that closes the socket); blocks.
   void Serve();
   void Stop();
   int port() const { return port_; }
   const std::string& root() const { return root_; }
+  const std::string& webRoot() const { return webRoot_; }
 
   // Maps a request target to a file path under root; false with an HTTP status (400 or 403)
   // when the target is malformed or points outside the folder. Public for tests.
@@ -33,8 +40,11 @@ class FileServer {
  private:
   void Handle(int fd, std::string peer);
   void Log(const std::string& line);
+  // The file a resolved target names in one folder (a folder's index.html), or "" if none.
+  static std::string RegularFile(const std::string& path);
 
   std::string root_;
+  std::string webRoot_;  // empty: plain content server
   int listenFd_ = -1;
   int port_ = 0;
   std::atomic<int> active_{0};

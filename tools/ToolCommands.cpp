@@ -135,7 +135,7 @@ void ToolCommands::Usage(std::FILE* to) {
       "  import FILE [--data-dir DIR] [--title T] [--artist A] [--status 0|1|2]\n"
       "         [--difficulty D] [--seed N] [--quiet]           (import --help for more)\n"
       "  import FILE --content DIR --catalog FILE [--assets DIR] [...]\n"
-      "  serve [--dir DIR] [--port N] [--bind ADDR]\n"
+      "  serve [--dir DIR] [--port N] [--bind ADDR] [--web WEBDIR]\n"
       "  demo-catalog -o catalog.json CHART0 CHART1 ...\n"
       "  promo --out DIR [--caption TEXT] [--package ID]\n");
 }
@@ -570,19 +570,25 @@ int ToolCommands::Serve(const Args& args) {
   const char* cmd = "serve";
   ToolArgs a;
   int status = 0;
-  if (!ParseOrFail(cmd, a, args, {"dir", "port", "bind"}, {}, status)) return status;
+  if (!ParseOrFail(cmd, a, args, {"dir", "port", "bind", "web"}, {}, status)) return status;
   long long port = 8080;
   std::string err;
   if (!a.GetInt("port", 8080, 0, 65535, port, err)) return Fail(cmd, err, 2);
   std::string dir = a.Get("dir", a.positional.empty() ? "." : a.positional[0]);
   std::string bind = a.Get("bind", "127.0.0.1");
   FileServer server;
+  if (a.Has("web") && !server.SetWebDir(a.Get("web"), err)) return Fail(cmd, err);
   if (!server.Start(dir, bind, int(port), err)) return Fail(cmd, err);
   gServer = &server;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGPIPE, SIG_IGN);
-  std::printf("serving %s on http://%s:%d/\n", server.root().c_str(), bind.c_str(), server.port());
+  if (server.webRoot().empty())
+    std::printf("serving %s on http://%s:%d/\n", server.root().c_str(), bind.c_str(),
+                server.port());
+  else  // the page's address: open it in a browser
+    std::printf("serving %s and %s on http://%s:%d/\n", server.webRoot().c_str(),
+                server.root().c_str(), bind.c_str(), server.port());
   std::fflush(stdout);
   server.Serve();
   gServer = nullptr;

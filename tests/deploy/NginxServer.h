@@ -62,7 +62,11 @@ struct Answer {
 class NginxServer {
  public:
   // Serves `content` (a folder nginx may read) on 127.0.0.1.
-  explicit NginxServer(const std::filesystem::path& content) { Start(content); }
+  explicit NginxServer(const std::filesystem::path& content) { Start(content, {}); }
+  // deploy/nginx-web.conf: the browser build's folder first, then the content folder.
+  NginxServer(const std::filesystem::path& content, const std::filesystem::path& web) {
+    Start(content, web);
+  }
   ~NginxServer() { Stop(); }
   NginxServer(const NginxServer&) = delete;
   NginxServer& operator=(const NginxServer&) = delete;
@@ -142,14 +146,15 @@ class NginxServer {
     return out;
   }
 
-  void Start(const std::filesystem::path& content) {
+  void Start(const std::filesystem::path& content, const std::filesystem::path& web) {
     namespace fs = std::filesystem;
     const std::string binary = NginxBinary();
     if (binary.empty()) {
       ADD_FAILURE() << "nginx is not installed (scripts/setup installs it)";
       return;
     }
-    fs::path conf = fs::path(VT_DEPLOY_SOURCE_DIR) / "deploy" / "nginx.conf";
+    fs::path conf =
+        fs::path(VT_DEPLOY_SOURCE_DIR) / "deploy" / (web.empty() ? "nginx.conf" : "nginx-web.conf");
     std::string site = ReadText(conf);
     if (site.empty()) {
       ADD_FAILURE() << "cannot read " << conf;
@@ -189,8 +194,11 @@ class NginxServer {
                              "listen 127.0.0.1:" + std::to_string(port_) + ";", &listenFound);
     site =
         ReplaceMarkedLine(site, "# VELOTUNNEL-ROOT", "root " + content.string() + ";", &rootFound);
-    if (!listenFound || !rootFound) {
-      ADD_FAILURE() << conf << " lost its VELOTUNNEL-LISTEN or VELOTUNNEL-ROOT line";
+    bool webFound = web.empty();
+    if (!web.empty())
+      site = ReplaceMarkedLine(site, "# VELOTUNNEL-WEB", "root " + web.string() + ";", &webFound);
+    if (!listenFound || !rootFound || !webFound) {
+      ADD_FAILURE() << conf << " lost a VELOTUNNEL-LISTEN, -ROOT or -WEB line";
       ::close(listenFd);
       return;
     }

@@ -118,6 +118,58 @@ TEST(NginxContent, ServesTheContentFolderWithItsHeadersAndNothingElse) {
   EXPECT_TRUE(again.body.empty());
 }
 
+// The browser build deployed: its page first, then the content, one origin, every answer with
+// the cross-origin isolation the page's threads need.
+TEST(NginxContent, ServesThePageAndTheContentFromOneIsolatedOrigin) {
+  Content content;
+  const fs::path web = content.dir.path() / "web";
+  fs::create_directories(web);
+  std::ofstream(web / "index.html") << "<!doctype html><title>page</title>";
+  std::ofstream(web / "velotunnel.js") << "var Module;";
+  Write(web / "velotunnel.wasm", {0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00});
+  std::ofstream(web / "ad_content.txt") << "the page's own";
+  std::ofstream(content.root / "ad_content.txt") << "the content's";
+  std::ofstream(web / ".index.html.swp") << "editor";
+  ::chmod(web.c_str(), 0755);
+  NginxServer server(content.root, web);
+  ASSERT_TRUE(server.Running());
+
+  struct Case {
+    const char* method;
+    const char* path;
+    int status;
+    const char* type;  // expected Content-Type on 200
+  };
+  const Case cases[] = {
+      {"GET", "/", 200, "text/html"},
+      {"GET", "/velotunnel.wasm", 200, "application/wasm"},
+      {"GET", "/velotunnel.js", 200, "application/javascript"},
+      {"GET", "/datalevel_1", 200, "application/zip"},
+      {"HEAD", "/datalevel_1", 200, "application/zip"},
+      {"GET", "/android/ad_logo.png", 200, "image/png"},
+      {"GET", "/datalevel_2", 404, ""},
+      {"GET", "/.index.html.swp", 404, ""},
+      {"GET", "/.datalevel_4.123.0.tmp", 404, ""},
+      {"POST", "/datalevel_1", 403, ""},
+      {"PUT", "/index.html", 403, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.path);
+    Answer a = server.Request(c.method, c.path);
+    EXPECT_EQ(a.status, c.status);
+    if (c.status != 200) continue;
+    EXPECT_EQ(a.Header("content-type").rfind(c.type, 0), 0u) << a.Header("content-type");
+    EXPECT_EQ(a.Header("cross-origin-opener-policy"), "same-origin");
+    EXPECT_EQ(a.Header("cross-origin-embedder-policy"), "require-corp");
+    EXPECT_EQ(a.Header("cross-origin-resource-policy"), "same-origin");
+    EXPECT_EQ(a.Header("x-content-type-options"), "nosniff");
+  }
+  EXPECT_EQ(server.Request("GET", "/ad_content.txt").body, "the page's own");
+  Answer level = server.Request("GET", "/datalevel_1", "Accept-Encoding: gzip\r\n");
+  EXPECT_FALSE(level.Has("content-encoding"));
+  EXPECT_EQ(level.body, std::string(content.level1.begin(), content.level1.end()));
+}
+
 TEST_F(NginxGame, DownloadsALevelAndShowsThePromotion) {
   Content content;
   NginxServer server(content.root);

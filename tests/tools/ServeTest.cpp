@@ -1,6 +1,7 @@
 // serve: a real server process on a free loopback port. Files inside the folder are served with
 // their length; every way of naming a path outside it is refused; a slow client does not block
-// others; requests are logged.
+// others; requests are logged. With --web the page's folder is looked up first, and every answer
+// carries the cross-origin isolation headers.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -80,6 +81,15 @@ class ServeTest : public ::testing::Test {
     test::WriteFile(root_ + "/sub/inner.json", "{\"a\": 1}");
     test::WriteFile(dir_ / "secret.txt", "TOP-SECRET");
     fs::create_directory_symlink(dir_.path(), root_ + "/link");
+    web_ = dir_ / "web";
+    fs::create_directories(web_ + "/sub");
+    test::WriteFile(web_ + "/index.html", "<!doctype html>page");
+    test::WriteFile(web_ + "/hello.txt", "page hello");
+    test::WriteFile(web_ + "/velotunnel.wasm", std::string("\0asm\1\0\0\0", 8));
+    test::WriteFile(web_ + "/velotunnel.js", "var x;");
+    test::WriteFile(web_ + "/velotunnel.worker.js", "var y;");
+    test::WriteFile(web_ + "/velotunnel.data", "DATA");
+    fs::create_directory_symlink(dir_.path(), web_ + "/outside");
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     posix_spawn_file_actions_t fa;
@@ -90,6 +100,7 @@ class ServeTest : public ::testing::Test {
     posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> args = {
         test::ToolRunner::Exe(), "serve", "--dir", root_, "--port", "0"};
+    for (const std::string& a : ExtraArgs()) args.push_back(a);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -112,6 +123,7 @@ class ServeTest : public ::testing::Test {
     port_ = std::stoi(line.substr(at + 17));
     ASSERT_GT(port_, 0);
   }
+  virtual std::vector<std::string> ExtraArgs() const { return {}; }
   void TearDown() override {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
@@ -129,6 +141,7 @@ class ServeTest : public ::testing::Test {
   }
   TempDir dir_;
   std::string root_;
+  std::string web_;
   pid_t pid_ = -1;
   int port_ = 0;
 };
@@ -148,6 +161,9 @@ TEST_F(ServeTest, ServesFilesWithTheirLength) {
   // Requests are logged on stderr.
   std::string log = test::ReadFile(dir_ / "serve.log");
   EXPECT_NE(log.find("\"GET /hello.txt HTTP/1.1\" 200 5"), std::string::npos) << log;
+  // The plain content server says nothing about cross-origin isolation or caching.
+  EXPECT_EQ(r.find("Cross-Origin"), std::string::npos) << r;
+  EXPECT_EQ(r.find("ETag"), std::string::npos) << r;
 }
 
 TEST_F(ServeTest, RefusesPathsOutsideTheFolder) {
@@ -183,6 +199,97 @@ TEST_F(ServeTest, SlowClientDoesNotBlockOthersAndConnectionsStayOpen) {
   SendText(slow, "Connection: close\r\n\r\n");
   EXPECT_EQ(ReadAll(slow).rfind("HTTP/1.1 200", 0), 0u);
   close(slow);
+}
+
+// The same server with the browser build's folder: one origin for the page and the content.
+class WebServeTest : public ServeTest {
+ protected:
+  std::vector<std::string> ExtraArgs() const override { return {"--web", web_}; }
+};
+
+bool HasIsolationHeaders(const std::string& r) {
+  return r.find("\r\nCross-Origin-Opener-Policy: same-origin\r\n") != std::string::npos &&
+         r.find("\r\nCross-Origin-Embedder-Policy: require-corp\r\n") != std::string::npos &&
+         r.find("\r\nCross-Origin-Resource-Policy: same-origin\r\n") != std::string::npos;
+}
+
+TEST_F(WebServeTest, LooksUpThePageFolderFirstThenTheContentWithIsolationOnEveryAnswer) {
+  struct Case {
+    const char* target;
+    const char* status;  // start of the status line
+    const char* type;    // Content-Type, or "" for error answers
+    const char* body;    // end of the body, or ""
+  } cases[] = {
+      {"/", "HTTP/1.1 200", "text/html; charset=utf-8", "<!doctype html>page"},
+      {"/?automation=1", "HTTP/1.1 200", "text/html; charset=utf-8", "page"},
+      {"/index.html", "HTTP/1.1 200", "text/html; charset=utf-8", "page"},
+      {"/hello.txt", "HTTP/1.1 200", "text/plain; charset=utf-8", "page hello"},  // page first
+      {"/sub/inner.json", "HTTP/1.1 200", "application/json", "{\"a\": 1}"},      // then content
+      {"/velotunnel.wasm", "HTTP/1.1 200", "application/wasm", ""},
+      {"/velotunnel.js", "HTTP/1.1 200", "text/javascript", "var x;"},
+      {"/velotunnel.worker.js", "HTTP/1.1 200", "text/javascript", "var y;"},
+      {"/velotunnel.data", "HTTP/1.1 200", "application/octet-stream", "DATA"},
+      {"/sub/", "HTTP/1.1 404", "", ""},  // a folder in both, with no index.html in either
+      {"/nothing-here", "HTTP/1.1 404", "", ""},
+      {"/../secret.txt", "HTTP/1.1 403", "", ""},
+      {"/outside/secret.txt", "HTTP/1.1 403", "", ""},  // a link out of the page's folder
+      {"/link/secret.txt", "HTTP/1.1 403", "", ""},     // and out of the content folder
+  };
+  for (const Case& c : cases) {
+    std::string r = Get(c.target);
+    EXPECT_EQ(r.rfind(c.status, 0), 0u) << c.target << " -> " << r.substr(0, r.find("\r\n"));
+    EXPECT_TRUE(HasIsolationHeaders(r)) << c.target << ":\n" << r;
+    if (*c.type) {
+      EXPECT_NE(r.find(std::string("\r\nContent-Type: ") + c.type + "\r\n"), std::string::npos)
+          << c.target << ":\n"
+          << r;
+    }
+    std::string body = c.body;
+    if (!body.empty()) {
+      EXPECT_EQ(r.substr(r.size() - std::min(r.size(), body.size())), body) << c.target;
+    }
+    EXPECT_EQ(r.find("TOP-SECRET"), std::string::npos) << c.target;
+  }
+  std::string wasm = Get("/velotunnel.wasm");
+  EXPECT_EQ(wasm.substr(wasm.size() - 8), std::string("\0asm\1\0\0\0", 8));
+  EXPECT_TRUE(HasIsolationHeaders(Get("/hello.txt", "POST")));  // 405 too
+}
+
+// A browser keeps the page's files and asks again each time: what it has costs a 304, a file
+// rebuilt since (a new length or time) is sent whole.
+TEST_F(WebServeTest, FilesTheBrowserHasAreNotSentAgain) {
+  std::string first = Get("/velotunnel.js");
+  EXPECT_NE(first.find("\r\nCache-Control: no-cache\r\n"), std::string::npos) << first;
+  size_t at = first.find("\r\nETag: ");
+  ASSERT_NE(at, std::string::npos) << first;
+  std::string tag = first.substr(at + 8, first.find("\r\n", at + 2) - at - 8);
+  auto conditional = [&](const std::string& target, const std::string& tags) {
+    int fd = Connect(port_);
+    SendText(fd, "GET " + target + " HTTP/1.1\r\nHost: x\r\nIf-None-Match: " + tags +
+                     "\r\nConnection: close\r\n\r\n");
+    std::string r = ReadAll(fd);
+    close(fd);
+    return r;
+  };
+  std::string again = conditional("/velotunnel.js", "\"other\", " + tag);
+  EXPECT_EQ(again.rfind("HTTP/1.1 304 Not Modified\r\n", 0), 0u) << again;
+  EXPECT_TRUE(HasIsolationHeaders(again)) << again;
+  EXPECT_EQ(again.find("var x;"), std::string::npos);
+  EXPECT_EQ(conditional("/velotunnel.data", tag).rfind("HTTP/1.1 200", 0), 0u);  // not its tag
+  test::WriteFile(web_ + "/velotunnel.js", "var x = 2;");                        // rebuilt
+  std::string rebuilt = conditional("/velotunnel.js", tag);
+  EXPECT_EQ(rebuilt.rfind("HTTP/1.1 200", 0), 0u) << rebuilt;
+  EXPECT_EQ(rebuilt.substr(rebuilt.size() - 10), "var x = 2;");
+  EXPECT_NE(test::ReadFile(dir_ / "serve.log").find("\"GET /velotunnel.js HTTP/1.1\" 304"),
+            std::string::npos);
+}
+
+TEST(ServeCommandTest, RefusesAMissingWebFolder) {
+  TempDir dir;
+  test::ToolResult r =
+      test::ToolRunner::Run({"serve", "--dir", dir.path(), "--port", "0", "--web", dir / "none"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("none"), std::string::npos) << r.err;
 }
 
 // The mapping itself, without sockets.

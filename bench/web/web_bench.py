@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""Figures of the browser build, with the desktop build measured in the same run:
+
+  - frames of a run played by the bot at 540 x 960, driven by the same commands: the page in
+    Debian's headless Chromium with WebGL on SwiftShader (paced by the page's display frames),
+    against the desktop game in a window under Xvfb on Mesa's llvmpipe (paced by its display
+    too), from the game's --frame-log; and what a frame costs: the CPU time per frame of all
+    the browser's processes against the desktop drawing the same run off-screen back to back;
+  - page ready: from the navigation to the song menu with its Play button active, with a cold
+    cache (a fresh browser profile) over a loopback server, and the part of it before the game's
+    first frame (download, compile, start);
+  - the download: the page, script, worker, wasm and data as served and gzip-compressed.
+
+Targets: the page's frame time within 1.5x the desktop's, under 15 MB compressed, the menu
+interactive in under 5 s. Without a display it runs itself under xvfb-run.
+
+    bench/web/web_bench.py [--build build] [--web build-web] [--frames 600] [--repeat 3]
+"""
+
+import argparse
+import asyncio
+import gzip
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "web"))
+import webdriver  # noqa: E402
+
+SIZE = (540, 960)
+MENU_READY = ["until Loader.imgLoaderMenu inactive timeout 60",
+              "until GameMenuManager.lstInfoLevel[0].ButtonPlay active timeout 60"]
+START_RUN = ["click GameMenuManager.lstInfoLevel[0].Button_Play_Click", "seconds 8"]
+
+
+def mb(n):
+    return n / 1e6
+
+
+def download_sizes(server_url, web):
+    """Bytes of each file as the server sends them, and gzip -9 of each."""
+    rows = []
+    names = ["index.html", "velotunnel.js", "velotunnel.worker.js", "velotunnel.wasm",
+             "velotunnel.data"]
+    for name in names:
+        if not os.path.exists(os.path.join(web, name)):
+            continue
+        with urllib.request.urlopen(server_url + name, timeout=30) as r:
+            body = r.read()
+            served = int(r.headers.get("Content-Length", len(body)))
+        rows.append((name, served, len(gzip.compress(body, 9))))
+    return rows
+
+
+def group_cpu_seconds(pgid):
+    """CPU time (user + system) of every process in a process group: the browser's renderer,
+    GPU process (SwiftShader draws there) and the rest."""
+    tick = os.sysconf("SC_CLK_TCK")
+    total = 0
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == pgid:  # fields from the state on: state ppid pgrp ...
+            total += int(fields[11]) + int(fields[12])
+    return total / tick
+
+
+def desktop_run(build, frames, work, window):
+    """The desktop game through the same commands: (ms per frame over the last FRAMES frames
+    from its frame log, CPU seconds of the whole process)."""
+    exe = os.path.join(build, "app", "velotunnel")
+    log = os.path.join(work, "frames.txt")
+    script = os.path.join(work, "desktop.txt")
+    with open(script, "w") as f:
+        f.write("\n".join(MENU_READY + START_RUN + ["frames %d" % frames, "quit"]) + "\n")
+    data = os.path.join(work, "desktop_data")
+    shutil.rmtree(data, ignore_errors=True)
+    cmd = [exe, "--autoplay", "--ads", "offline", "--screen", "%dx%d" % SIZE, "--assets",
+           os.path.join(build, "assets"), "--data-dir", data, "--frame-log", log,
+           "--script", script]
+    if not window:
+        cmd.insert(1, "--render")
+    proc = subprocess.Popen(cmd, env=dict(os.environ, ALSOFT_DRIVERS="null"),
+                            stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    if status != 0:
+        raise RuntimeError("%s exited with status %d" % (exe, status))
+    with open(log) as f:
+        ns = [int(line.split()[0]) for line in f if not line.startswith("#")]
+    last = ns[-(frames + 1):]
+    return (last[-1] - last[0]) / 1e6 / (len(last) - 1), usage.ru_utime + usage.ru_stime
+
+
+def desktop_boot_seconds(build, work):
+    """Game seconds from the start to the menu (Play active, the loading screen gone), from the
+    last line of the frame log of a run that stops there."""
+    log = os.path.join(work, "boot_frames.txt")
+    script = os.path.join(work, "boot.txt")
+    with open(script, "w") as f:
+        f.write("\n".join(MENU_READY + ["quit"]) + "\n")
+    data = os.path.join(work, "boot_data")
+    shutil.rmtree(data, ignore_errors=True)
+    subprocess.run([os.path.join(build, "app", "velotunnel"), "--headless", "--ads", "offline",
+                    "--assets", os.path.join(build, "assets"), "--data-dir", data,
+                    "--frame-log", log, "--script", script],
+                   env=dict(os.environ, ALSOFT_DRIVERS="null"), check=True, timeout=120,
+                   stdout=subprocess.DEVNULL)
+    with open(log) as f:
+        return float([line for line in f if not line.startswith("#")][-1].split()[1])
+
+
+def desktop_figures(build, frames, work, window):
+    """Wall ms per frame in a window (paced by the display, as the page is), and off-screen
+    with the frames back to back: wall ms and CPU ms per frame mid-run, the CPU of a run with
+    FRAMES more frames less that of one without them, so the boot and the menu cancel out.
+    (A paced window's CPU figure would count the pacing's own wait.)"""
+    window_ms = desktop_run(build, frames, work, True)[0] if window else None
+    # The boot to the menu, in the game's own time (its loading screen has a pace of its own).
+    menu_s = desktop_boot_seconds(build, work)
+    _, short_cpu = desktop_run(build, 60, work, False)
+    render_ms, cpu = desktop_run(build, frames + 60, work, False)
+    return window_ms, render_ms, (cpu - short_cpu) * 1000 / frames, menu_s
+
+
+async def web_figures(server, frames, work, runs):
+    """Page ready times (each with a fresh profile) and the frame time of a run."""
+    readies = []
+    frame_ms = cpu_ms = raf_hz = None
+    sent = 0
+    log_start = len(server.log())
+    for i in range(runs):
+        profile = os.path.join(work, "profile_%d" % i)
+        browser = webdriver.Browser(profile, *SIZE, log_path=os.path.join(work, "chromium.log"))
+        await browser.start()
+        try:
+            # The moment of the game's first frame, in the page's own clock (0 = navigation).
+            await browser.page("Page.addScriptToEvaluateOnNewDocument", source=(
+                "(function w(){ if (window.Module && Module.vtReady) Module.vtReady.then("
+                "function(){ window.__vtFirstFrame = performance.now(); });"
+                " else setTimeout(w, 2); })();"))
+            await browser.goto(server.url + "?automation=1&ads=offline&autoplay=1", timeout=60)
+            await browser.wait_ready(timeout=120)
+            first = await browser.evaluate("Module.vtReady.then(function(){"
+                                           " return window.__vtFirstFrame || performance.now(); })")
+            for line in MENU_READY:
+                await browser.send(line)
+            menu = await browser.evaluate("performance.now()")
+            readies.append((first / 1000.0, menu / 1000.0))
+            if i == 0:  # what the server really sent for one cold load, repeats included
+                sent = sum(int(m) for m in re.findall(r'" 200 (\d+)', server.log()[log_start:]))
+            if i == runs - 1:
+                for line in START_RUN:
+                    await browser.send(line)
+                # The frames of the run through the bridge, and how often the page itself
+                # drew, in three stretches (software rendering shares the machine's cores).
+                frame_ms, cpu_ms, raf_hz = [], [], []
+                for _ in range(3):
+                    cpu0 = group_cpu_seconds(browser.proc.pid)
+                    ms, hz = await browser.evaluate(
+                        "(async function(){ var n = 0, on = true;"
+                        " (function tick(){ if (on) { ++n; requestAnimationFrame(tick); } })();"
+                        " var t = performance.now(); await Module.vtBridge.send('frames %d');"
+                        " var dt = performance.now() - t; on = false;"
+                        " return [dt / %d, n * 1000 / dt]; })()" % (frames, frames), timeout=900)
+                    cpu_ms.append((group_cpu_seconds(browser.proc.pid) - cpu0) * 1000 / frames)
+                    frame_ms.append(ms)
+                    raf_hz.append(hz)
+        finally:
+            await browser.close()
+    return readies, frame_ms, cpu_ms, raf_hz, sent
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    p.add_argument("--build", default=os.path.join(SOURCE, "build"))
+    p.add_argument("--web", default=os.environ.get("BUILD_WEB_DIR",
+                                                   os.path.join(SOURCE, "build-web")))
+    p.add_argument("--frames", type=int, default=600)
+    p.add_argument("--repeat", type=int, default=3, help="cold page loads")
+    args = p.parse_args()
+    if not os.path.exists(os.path.join(args.web, "velotunnel.wasm")):
+        sys.exit("no browser build in %s (scripts/web makes it)" % args.web)
+    # The desktop build in a window (under Xvfb when there is no display), paced to the display
+    # like the page; only off-screen when no X server can be had.
+    window = bool(os.environ.get("DISPLAY"))
+    if not window and shutil.which("xvfb-run") and not os.environ.get("VT_BENCH_IN_XVFB"):
+        os.environ["VT_BENCH_IN_XVFB"] = "1"
+        os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
+                               sys.executable] + sys.argv)
+    tools = os.path.join(args.build, "tools", "velotunnel-tools")
+    work = tempfile.mkdtemp(prefix="vt_web_bench_")
+    server = webdriver.Server(tools, os.path.join(args.build, "content"), args.web,
+                              os.path.join(work, "serve.log"))
+    try:
+        print("browser build %s, served at %s" % (args.web, server.url))
+        rows = download_sizes(server.url, args.web)
+        print("\ndownload                     served       gzip -9")
+        for name, served, gz in rows:
+            print("  %-24s %8.2f MB   %8.2f MB" % (name, mb(served), mb(gz)))
+        total_served = sum(r[1] for r in rows)
+        total_gz = sum(r[2] for r in rows)
+        print("  %-24s %8.2f MB   %8.2f MB   (target: under 15 MB compressed: %s)" % (
+            "total", mb(total_served), mb(total_gz), "met" if total_gz < 15e6 else "NOT met"))
+
+        win_ms, desk_ms, desk_cpu, boot_s = desktop_figures(args.build, args.frames, work,
+                                                            window)
+        readies, web_all, cpu_all, hz_all, sent = asyncio.run(
+            web_figures(server, args.frames, work, max(1, args.repeat)))
+        median = lambda v: sorted(v)[len(v) // 2]  # noqa: E731
+        web_ms, web_cpu, raf_hz = median(web_all), median(cpu_all), median(hz_all)
+        print("\nframes of a run (the bot, 540x960, %d frames mid-run)" % args.frames)
+        print("                                           wall ms/frame     fps   CPU ms/frame")
+        if win_ms:
+            print("  desktop in a window (paced), llvmpipe      %8.2f  %6.1f" % (
+                win_ms, 1000 / win_ms))
+        print("  desktop off-screen (back to back), llvmpipe %7.2f  %6.1f   %8.2f" % (
+            desk_ms, 1000 / desk_ms, desk_cpu))
+        print("  page (paced), Chromium + SwiftShader       %8.2f  %6.1f   %8.2f   "
+              "(all the browser's processes)" % (web_ms, 1000 / web_ms, web_cpu))
+        ref = win_ms or desk_ms
+        print("  page / desktop: %.2fx the %s frame time (target 1.5x: %s); %.2fx the CPU "
+              "per frame of the back-to-back desktop" % (
+                  web_ms / ref, "paced" if win_ms else "off-screen",
+                  "met" if web_ms <= 1.5 * ref else "NOT met",
+                  web_cpu / desk_cpu if desk_cpu > 0 else float("nan")))
+        print("  the page (median of three stretches: %s ms/frame) drew %.0f times a second "
+              "meanwhile (requestAnimationFrame); load average %.1f on %d cores" % (
+                  ", ".join("%.1f" % v for v in web_all), raf_hz, os.getloadavg()[0],
+                  os.cpu_count()))
+
+        print("\nthe server sent %.2f MB for the first cold load (every answer, the promotion's "
+              "too)" % mb(sent))
+        print("\npage ready from a cold cache (fresh profile, loopback), %d loads" % len(readies))
+        for first, menu in readies:
+            print("  first frame %5.2f s   menu interactive %5.2f s" % (first, menu))
+        best = sorted(m for _, m in readies)[len(readies) // 2]
+        print("  median menu interactive %.2f s (target: under 5 s: %s)" % (
+            best, "met" if best < 5 else "NOT met"))
+        print("  the desktop build's own boot to the same menu takes %.2f s of game time (its "
+              "loading screen)" % boot_s)
+    finally:
+        server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,382 @@
+#!/usr/bin/env python3
+"""The browser build in a real browser: Debian's headless Chromium (WebGL on SwiftShader) loads
+the page from `velotunnel-tools serve CONTENT --web WEBDIR` on loopback and drives the game
+through the page's automation bridge with the same commands as `velotunnel --script`.
+
+Checks, in one browser profile: the page boots to the song menu; the menu, with the promotion
+on top and without, looks like the desktop build's (the canvas screenshot against
+`velotunnel --render`'s own, same size, same commands, same servers); a saved value survives a
+reload; level 1 bought with gold downloads from the content server and the bot plays it to the
+end screen; a killed and restarted browser still has the progress and opens level 1 from its own
+storage without downloading it again; a finger's drag steers the car as far as the same mouse
+drag; a 2x phone screen with a notch reaches the game as canvas size and safe area.
+
+Exit status 0 when every check passed, 1 when one failed, 77 (skipped) when something it needs
+is missing here: the browser build (scripts/web makes it), Chromium, python3-websockets or
+python3-pil. The reason is printed either way.
+
+    tests/web/browser_test.py --build build [--web build-web] [--keep DIR]
+"""
+
+import argparse
+import asyncio
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import webdriver  # noqa: E402
+
+SKIP = 77
+SIZE = (540, 960)  # the desktop build's default screen, so both screenshots are one size
+
+MENU = "GameMenuManager.lstInfoLevel[0].ButtonPlay"
+
+
+def skip(reason):
+    print("SKIP: " + reason, flush=True)
+    sys.exit(SKIP)
+
+
+class Checks:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+        self.t0 = time.monotonic()
+
+    def check(self, ok, what, detail=""):
+        stamp = "%5.1fs" % (time.monotonic() - self.t0)
+        if ok:
+            self.passed += 1
+            print("ok   %s  %s" % (stamp, what), flush=True)
+        else:
+            self.failed += 1
+            print("FAIL %s  %s%s" % (stamp, what, (": " + str(detail)) if detail else ""),
+                  flush=True)
+        return ok
+
+
+# ---- the layout comparison --------------------------------------------------------------------
+
+def compare_layout(web_png, desktop_png, diff_png):
+    """How alike two screenshots of one screen are, robust to small rendering differences
+    (anti-aliasing, font hinting, a frame or two of animation): both are scaled to 90x160
+    grey, and compared by the mean difference, the correlation of 18x32 cells and where the
+    bright regions (buttons, titles, glowing cards) sit."""
+    from PIL import Image, ImageChops
+
+    a = Image.open(web_png).convert("RGB")
+    b = Image.open(desktop_png).convert("RGB")
+    facts = {"web_size": a.size, "desktop_size": b.size}
+    small = (90, 160)
+    ga = a.resize(small, Image.BOX).convert("L")
+    gb = b.resize(small, Image.BOX).convert("L")
+    ImageChops.difference(a.resize(b.size, Image.BILINEAR), b).save(diff_png)
+    pa, pb = list(ga.getdata()), list(gb.getdata())
+    facts["mean_diff"] = sum(abs(x - y) for x, y in zip(pa, pb)) / len(pa) / 255.0
+
+    cells = (18, 32)
+    ca = list(ga.resize(cells, Image.BOX).getdata())
+    cb = list(gb.resize(cells, Image.BOX).getdata())
+    ma, mb = sum(ca) / len(ca), sum(cb) / len(cb)
+    cov = sum((x - ma) * (y - mb) for x, y in zip(ca, cb))
+    va = sum((x - ma) ** 2 for x in ca) ** 0.5
+    vb = sum((y - mb) ** 2 for y in cb) ** 0.5
+    facts["correlation"] = cov / (va * vb) if va > 0 and vb > 0 else 0.0
+
+    # The bright regions: cells in the top fifth of each picture's own brightness.
+    def bright(c):
+        cut = sorted(c)[int(len(c) * 0.8)]
+        return {i for i, v in enumerate(c) if v >= cut and v > 24}
+    ba, bb = bright(ca), bright(cb)
+    facts["bright_overlap"] = len(ba & bb) / max(1, len(ba | bb))
+
+    # Where the light is: the brightness-weighted centre, in fractions of the picture.
+    def centre(c):
+        total = sum(c) or 1
+        x = sum(v * (i % cells[0]) for i, v in enumerate(c)) / total / (cells[0] - 1)
+        y = sum(v * (i // cells[0]) for i, v in enumerate(c)) / total / (cells[1] - 1)
+        return x, y
+    (xa, ya), (xb, yb) = centre(ca), centre(cb)
+    facts["centre_shift"] = max(abs(xa - xb), abs(ya - yb))
+    ok = (facts["mean_diff"] < 0.08 and facts["correlation"] > 0.85 and
+          facts["bright_overlap"] > 0.6 and facts["centre_shift"] < 0.03)
+    return ok, facts
+
+
+SCREENS = ["promo", "menu"]
+# The same commands on both: the song menu with the cross-promotion on top, then without it.
+SHOTS = [
+    ["until Loader.imgLoaderMenu inactive timeout 60",
+     "until AdsSystem.PanelActive active timeout 60", "seconds 1"],
+    ["click AdsSystem.ButtonX", "until AdsSystem.PanelActive inactive timeout 10", "seconds 1"],
+]
+
+
+def desktop_screenshots(build, out_pngs, work, server_url):
+    """The desktop build's screens, drawn off-screen at the same size with the same commands and
+    the same servers (the page takes its content and promotion from its own origin)."""
+    exe = os.path.join(build, "app", "velotunnel")
+    if not os.path.exists(exe):
+        return False, "no desktop build at " + exe
+    script = os.path.join(work, "desktop_menu.txt")
+    with open(script, "w") as f:
+        for lines, png in zip(SHOTS, out_pngs):
+            f.write("\n".join(lines) + "\nscreenshot %s\n" % png)
+        f.write("quit\n")
+    env = dict(os.environ, ALSOFT_DRIVERS="null")
+    r = subprocess.run([exe, "--render", "--ads", "offline", "--screen", "%dx%d" % SIZE,
+                        "--assets", os.path.join(build, "assets"), "--content-url", server_url,
+                        "--promo-url", server_url,
+                        "--data-dir", os.path.join(work, "desktop_data"), "--script", script],
+                       env=env, capture_output=True, text=True, timeout=120)
+    if r.returncode != 0 or not all(os.path.exists(p) for p in out_pngs):
+        return False, "velotunnel --render exited %d: %s" % (r.returncode, r.stderr[-800:])
+    return True, ""
+
+
+# ---- the browser session ----------------------------------------------------------------------
+
+async def drag(browser, kind, x, y, dx, steps=4):
+    """A real drag from (x, y) by dx CSS pixels, finger or mouse, a few frames per step."""
+    async def touch(type_, px):
+        await browser.page("Input.dispatchTouchEvent", type=type_,
+                           touchPoints=[] if type_ == "touchEnd" else [{"x": px, "y": y}])
+
+    async def mouse(type_, px):
+        await browser.page("Input.dispatchMouseEvent", type=type_, x=px, y=y, button="left",
+                           buttons=0 if type_ == "mouseReleased" else 1, clickCount=1)
+    send = touch if kind == "touch" else mouse
+    names = (("touchStart", "touchMove", "touchEnd") if kind == "touch" else
+             ("mousePressed", "mouseMoved", "mouseReleased"))
+    if kind == "mouse":  # a mouse is where it was last: it goes to the start first
+        await browser.page("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, buttons=0)
+        await browser.send("frames 2")
+    await send(names[0], x)
+    await browser.send("frames 2")
+    for i in range(1, steps + 1):
+        await send(names[1], x + dx * i / steps)
+        await browser.send("frames 2")
+    await send(names[2], x + dx)
+    await browser.send("frames 2")
+
+
+async def to_menu(browser):
+    """The song menu after a start, the promotion (shown at every start) closed."""
+    for line in SHOTS[0][:2] + SHOTS[1][:2]:
+        await browser.send(line)
+
+
+async def run(args, work, checks):
+    server = webdriver.Server(args.tools, args.content, args.web, os.path.join(work, "serve.log"))
+    profile = os.path.join(work, "profile")
+    url = server.url + "?automation=1&ads=offline&autoplay=1"
+    browser = webdriver.Browser(profile, *SIZE, log_path=os.path.join(work, "chromium.log"))
+    try:
+        try:
+            await browser.start()
+        except webdriver.Unavailable as e:
+            skip("the browser cannot start here: %s" % e)
+        print("page %s, profile %s" % (url, profile), flush=True)
+
+        # Boot to the menu.
+        await browser.goto(url)
+        isolated = await browser.evaluate("self.crossOriginIsolated === true")
+        checks.check(isolated, "the page is cross-origin isolated (SharedArrayBuffer for threads)")
+        t = time.monotonic()
+        await browser.wait_ready(timeout=90)
+        await browser.send("until %s active timeout 60" % MENU)
+        await browser.send(SHOTS[0][0])
+        name = await browser.value("text GameMenuManager.lstInfoLevel[0].txtName", "text")
+        checks.check(bool(name), "boots to the song menu (%.1f s), first card %r" % (
+            time.monotonic() - t, name))
+        checks.check(await browser.value("pref KEY_LEVEL0", "value") == 1 and
+                     await browser.value("pref KEY_LEVEL1", "value") == 0,
+                     "first-open state: level 0 unlocked, level 1 locked")
+        box = await browser.evaluate(
+            "(function(){ var c = document.getElementById('canvas');"
+            " return [c.width, c.height, c.clientWidth, c.clientHeight]; })()")
+        checks.check(box[0] * 16 == box[1] * 9 and box[0] == box[2],
+                     "portrait 9:16 canvas with a backing store of its CSS size", box)
+
+        # The menu, with the promotion on top and without, against the desktop build's.
+        desk = [os.path.join(work, "%s_desktop.png" % n) for n in SCREENS]
+        made, why = desktop_screenshots(args.build, desk, work, server.url)
+        checks.check(made, "the desktop build's own screenshots", why)
+        for name, lines, desk_png in zip(SCREENS, SHOTS, desk):
+            for line in lines:
+                await browser.send(line)
+            web_png = await browser.canvas_png(os.path.join(work, "%s_web.png" % name))
+            if made:
+                same, facts = compare_layout(web_png, desk_png,
+                                             os.path.join(work, "%s_diff.png" % name))
+                checks.check(same, "the %s's layout matches the desktop build's" % name, facts)
+                print("     %s: %s" % (name, ", ".join(
+                    "%s %s" % (k, round(v, 3) if isinstance(v, float) else v)
+                    for k, v in facts.items())), flush=True)
+
+        # A saved value survives a reload (IndexedDB, flushed on every save).
+        await browser.send("setpref KEY_MONEY_GOLD 500")
+        await browser.saves_settled()
+        await browser.reload()
+        await browser.wait_ready(timeout=60)
+        await to_menu(browser)
+        gold = await browser.value("pref KEY_MONEY_GOLD", "value")
+        checks.check(gold == 500, "the gold saved before a reload is still there", gold)
+
+        # Level 1 bought with gold: downloaded from the content server, then the bot plays it.
+        before = server.requests("/datalevel_1")
+        await browser.send("click GameMenuManager.lstInfoLevel[1].Button_Gold_Click")
+        await browser.send("until Loader.cgSceneLoad active timeout 20")
+        await browser.send("frames 5")
+        first = await browser.value("text Loader.txtLoading", "text")
+        await browser.send("until Loader.txtLoading text=Complete! timeout 60")
+        fetched = server.requests("/datalevel_1") - before
+        checks.check(fetched == 1 and (first.startswith("Downloading") or
+                                       first.startswith("Complete")),
+                     "level 1 downloads from the content server (%r, %d request)" % (
+                         first, fetched))
+        t = time.monotonic()
+        end = await browser.send("until SceneFinish.ButtonNoThank_Click active timeout 300",
+                                 timeout=280)
+        score = await browser.value("text GamePlayManager.txtScore_OG", "text")
+        checks.check("<sprite=" in score, "the bot plays level 1 to the end screen "
+                     "(%.0f s), score %r" % (time.monotonic() - t, score), end)
+        level1 = await browser.value("pref KEY_LEVEL1", "value")
+        gold = await browser.value("pref KEY_MONEY_GOLD", "value")
+        checks.check(level1 == 1 and gold < 500, "level 1 unlocked, its price paid", (level1, gold))
+
+        # The browser killed outright (a crashed or killed tab): nothing that was saved is lost,
+        # and the cached level opens without a second download.
+        await browser.saves_settled()
+        os.killpg(browser.proc.pid, 9)
+        browser.proc.wait()
+        await browser.close()
+        browser = webdriver.Browser(profile, *SIZE, log_path=os.path.join(work, "chromium.log"))
+        await browser.start()
+        await browser.goto(url.replace("&autoplay=1", ""))  # the player steers from here on
+        await browser.wait_ready(timeout=90)
+        await to_menu(browser)
+        after = (await browser.value("pref KEY_LEVEL1", "value"),
+                 await browser.value("pref KEY_MONEY_GOLD", "value"))
+        checks.check(after == (level1, gold), "progress survives killing the browser", after)
+        before = server.requests("/datalevel_1")
+        await browser.send("click GameMenuManager.lstInfoLevel[1].Button_Play_Click")
+        await browser.send("until Loader.txtLoading text=Complete! timeout 60")
+        checks.check(server.requests("/datalevel_1") == before,
+                     "level 1 opens from the browser's storage, not downloaded again")
+
+        # Steering by a finger and by the mouse: the same drag moves the car the same way.
+        await browser.send("seconds 1")
+        await browser.send("click PlayerController.ButtonStart_Click")
+        await browser.send("seconds 3")  # the car steers once the run is under way
+        await browser.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        moved = {}
+        for kind in ("touch", "mouse"):
+            x0 = (await browser.value("get PlayerController position", "value"))[0]
+            await drag(browser, kind, 270, 800, 40)
+            await browser.send("frames 20")
+            x1 = (await browser.value("get PlayerController position", "value"))[0]
+            moved[kind] = x1 - x0
+            await drag(browser, kind, 270, 800, -40)  # and back to where it was
+            await browser.send("frames 20")
+        await browser.page("Emulation.setTouchEmulationEnabled", enabled=False)
+        checks.check(abs(moved["mouse"]) > 0.1 and
+                     abs(moved["touch"] - moved["mouse"]) < 0.1 * abs(moved["mouse"]),
+                     "a finger steers like the mouse", moved)
+
+        # A phone's screen: twice as many device pixels, a notch and a home bar. The page hands
+        # the game its canvas in device pixels and the insets that reach into it.
+        await browser.evaluate(
+            "(function(){ window.__vtCalls = [];"
+            " var size = Module.vtCanvasResized, safe = Module.vtSetSafeArea;"
+            " Module.vtCanvasResized = function(w, h) { __vtCalls.push(['size', w, h]);"
+            "   return size(w, h); };"
+            " Module.vtSetSafeArea = function(t, r, b, l) { __vtCalls.push(['safe', t, r, b, l]);"
+            "   return safe(t, r, b, l); }; })()")
+        try:
+            await browser.page("Emulation.setSafeAreaInsetsOverride",
+                               insets={"top": 40, "right": 0, "bottom": 20, "left": 0})
+            insets = True
+        except webdriver.DriverError as e:
+            print("     (this Chromium cannot emulate safe-area insets: %s)" % e, flush=True)
+            insets = False
+        await browser.page("Emulation.setDeviceMetricsOverride", width=450, height=800,
+                           deviceScaleFactor=2, mobile=True)
+        await browser.send("frames 30")
+        for _ in range(50):  # the page lays itself out on its next animation frame
+            calls = await browser.evaluate("__vtCalls")
+            if len(calls) >= 2:
+                break
+            await asyncio.sleep(0.1)
+        checks.check(["size", 900, 1600] in calls, "a 2x phone screen: the canvas is 900x1600 "
+                     "device pixels", calls)
+        if insets:
+            checks.check(["safe", 80, 0, 40, 0] in calls,
+                         "the notch and the home bar reach the game as its safe area", calls)
+        await browser.send("frames 30")
+        phone = await browser.canvas_png(os.path.join(work, "phone_web.png"))
+        from PIL import Image
+        img = Image.open(phone).convert("L")
+        checks.check(img.size == (900, 1600) and max(img.getdata()) > 128,
+                     "the game still draws after the change", img.size)
+        if browser.exceptions:
+            print("     page exceptions: %s" % browser.exceptions[:5], flush=True)
+    finally:
+        await browser.close()
+        server.stop()
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    source = os.path.dirname(os.path.dirname(here))
+    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    p.add_argument("--build", default=os.environ.get("VT_BUILD_DIR", os.path.join(source, "build")),
+                   help="the native build (tools, content, desktop game)")
+    p.add_argument("--web", default=os.environ.get("BUILD_WEB_DIR",
+                                                   os.path.join(source, "build-web")),
+                   help="the browser build (scripts/web)")
+    p.add_argument("--keep", help="keep the screenshots and logs in this folder")
+    args = p.parse_args()
+    args.tools = os.path.join(args.build, "tools", "velotunnel-tools")
+    args.content = os.path.join(args.build, "content")
+
+    if not os.path.exists(os.path.join(args.web, "index.html")):
+        skip("no browser build in %s (scripts/web makes it)" % args.web)
+    for f in ("velotunnel.js", "velotunnel.wasm"):
+        if not os.path.exists(os.path.join(args.web, f)):
+            skip("the browser build in %s has no %s (scripts/web makes it)" % (args.web, f))
+    if not os.path.exists(args.tools) or not os.path.exists(os.path.join(args.content,
+                                                                         "datalevel_1")):
+        skip("no velotunnel-tools or built content in %s" % args.build)
+    if webdriver.websockets is None:
+        skip("python3-websockets is not installed (scripts/setup installs it)")
+    try:
+        import PIL  # noqa: F401
+    except ImportError:
+        skip("python3-pil is not installed (scripts/setup installs it)")
+
+    work = args.keep or tempfile.mkdtemp(prefix="vt_browser_")
+    os.makedirs(work, exist_ok=True)
+    checks = Checks()
+    try:
+        asyncio.run(asyncio.wait_for(run(args, work, checks), timeout=840))
+    except SystemExit:
+        raise
+    except BaseException as e:
+        checks.check(False, "the browser session", "%s: %s" % (type(e).__name__, e))
+        traceback.print_exc()
+    print("%d passed, %d failed" % (checks.passed, checks.failed), flush=True)
+    if checks.failed:
+        print("screenshots and logs: %s" % work, flush=True)
+    elif not args.keep:
+        shutil.rmtree(work, ignore_errors=True)
+    sys.exit(1 if checks.failed else 0)
+
+
+if __name__ == "__main__":
+    main()
