@@ -309,15 +309,17 @@ void App::OnCanvasResized(int width, int height) {
 void App::IdleWait() {
   // The last frame changed nothing on screen: rather than waking every frame, sleep until input
   // arrives or the next timer is due. Work that is polled (downloads, conditions, ad callbacks)
-  // still moves on at the cap's rate; a running tween keeps the full frame rate.
+  // still moves on at the cap's rate; a running tween keeps the full frame rate, one between
+  // its moves (the menu music's hold between two fades) only the cap's.
   constexpr double kMaxIdleWait = 0.1;  // seconds
   // A page never sleeps in its frame: the browser calls the next one when it is due.
   if (kInBrowser || !window_ || !renderer_ || !renderer_->IsIdle()) return;
   // A script is the player here: its input comes between frames, not as window events, and
   // its "seconds" count frames of 1/60 s, so its frames keep their length.
   if (!options_.script.empty()) return;
-  if (TweenSystem* tweens = TweenSystem::Current(); tweens && tweens->activeCount() > 0) return;
   double wait = std::min(kMaxIdleWait, engine_->secondsToNextTimer());
+  if (TweenSystem* tweens = TweenSystem::Current())
+    wait = std::min(wait, tweens->secondsToNextChange());
   window_->WaitForEvent(static_cast<int>(wait * 1000.0));
 }
 

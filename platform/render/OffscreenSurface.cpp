@@ -55,6 +55,7 @@ std::unique_ptr<OffscreenSurface> OffscreenSurface::Create(std::string* error) {
     SetError(error, "EGL cannot create an OpenGL ES 3.0 context");
     return nullptr;
   }
+  ReleaseCurrent();
   if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
     eglDestroyContext(dpy, ctx);
     eglTerminate(dpy);
@@ -64,10 +65,12 @@ std::unique_ptr<OffscreenSurface> OffscreenSurface::Create(std::string* error) {
   std::unique_ptr<OffscreenSurface> s(new OffscreenSurface());
   s->display_ = dpy;
   s->context_ = ctx;
+  s->TakeCurrent();
   return s;
 }
 
 OffscreenSurface::~OffscreenSurface() {
+  Forget();
   if (!display_) return;
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (context_) eglDestroyContext(display_, context_);
@@ -75,7 +78,13 @@ OffscreenSurface::~OffscreenSurface() {
 }
 
 void OffscreenSurface::MakeCurrent() {
-  if (display_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
+  if (!display_) return;
+  TakeCurrent();
+  eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
+}
+
+void OffscreenSurface::Release() {
+  if (display_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 }  // namespace vt

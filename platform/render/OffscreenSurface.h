@@ -18,11 +18,12 @@ class OffscreenSurface : public GlSurface {
   ~OffscreenSurface() override;
 
   void MakeCurrent() override;
-  void Present(unsigned, int, int) override {}
+  void Present(unsigned, int, int, std::span<const UiRect>) override {}
   bool isWindow() const override { return false; }
 
  private:
   OffscreenSurface() = default;
+  void Release() override;
   void* display_ = nullptr;
   void* context_ = nullptr;
 };

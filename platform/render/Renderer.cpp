@@ -453,7 +453,9 @@ struct Renderer::Impl {
   std::vector<CameraPass> passes;  // capacity kept from frame to frame
   std::size_t passCount = 0;
   Color clearColor;
-  unsigned output() const { return frame.fbo ? frame.fbo : scene.fbo; }
+  // The last frame was drawn straight into the surface's framebuffer (GlSurface::KeepsFrame).
+  bool direct = false;
+  unsigned output() const { return direct ? 0u : frame.fbo ? frame.fbo : scene.fbo; }
   // The interface of the last drawn frame, to find the part of the screen that changed.
   struct QuadKey {
     UiVertex v[4];
@@ -462,6 +464,7 @@ struct Renderer::Impl {
     int clip;
   };
   std::vector<QuadKey> lastQuads;
+  std::vector<UiRect> damage;  // this frame's changed rectangles (capacity kept)
   std::vector<UiRect> lastClips;
   std::uint64_t sceneDigest = 0, lastSceneDigest = 0;
 
@@ -480,12 +483,20 @@ struct Renderer::Impl {
   }
 
   // When only interface quads changed (same 3D picture, same quads in number and clipping),
-  // the pixel rectangle covering them before and after; false when the whole frame must go.
-  bool Damage(int w, int h, UiRect& out) const {
+  // the pixel rectangles covering them before and after: a few, so that two small changes far
+  // apart (two shines on opposite ends of the screen) are not one large one. False when the
+  // whole frame must go.
+  static constexpr std::size_t kMaxDamage = 4;
+  bool Damage(int w, int h, std::vector<UiRect>& out) const {
+    out.clear();
     if (sceneDigest != lastSceneDigest || uiList.quads.size() != lastQuads.size() ||
         uiList.clips != lastClips)
       return false;
-    bool any = false;
+    const Vec2 size(static_cast<float>(w), static_cast<float>(h));
+    auto area = [](const UiRect& r) { return r.empty() ? 0.f : r.width() * r.height(); };
+    auto join = [](const UiRect& a, const UiRect& b) {
+      return UiRect{glm::min(a.min, b.min), glm::max(a.max, b.max)};
+    };
     auto add = [&](const UiVertex* v, int clip) {
       UiRect b{v[0].pos, v[0].pos};
       for (int k = 1; k < 4; ++k) {
@@ -495,8 +506,31 @@ struct Renderer::Impl {
       if (clip >= 0 && clip < static_cast<int>(uiList.clips.size()))
         b = b.Intersect(uiList.clips[static_cast<std::size_t>(clip)]);
       if (b.empty()) return;
-      out = any ? UiRect{glm::min(out.min, b.min), glm::max(out.max, b.max)} : b;
-      any = true;
+      // Whole pixels, one more on each side for filtering.
+      b.min = glm::max(glm::floor(b.min) - Vec2(1.f), Vec2(0.f));
+      b.max = glm::min(glm::ceil(b.max) + Vec2(1.f), size);
+      if (b.empty()) return;
+      // Into a rectangle it touches or adds little to, else a rectangle of its own; past the
+      // limit the two whose union wastes least become one.
+      for (UiRect& r : out) {
+        UiRect u = join(r, b);
+        if (area(u) <= area(r) + area(b)) {
+          r = u;
+          return;
+        }
+      }
+      out.push_back(b);
+      while (out.size() > kMaxDamage) {
+        std::size_t bi = 0, bj = 1;
+        float best = std::numeric_limits<float>::infinity();
+        for (std::size_t i = 0; i < out.size(); ++i)
+          for (std::size_t j = i + 1; j < out.size(); ++j) {
+            float waste = area(join(out[i], out[j])) - area(out[i]) - area(out[j]);
+            if (waste < best) best = waste, bi = i, bj = j;
+          }
+        out[bi] = join(out[bi], out[bj]);
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(bj));
+      }
     };
     for (std::size_t i = 0; i < lastQuads.size(); ++i) {
       const UiQuad& q = uiList.quads[i];
@@ -509,13 +543,21 @@ struct Renderer::Impl {
       add(k.v, k.clip);
       add(q.v, q.clip);
     }
-    if (!any) return false;
-    // Whole pixels, one more on each side for filtering; a change of nearly everything is simply
-    // redrawn whole.
-    out.min = glm::max(glm::floor(out.min) - Vec2(1.f), Vec2(0.f));
-    out.max = glm::min(glm::ceil(out.max) + Vec2(1.f),
-                       Vec2(static_cast<float>(w), static_cast<float>(h)));
-    return !out.empty() && out.width() * out.height() < 0.9f * w * h;
+    // Grown rectangles may now overlap: overlapping ones become one (each pixel drawn once).
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (std::size_t i = 0; i < out.size() && !merged; ++i)
+        for (std::size_t j = i + 1; j < out.size() && !merged; ++j)
+          if (!out[i].Intersect(out[j]).empty()) {
+            out[i] = join(out[i], out[j]);
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
+            merged = true;
+          }
+    }
+    // A change of nearly everything is simply redrawn whole.
+    float total = 0.f;
+    for (const UiRect& r : out) total += area(r);
+    return !out.empty() && total < 0.9f * w * h;
   }
 
   void GatherCamera(Camera& cam, CameraPass& pass) {
@@ -949,10 +991,13 @@ std::uint64_t Renderer::Gather() {
   return dg.value();
 }
 
-void Renderer::Submit(const UiRect* damage) {
+void Renderer::Submit(std::span<const UiRect> damage, bool direct) {
   Impl& d = *impl_;
   int w = std::max(1, UiScreen::width()), h = std::max(1, UiScreen::height());
-  float scale = renderScale > 0.f ? std::clamp(renderScale, 0.25f, 1.f) : autoScale_;
+  // Without a camera there is no 3D pass to scale: the interface alone is drawn at full size.
+  float scale = d.passCount == 0    ? 1.f
+                : renderScale > 0.f ? std::clamp(renderScale, 0.25f, 1.f)
+                                    : autoScale_;
   int sw = std::max(1, static_cast<int>(std::lround(w * scale)));
   int sh = std::max(1, static_cast<int>(std::lround(h * scale)));
   if (w != width_ || h != height_ || sw != d.scene.w || sh != d.scene.h || !d.scene.fbo) {
@@ -972,55 +1017,68 @@ void Renderer::Submit(const UiRect* damage) {
     mark = now;
   };
 
-  GLuint target = d.msSamples > 1 ? d.msFbo : d.scene.fbo;
+  d.direct = direct && d.passCount == 0;
+  GLuint target = d.direct ? 0 : d.msSamples > 1 ? d.msFbo : d.scene.fbo;
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, sw, sh);
   bool bloomOn = bloom > 0 || (bloom < 0 && !d.software);
   bloomOn = bloomOn && RenderSettings::bloom && d.passCount > 0;
-  // A part of the frame is redrawn only where nothing spreads pixels across the frame (bloom) or
-  // keeps them elsewhere (a multisampled or scaled 3D pass).
-  if (damage && (bloomOn || d.msSamples > 1 || d.frame.fbo)) damage = nullptr;
-  if (damage) {
+  // A part of the frame is redrawn only when the 3D picture is the same as last time (Damage
+  // checks that). With a separate full-size frame the 3D pass's own picture is still intact and
+  // is only copied up again under the changed part; drawn straight into the frame, the 3D pass
+  // is redrawn there, which works only where nothing spreads pixels across the frame (bloom) or
+  // keeps them elsewhere (multisampling).
+  const bool keepScene = !damage.empty() && d.frame.fbo;
+  if (!damage.empty() && !keepScene && (bloomOn || d.msSamples > 1)) damage = {};
+  auto scissor = [&](const UiRect& r) {
     glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<int>(damage->min.x), static_cast<int>(damage->min.y),
-              static_cast<int>(damage->width()), static_cast<int>(damage->height()));
-  } else {
-    glDisable(GL_SCISSOR_TEST);
-  }
+    glScissor(static_cast<int>(r.min.x), static_cast<int>(r.min.y), static_cast<int>(r.width()),
+              static_cast<int>(r.height()));
+  };
+  glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
 
-  const Color& bg = d.clearColor;
-  glClearColor(bg.r, bg.g, bg.b, 1.f);
-  glClearDepthf(1.f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  for (std::size_t i = 0; i < d.passCount; ++i) {
-    const Impl::CameraPass& pass = d.passes[i];
-    if (i > 0) {
-      if (pass.clearColor) {
-        glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      } else {
-        glClear(GL_DEPTH_BUFFER_BIT);
+  // The 3D pass: whole, or again under each changed rectangle.
+  for (std::size_t part = 0; !keepScene && part < std::max<std::size_t>(1, damage.size()); ++part) {
+    if (!damage.empty()) scissor(damage[part]);
+    const Color& bg = d.clearColor;
+    glClearColor(bg.r, bg.g, bg.b, 1.f);
+    glClearDepthf(1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (std::size_t i = 0; i < d.passCount; ++i) {
+      const Impl::CameraPass& pass = d.passes[i];
+      if (i > 0) {
+        if (pass.clearColor) {
+          glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.f);
+          glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else {
+          glClear(GL_DEPTH_BUFFER_BIT);
+        }
       }
+      d.SubmitCamera(pass, stats);
     }
-    d.SubmitCamera(pass, stats);
-  }
-  if (d.msSamples > 1) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.msFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.scene.fbo);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, d.scene.fbo);
+    if (d.msSamples > 1) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, d.msFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.scene.fbo);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, d.scene.fbo);
+    }
   }
   lap(stats.msScene);
-  if (bloomOn) d.Bloom(sw, sh);
+  if (bloomOn && !keepScene) d.Bloom(sw, sh);
   lap(stats.msBloom);
 
   if (d.frame.fbo) {
-    // The 3D picture scaled up once; the interface then draws sharp at full size on top.
+    // The 3D picture scaled up once; the interface then draws sharp at full size on top. A
+    // partial frame copies it up under the changed part only (a blit obeys the scissor).
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d.scene.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.frame.fbo);
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    ++d.drawCalls;
+    for (std::size_t part = 0; part < std::max<std::size_t>(1, damage.size()); ++part) {
+      if (!damage.empty()) scissor(damage[part]);
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+      ++d.drawCalls;
+    }
+    glDisable(GL_SCISSOR_TEST);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, d.output());
   glViewport(0, 0, w, h);
@@ -1028,7 +1086,8 @@ void Renderer::Submit(const UiRect* damage) {
   stats.uiDrawCalls = d.ui.Draw(d.uiList, w, h, damage);
   glDisable(GL_SCISSOR_TEST);
   d.KeepInterface();
-  stats.partial = damage != nullptr;
+  stats.partial = !damage.empty();
+  stats.partialRects = static_cast<int>(damage.size());
   d.drawCalls += stats.uiDrawCalls;
   lap(stats.msInterface);
   stats.drawCalls = d.drawCalls;
@@ -1046,7 +1105,7 @@ void Renderer::Submit(const UiRect* damage) {
 
 void Renderer::DrawFrame() {
   lastDigest_ = Gather();
-  Submit(nullptr);
+  Submit({}, false);
   TextCache::EndFrame();
 }
 
@@ -1065,14 +1124,23 @@ void Renderer::Step() {
   lastSkipped_ = false;
   lastDigest_ = digest;
   auto start = std::chrono::steady_clock::now();
-  UiRect damage;
-  bool partial = drawn_ && width_ == UiScreen::width() && height_ == UiScreen::height() &&
+  // An interface-only frame (the menu) goes straight into a window that keeps its pixels: one
+  // pass of the software rasterizer fewer, and no copy of the changed parts.
+  const int w = UiScreen::width(), h = UiScreen::height();
+  const bool direct = impl_->passCount == 0 && surface_.KeepsFrame(w, h);
+  std::vector<UiRect>& damage = impl_->damage;
+  bool partial = drawn_ && width_ == w && height_ == h && direct == impl_->direct &&
                  impl_->Damage(width_, height_, damage);
-  Submit(partial ? &damage : nullptr);
+  Submit(partial ? std::span<const UiRect>(damage) : std::span<const UiRect>(), direct);
 
-  if (surface_.isWindow()) surface_.Present(impl_->output(), width_, height_);
+  // A part redrawn is a part to show (Submit may still have drawn the whole frame).
+  if (surface_.isWindow())
+    surface_.Present(impl_->output(), width_, height_,
+                     stats.partial ? std::span<const UiRect>(damage) : std::span<const UiRect>());
   TextCache::EndFrame();
-  if (renderScale <= 0.f && impl_->software && surface_.isWindow()) {
+  // Only whole frames with a 3D pass say what the 3D pass costs.
+  if (renderScale <= 0.f && impl_->software && surface_.isWindow() && impl_->passCount > 0 &&
+      !stats.partial) {
     double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     AdaptScale(ms);

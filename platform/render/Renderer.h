@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,8 @@ class Renderer : public EngineSystem {
     // between stages, so it slows the frame down).
     double msScene = 0, msBloom = 0, msInterface = 0;
     float renderScale = 1.f;  // of the 3D pass (the interface is always at full size)
-    bool partial = false;     // only the rectangle around changed interface quads was drawn
+    bool partial = false;     // only rectangles around changed interface quads were drawn
+    int partialRects = 0;     // how many (a few: far-apart changes are not joined)
   };
 
   explicit Renderer(GlSurface& surface);
@@ -95,8 +97,9 @@ class Renderer : public EngineSystem {
   // Collects what the frame will draw (cameras' objects, particles, the interface) and returns
   // its digest; Submit then draws what was collected.
   std::uint64_t Gather();
-  // With `damage` (pixels) only that part of the frame is drawn again.
-  void Submit(const UiRect* damage);
+  // With `damage` (pixels) only those parts of the frame are drawn again; empty: all of it.
+  // `direct`: into the surface's own framebuffer when the frame has no 3D pass.
+  void Submit(std::span<const UiRect> damage, bool direct);
   void AdaptScale(double drawMs);
   std::unique_ptr<Impl> impl_;
   GlSurface& surface_;

@@ -95,7 +95,7 @@ int UiPainter::Flush(int width, int height) {
   return 1;
 }
 
-int UiPainter::Draw(const UiDrawList& list, int width, int height, const UiRect* only) {
+int UiPainter::Draw(const UiDrawList& list, int width, int height, std::span<const UiRect> parts) {
   if (list.quads.empty()) return 0;
   atlas_.BeginFrame();
   int calls = 0;
@@ -104,74 +104,78 @@ int UiPainter::Draw(const UiDrawList& list, int width, int height, const UiRect*
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  auto scissor = [&](const UiRect* clipRect) {
-    if (!clipRect && !only) {
-      glDisable(GL_SCISSOR_TEST);
-      return;
-    }
-    UiRect r = clipRect ? (only ? clipRect->Intersect(*only) : *clipRect) : *only;
-    int x0 = static_cast<int>(std::floor(r.min.x)), y0 = static_cast<int>(std::floor(r.min.y));
-    int x1 = static_cast<int>(std::ceil(r.max.x)), y1 = static_cast<int>(std::ceil(r.max.y));
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
-  };
-  scissor(nullptr);
-  int clip = -2;
-  for (const UiQuad& q : list.quads) {
-    if (only) {
-      // Quads wholly outside the rectangle would be scissored away anyway.
-      float x0 = q.v[0].pos.x, x1 = x0, y0 = q.v[0].pos.y, y1 = y0;
-      for (const UiVertex& v : q.v) {
-        x0 = std::min(x0, v.pos.x);
-        x1 = std::max(x1, v.pos.x);
-        y0 = std::min(y0, v.pos.y);
-        y1 = std::max(y1, v.pos.y);
+  // The whole list once, or once for each rectangle with what lies in it.
+  for (std::size_t part = 0; part < std::max<std::size_t>(1, parts.size()); ++part) {
+    const UiRect* only = parts.empty() ? nullptr : &parts[part];
+    auto scissor = [&](const UiRect* clipRect) {
+      if (!clipRect && !only) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
       }
-      if (x1 < only->min.x || x0 > only->max.x || y1 < only->min.y || y0 > only->max.y) continue;
-    }
-    if (q.clip != clip) {
-      calls += Flush(width, height);
-      clip = q.clip;
-      if (clip >= 0 && clip < static_cast<int>(list.clips.size()))
-        scissor(&list.clips[static_cast<std::size_t>(clip)]);
-      else
-        scissor(nullptr);
-    }
-    TextureAtlas::Region region = atlas_.white();
-    if (q.sprite) {
-      if (!atlas_.Lookup(*q.sprite, region)) {
-        // No room: what is batched is drawn, then the atlas starts over; if it already did in
-        // this frame, the frame needs more room and it grows while it may.
-        bool placed = false;
-        while (!placed && (atlas_.CanGrow() || atlas_.FitsEmpty(*q.sprite))) {
-          calls += Flush(width, height);
-          bool grow =
-              atlas_.CanGrow() && (atlas_.IsResetThisFrame() || !atlas_.FitsEmpty(*q.sprite));
-          if (grow)
-            atlas_.Grow();
-          else
-            atlas_.Reset();
-          placed = atlas_.Lookup(*q.sprite, region);
-          if (!placed && !atlas_.CanGrow()) break;
+      UiRect r = clipRect ? (only ? clipRect->Intersect(*only) : *clipRect) : *only;
+      int x0 = static_cast<int>(std::floor(r.min.x)), y0 = static_cast<int>(std::floor(r.min.y));
+      int x1 = static_cast<int>(std::ceil(r.max.x)), y1 = static_cast<int>(std::ceil(r.max.y));
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    };
+    scissor(nullptr);
+    int clip = -2;
+    for (const UiQuad& q : list.quads) {
+      if (only) {
+        // Quads wholly outside the rectangle would be scissored away anyway.
+        float x0 = q.v[0].pos.x, x1 = x0, y0 = q.v[0].pos.y, y1 = y0;
+        for (const UiVertex& v : q.v) {
+          x0 = std::min(x0, v.pos.x);
+          x1 = std::max(x1, v.pos.x);
+          y0 = std::min(y0, v.pos.y);
+          y1 = std::max(y1, v.pos.y);
         }
-        if (!placed) continue;  // larger than the whole atlas: skipped
+        if (x1 < only->min.x || x0 > only->max.x || y1 < only->min.y || y0 > only->max.y) continue;
+      }
+      if (q.clip != clip) {
+        calls += Flush(width, height);
+        clip = q.clip;
+        if (clip >= 0 && clip < static_cast<int>(list.clips.size()))
+          scissor(&list.clips[static_cast<std::size_t>(clip)]);
+        else
+          scissor(nullptr);
+      }
+      TextureAtlas::Region region = atlas_.white();
+      if (q.sprite) {
+        if (!atlas_.Lookup(*q.sprite, region)) {
+          // No room: what is batched is drawn, then the atlas starts over; if it already did in
+          // this frame, the frame needs more room and it grows while it may.
+          bool placed = false;
+          while (!placed && (atlas_.CanGrow() || atlas_.FitsEmpty(*q.sprite))) {
+            calls += Flush(width, height);
+            bool grow =
+                atlas_.CanGrow() && (atlas_.IsResetThisFrame() || !atlas_.FitsEmpty(*q.sprite));
+            if (grow)
+              atlas_.Grow();
+            else
+              atlas_.Reset();
+            placed = atlas_.Lookup(*q.sprite, region);
+            if (!placed && !atlas_.CanGrow()) break;
+          }
+          if (!placed) continue;  // larger than the whole atlas: skipped
+        }
+      }
+      if (verts_.size() / 4 >= static_cast<std::size_t>(kMaxQuads)) calls += Flush(width, height);
+      for (const UiVertex& v : q.v) {
+        Vertex o;
+        o.x = v.pos.x;
+        o.y = v.pos.y;
+        o.u = region.uvMin.x + (region.uvMax.x - region.uvMin.x) * v.uv.x;
+        o.v = region.uvMin.y + (region.uvMax.y - region.uvMin.y) * v.uv.y;
+        o.r = ToByte(v.color.r);
+        o.g = ToByte(v.color.g);
+        o.b = ToByte(v.color.b);
+        o.a = ToByte(v.color.a);
+        verts_.push_back(o);
       }
     }
-    if (verts_.size() / 4 >= static_cast<std::size_t>(kMaxQuads)) calls += Flush(width, height);
-    for (const UiVertex& v : q.v) {
-      Vertex o;
-      o.x = v.pos.x;
-      o.y = v.pos.y;
-      o.u = region.uvMin.x + (region.uvMax.x - region.uvMin.x) * v.uv.x;
-      o.v = region.uvMin.y + (region.uvMax.y - region.uvMin.y) * v.uv.y;
-      o.r = ToByte(v.color.r);
-      o.g = ToByte(v.color.g);
-      o.b = ToByte(v.color.b);
-      o.a = ToByte(v.color.a);
-      verts_.push_back(o);
-    }
+    calls += Flush(width, height);
   }
-  calls += Flush(width, height);
   glDisable(GL_SCISSOR_TEST);
   return calls;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/render/GlProgram.h"
@@ -22,7 +23,7 @@ class UiPainter {
   bool Init();
   // Draws into the bound framebuffer of width x height pixels; returns the number of draw calls.
   // With `only` (pixels), nothing outside that rectangle is touched.
-  int Draw(const UiDrawList& list, int width, int height, const UiRect* only = nullptr);
+  int Draw(const UiDrawList& list, int width, int height, std::span<const UiRect> only = {});
   const TextureAtlas& atlas() const { return atlas_; }
 
  private:

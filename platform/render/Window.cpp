@@ -2,9 +2,14 @@
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstring>
 
 #include "platform/input/Input.h"
 #include "platform/render/Letterbox.h"
@@ -17,10 +22,8 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
     if (error) *error = msg + ": " + SDL_GetError();
     return nullptr;
   };
-  // ES contexts through EGL on X11 as well: the same driver path as the off-screen renderer.
-  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-  SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video init failed");
+  ReleaseCurrent();  // the new context is made current as it is made
   // The fallback drivers draw nowhere: a window there is no window for a player.
   const char* driver = SDL_GetCurrentVideoDriver();
   const std::string name = driver ? driver : "";
@@ -47,15 +50,30 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
     width = std::min(width, usable.w);
     height = std::min(height, usable.h);
   }
-  SDL_Window* win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, width, height, flags);
-  if (!win) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return fail("cannot create the window");
+  // On X11 SDL makes the ES context through GLX where the server offers it (so a software
+  // rasterizer can send the screen just the part of the frame that changed, see Present) and
+  // through EGL otherwise; should GLX fail, EGL is asked directly.
+  SDL_Window* win = nullptr;
+  SDL_GLContext ctx = nullptr;
+  for (int attempt = 0; attempt < 2 && !ctx; ++attempt) {
+    if (attempt == 1) {
+      SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+      SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    }
+    win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                           height, flags);
+    if (!win) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return fail("cannot create the window");
+    }
+    ctx = SDL_GL_CreateContext(win);
+    if (!ctx) {
+      SDL_DestroyWindow(win);
+      win = nullptr;
+      SDL_GL_UnloadLibrary();
+    }
   }
-  SDL_GLContext ctx = SDL_GL_CreateContext(win);
   if (!ctx) {
-    SDL_DestroyWindow(win);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail("cannot create an OpenGL ES 3.0 context");
   }
@@ -64,12 +82,68 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
   std::unique_ptr<Window> w(new Window());
   w->window_ = win;
   w->context_ = ctx;
+  w->TakeCurrent();
   w->onResize = [](int width, int height) { UiScreen::SetSize(width, height); };
   w->UpdateSize();
+  w->FindCopySubBuffer(ctx);
   return w;
 }
 
+void Window::FindCopySubBuffer([[maybe_unused]] void* ctx) {
+#ifndef __EMSCRIPTEN__  // a page has no X server
+  // Only a software rasterizer: there, a whole-window swap is a copy of every pixel through the
+  // X server, which for a still menu with one shine moving costs many times the drawing. A GPU
+  // keeps its swaps (and their vsync).
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = r ? r : "";
+  if (renderer.find("llvmpipe") == std::string::npos &&
+      renderer.find("softpipe") == std::string::npos)
+    return;
+  // The GLX library SDL loaded for this context, if it went through GLX at all, and Xlib (SDL
+  // loads both; neither is loaded again here: RTLD_NOLOAD).
+  void* glx = dlopen("libGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
+  void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  using GetCurrent = void* (*)();
+  using GetDrawable = unsigned long (*)();
+  using QueryExtensions = const char* (*)(void*, int);
+  using GetProc = void* (*)(const unsigned char*);
+  using DefaultScreen = int (*)(void*);
+  auto sym = [](void* lib, const char* name) { return lib ? dlsym(lib, name) : nullptr; };
+  auto currentContext = reinterpret_cast<GetCurrent>(sym(glx, "glXGetCurrentContext"));
+  auto currentDisplay = reinterpret_cast<GetCurrent>(sym(glx, "glXGetCurrentDisplay"));
+  auto currentDrawable = reinterpret_cast<GetDrawable>(sym(glx, "glXGetCurrentDrawable"));
+  auto queryExtensions = reinterpret_cast<QueryExtensions>(sym(glx, "glXQueryExtensionsString"));
+  auto getProc = reinterpret_cast<GetProc>(sym(glx, "glXGetProcAddressARB"));
+  auto defaultScreen = reinterpret_cast<DefaultScreen>(sym(x11, "XDefaultScreen"));
+  auto setErrorHandler = reinterpret_cast<XSetErrorHandlerFn>(sym(x11, "XSetErrorHandler"));
+  auto xSync = reinterpret_cast<XSyncFn>(sym(x11, "XSync"));
+  void* display =
+      currentDisplay && currentContext && currentContext() == ctx ? currentDisplay() : nullptr;
+  if (display && currentDrawable && queryExtensions && getProc && defaultScreen &&
+      setErrorHandler && xSync) {
+    const char* ext = queryExtensions(display, defaultScreen(display));
+    const char* name = "GLX_MESA_copy_sub_buffer";
+    const std::size_t n = std::strlen(name);
+    for (const char* p = ext ? std::strstr(ext, name) : nullptr; p; p = std::strstr(p + n, name)) {
+      if ((p == ext || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) {
+        copySubBuffer_ = reinterpret_cast<CopySubBuffer>(
+            getProc(reinterpret_cast<const unsigned char*>("glXCopySubBufferMESA")));
+        glxDisplay_ = display;
+        glxDrawable_ = currentDrawable();
+        xSetErrorHandler_ = setErrorHandler;
+        xSync_ = xSync;
+        break;
+      }
+    }
+  }
+  if (glx) dlclose(glx);
+  if (x11) dlclose(x11);
+#endif
+}
+
 Window::~Window() {
+  if (context_) Release();
+  Forget();
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -256,6 +330,11 @@ void Window::Step() {
   }
 }
 
+bool Window::KeepsFrame(int fw, int fh) const {
+  return copySubBuffer_ && backHolds_ && backW_ == width_ && backH_ == height_ && fw == width_ &&
+         fh == height_;
+}
+
 bool Window::TakeDamage() {
   bool d = damaged_;
   damaged_ = false;
@@ -266,9 +345,14 @@ void Window::WaitForEvent(int ms) {
   if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
 }
 
-void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
+void Window::MakeCurrent() {
+  TakeCurrent();
+  SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+}
 
-void Window::Present(unsigned fbo, int fw, int fh) {
+void Window::Release() { SDL_GL_MakeCurrent(window_, nullptr); }
+
+void Window::Present(unsigned fbo, int fw, int fh, std::span<const UiRect> changed) {
   frameW_ = fw;
   frameH_ = fh;
   UpdateSize();
@@ -280,16 +364,77 @@ void Window::Present(unsigned fbo, int fw, int fh) {
   Letterbox::Placement place = Letterbox::Place(fw, fh, width_, height_);
   int w = place.width, h = place.height;
   int x = static_cast<int>(place.x), y = static_cast<int>(place.y);
-  // Only the bars need clearing; a frame that fills the window covers every pixel anyway.
-  if (w != width_ || h != height_) {
-    glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT);
+  // Copying parts to the screen leaves the back buffer as it was, so it still holds the last
+  // frame: only the changed parts need drawing into it again (a swap leaves it undefined).
+  const bool sameSize = backW_ == width_ && backH_ == height_;
+  const bool part = copySubBuffer_ && backHolds_ && sameSize && backFrameW_ == fw &&
+                    backFrameH_ == fh && !changed.empty();
+  parts_.clear();
+  if (part) {
+    // The changed frame pixels in window pixels, one more each side for a scaled blit's filter.
+    float pad = (w == fw && h == fh) ? 0.f : 1.f;
+    for (const UiRect& c : changed) {
+      int sx = std::max(0, static_cast<int>(std::floor(x + c.min.x * place.scale - pad)));
+      int sy = std::max(0, static_cast<int>(std::floor(y + c.min.y * place.scale - pad)));
+      int ex = std::min(width_, static_cast<int>(std::ceil(x + c.max.x * place.scale + pad)));
+      int ey = std::min(height_, static_cast<int>(std::ceil(y + c.max.y * place.scale + pad)));
+      if (ex > sx && ey > sy) parts_.push_back({sx, sy, ex - sx, ey - sy});
+    }
+  } else {
+    parts_.push_back({0, 0, width_, height_});
+    // Only the bars need clearing; a frame that fills the window covers every pixel anyway.
+    if (fbo != 0 && (w != width_ || h != height_)) {
+      glClearColor(0.f, 0.f, 0.f, 1.f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
   }
+  // Framebuffer 0: the frame was drawn in place (KeepsFrame).
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-  glBlitFramebuffer(0, 0, fw, fh, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
-                    (w == fw && h == fh) ? GL_NEAREST : GL_LINEAR);
+  for (const Part& p : parts_) {
+    if (fbo == 0) break;
+    if (part) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(p.x, p.y, p.w, p.h);
+    }
+    glBlitFramebuffer(0, 0, fw, fh, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
+                      (w == fw && h == fh) ? GL_NEAREST : GL_LINEAR);
+  }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  // A whole frame is copied too while the window keeps its size (so the back buffer keeps
+  // holding it); right after a resize the swap, which knows the buffer's new size, shows it.
+  backW_ = width_;
+  backH_ = height_;
+  backFrameW_ = fw;
+  backFrameH_ = fh;
+  if (copySubBuffer_ && sameSize && CopyToScreen()) {
+    backHolds_ = true;
+    return;
+  }
+  backHolds_ = false;
   SDL_GL_SwapWindow(window_);
+}
+
+namespace {
+
+int gCopyErrors = 0;
+int CountCopyError(void*, void*) {
+  ++gCopyErrors;
+  return 0;
+}
+
+}  // namespace
+
+bool Window::CopyToScreen() {
+  // The window may have changed size on the server before SDL heard of it; a rectangle then
+  // reaching past the back buffer is refused with an X error, which by default ends the
+  // program. Caught here, it just means a swap instead.
+  gCopyErrors = 0;
+  XErrorHandlerFn previous = xSetErrorHandler_(CountCopyError);
+  for (const Part& p : parts_) copySubBuffer_(glxDisplay_, glxDrawable_, p.x, p.y, p.w, p.h);
+  xSync_(glxDisplay_, 0);
+  xSetErrorHandler_(previous);
+  return gCopyErrors == 0;
 }
 
 }  // namespace vt

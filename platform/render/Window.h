@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
@@ -38,9 +39,10 @@ class Window : public GlSurface, public EngineSystem {
 
   void Step() override;
   void MakeCurrent() override;
-  void Present(unsigned fbo, int width, int height) override;
+  void Present(unsigned fbo, int width, int height, std::span<const UiRect> changed = {}) override;
   bool isWindow() const override { return true; }
   bool TakeDamage() override;
+  bool KeepsFrame(int width, int height) const override;
   // Sleeps until an event arrives or `ms` milliseconds pass (the event stays queued).
   void WaitForEvent(int ms);
 
@@ -68,6 +70,8 @@ class Window : public GlSurface, public EngineSystem {
  private:
   Window() = default;
   void UpdateSize();
+  void FindCopySubBuffer(void* context);
+  void Release() override;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   int width_ = 0, height_ = 0;
@@ -76,6 +80,26 @@ class Window : public GlSurface, public EngineSystem {
   int frameW_ = 0, frameH_ = 0;         // size of the last presented frame
   int windowedW_ = 0, windowedH_ = 0;   // points, last size outside fullscreen
   bool damaged_ = true;                 // the window needs the frame presented again
+  // GLX_MESA_copy_sub_buffer on a software rasterizer: a frame goes to the screen as a copy of
+  // the changed rectangle of the back buffer, which then still holds the whole picture.
+  using CopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int w, int h);
+  using XErrorHandlerFn = int (*)(void* display, void* event);
+  using XSetErrorHandlerFn = XErrorHandlerFn (*)(XErrorHandlerFn);
+  using XSyncFn = int (*)(void* display, int discard);
+  // Copies `parts_` (window pixels, bottom-left origin) of the back buffer to the screen; false
+  // when the X server refused.
+  bool CopyToScreen();
+  struct Part {
+    int x, y, w, h;
+  };
+  std::vector<Part> parts_;
+  CopySubBuffer copySubBuffer_ = nullptr;
+  XSetErrorHandlerFn xSetErrorHandler_ = nullptr;
+  XSyncFn xSync_ = nullptr;
+  void* glxDisplay_ = nullptr;
+  unsigned long glxDrawable_ = 0;
+  bool backHolds_ = false;  // the back buffer holds the last frame at these sizes
+  int backW_ = 0, backH_ = 0, backFrameW_ = 0, backFrameH_ = 0;
 };
 
 }  // namespace vt

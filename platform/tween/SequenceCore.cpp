@@ -1,6 +1,7 @@
 #include "platform/tween/SequenceCore.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/EngineLog.h"
 
@@ -162,6 +163,31 @@ void SequenceCore::RenderTimeline(int loop, double pos, bool forward, bool callb
     }
   }
   Move(position_, s, callbacks);
+}
+
+double SequenceCore::QuietFor() const {
+  double q = TweenCore::QuietFor();
+  if (q > 0.0 || !begun || position_ < 0.0) return q;
+  // Only the plain timeline is worked out: eased, mirrored or shifting cycles, and a callback on
+  // every step, count as busy.
+  int n = EffectiveLoops();
+  if ((n != 1 && loopType != LoopType::Restart) || EffectiveEase() != Ease::Linear || curve ||
+      Has(&TweenCallbacks::onUpdate) || duration <= 0.f)
+    return 0.0;
+  double e = localTime - delay;
+  if (n > 0 && e + kTweenEpsilon >= static_cast<double>(duration) * n) return 0.0;
+  double pos = std::fmod(e, static_cast<double>(duration));
+  // The cycle's end starts the next cycle (children back at their start) or completes.
+  double quiet = duration - pos;
+  for (const Item& it : items_) {
+    if (it.start > pos + kTweenEpsilon) {
+      quiet = std::min(quiet, it.start - pos);  // the next child to begin
+      break;
+    }
+    if (!it.core->dead && pos + kTweenEpsilon < it.start + it.core->FullDuration())
+      return 0.0;  // a child under way
+  }
+  return std::max(0.0, quiet);
 }
 
 void SequenceCore::Rewind() {

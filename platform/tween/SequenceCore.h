@@ -46,6 +46,7 @@ class SequenceCore : public TweenCore {
   void SilenceOwned(GameObject* obj) override;
   void ForEachNested(const std::function<void(TweenCore&)>& fn) override;
   void ReleaseCallbacks() override;
+  double QuietFor() const override;
 
  private:
   bool CanBuild(const char* what) const;

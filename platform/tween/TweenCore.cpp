@@ -14,6 +14,13 @@ double TweenCore::FullDuration() const {
   return static_cast<double>(delay) + static_cast<double>(duration) * n;
 }
 
+double TweenCore::QuietFor() const {
+  if (dead || !playing) return std::numeric_limits<double>::infinity();
+  // A tween's first step captures its start values; inside the delay nothing is drawn.
+  if (begun && localTime + kTweenEpsilon < delay) return delay - localTime;
+  return 0.0;
+}
+
 Ease TweenCore::EffectiveEase() const {
   if (ease != Ease::Unset) return ease;
   return isSequence_ ? Ease::Linear : Tweens::defaultEase;

@@ -140,6 +140,11 @@ class TweenCore {
   virtual void ForEachNested(const std::function<void(TweenCore&)>& /*fn*/) {}
   // Drops the callbacks of an ended tween (they may hold handles that would keep it alive).
   virtual void ReleaseCallbacks();
+  // Seconds of the tween's own time (scaled or unscaled, as it advances) that its next steps may
+  // skip without anything changing: the rest of its delay, a paused tween's forever, a
+  // sequence's gap between children. 0 when every step counts. What an idle frame loop may sleep
+  // through (top-level tweens; an answer for a nested one means nothing).
+  virtual double QuietFor() const;
 
  protected:
   // Runs the callback `member` if it is set; true when the tween is still alive afterwards.

@@ -1,6 +1,7 @@
 #include "platform/tween/TweenSystem.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vt {
 
@@ -84,6 +85,18 @@ int TweenSystem::CountWhere(const std::function<bool(const detail::TweenCore&)>&
   for (auto& t : tweens_)
     if (!t->dead && !t->parent && pred(*t)) ++n;
   return n;
+}
+
+double TweenSystem::secondsToNextChange() const {
+  double next = std::numeric_limits<double>::infinity();
+  for (auto& t : tweens_) {
+    if (t->dead || t->parent) continue;
+    double quiet = t->QuietFor();
+    if (quiet <= 0.0) return 0.0;
+    float scale = t->unscaled ? 1.f : Time::timeScale;
+    if (scale > 0.f) next = std::min(next, quiet / scale);
+  }
+  return next;
 }
 
 std::size_t TweenSystem::activeCount() const {

@@ -35,6 +35,9 @@ class TweenSystem : public EngineSystem {
   int KillWhere(const std::function<bool(const detail::TweenCore&)>& pred, bool complete);
   int CountWhere(const std::function<bool(const detail::TweenCore&)>& pred) const;
   std::size_t activeCount() const;
+  // Seconds of real time until a running tween next changes something (0: at the next step;
+  // infinity: none will), after QuietFor and the time scale.
+  double secondsToNextChange() const;
 
   // Random numbers for shakes: separate from the game's own stream, so animations never change
   // what a seeded run draws.

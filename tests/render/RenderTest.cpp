@@ -363,9 +363,27 @@ TEST_F(RenderTest, ALowerRenderScaleDrawsThe3DSmallerAndTheInterfaceAtFullSize) 
   EXPECT_EQ(h, 960);
 }
 
+TEST_F(RenderTest, WithoutACameraTheInterfaceIsTheWholeFrameAtAnyRenderScale) {
+  // A screen of interface only (the menu) has no 3D pass to scale: it is drawn at full size,
+  // and a moving quad redraws only its part of it.
+  Canvas* canvas = MakeCanvas(*engine_);
+  RectLayout* dot = Element(*engine_, canvas->gameObject, {-100.f, 0.f}, {60.f, 60.f});
+  dot->gameObject->AddComponent<Image>()->color = Color(0.f, 1.f, 0.f);
+  renderer_->renderScale = 0.5f;
+  Step(2);
+  EXPECT_FLOAT_EQ(renderer_->stats.renderScale, 1.f);
+  dot->SetAnchoredPosition(Vec2(40.f, 0.f));
+  Step();
+  EXPECT_TRUE(renderer_->stats.partial);
+  Color c = renderer_->PixelAt(270 + 20, 480);
+  EXPECT_TRUE(c.g > 0.9f && c.r < 0.1f);
+}
+
 TEST_F(RenderTest, APartRedrawnAroundMovedQuadsEqualsTheWholeFrameDrawnAgain) {
   // A small quad moving over a 3D object and a translucent panel: only the rectangle around its
-  // old and new place is drawn, and the result is pixel for pixel what a full redraw gives.
+  // old and new place is drawn, and the result is pixel for pixel what a full redraw gives —
+  // with the 3D pass at full size (drawn again under the rectangle) and at half size (its
+  // picture kept and scaled up again under the rectangle).
   MakeCamera(*engine_, {0.f, 0.f, 0.f}, {0.f, 0.f, 0.f});
   MakeBox(*engine_, {0.f, 0.f, 10.f}, Vec3(3.f), Color(1.f, 0.f, 0.f));
   Canvas* canvas = MakeCanvas(*engine_);
@@ -374,21 +392,33 @@ TEST_F(RenderTest, APartRedrawnAroundMovedQuadsEqualsTheWholeFrameDrawnAgain) {
   panel->color = Color(0.f, 0.f, 1.f, 0.4f);
   RectLayout* dot = Element(*engine_, canvas->gameObject, {-100.f, 0.f}, {60.f, 60.f});
   dot->gameObject->AddComponent<Image>()->color = Color(0.f, 1.f, 0.f);
-  Step(2);
-  for (float x : {-40.f, 20.f, 300.f}) {
-    dot->SetAnchoredPosition(Vec2(x, 0.f));
-    Step();
-    EXPECT_TRUE(renderer_->stats.partial) << x;
-    std::vector<std::uint8_t> part, full;
-    int w = 0, h = 0;
-    ASSERT_TRUE(renderer_->ReadPixels(part, w, h));
-    renderer_->DrawFrame();
-    EXPECT_FALSE(renderer_->stats.partial);
-    ASSERT_TRUE(renderer_->ReadPixels(full, w, h));
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < part.size(); ++i)
-      if (std::abs(int(part[i]) - int(full[i])) > 1) ++differing;
-    EXPECT_EQ(differing, 0u) << x;
+  // A second one far below, moving too: two rectangles, not one around both.
+  RectLayout* low = Element(*engine_, canvas->gameObject, {0.f, -800.f}, {40.f, 40.f});
+  low->gameObject->AddComponent<Image>()->color = Color(1.f, 1.f, 0.f, 0.7f);
+  for (float scale : {1.f, 0.5f}) {
+    renderer_->renderScale = scale;
+    dot->SetAnchoredPosition(Vec2(-100.f, 0.f));
+    low->SetAnchoredPosition(Vec2(100.f, -800.f));
+    Step(2);
+    for (float x : {-80.f, -60.f, 300.f}) {
+      dot->SetAnchoredPosition(Vec2(x, 0.f));
+      low->SetAnchoredPosition(Vec2(-x, -800.f));
+      Step();
+      EXPECT_TRUE(renderer_->stats.partial) << x << " at scale " << scale;
+      // Small steps: old and new places overlap, one rectangle for each quad.
+      if (x < 0.f) EXPECT_EQ(renderer_->stats.partialRects, 2) << x << " at scale " << scale;
+      EXPECT_FLOAT_EQ(renderer_->stats.renderScale, scale);
+      std::vector<std::uint8_t> part, full;
+      int w = 0, h = 0;
+      ASSERT_TRUE(renderer_->ReadPixels(part, w, h));
+      renderer_->DrawFrame();
+      EXPECT_FALSE(renderer_->stats.partial);
+      ASSERT_TRUE(renderer_->ReadPixels(full, w, h));
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < part.size(); ++i)
+        if (std::abs(int(part[i]) - int(full[i])) > 1) ++differing;
+      EXPECT_EQ(differing, 0u) << x << " at scale " << scale;
+    }
   }
   // A change of the 3D picture redraws everything.
   RenderSettings::fog = true;

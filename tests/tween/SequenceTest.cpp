@@ -1,8 +1,12 @@
 // Sequences: append, join, insert, intervals and callbacks on one timeline; children starting
-// from where the previous ones left off; loops of whole sequences; kill and complete.
+// from where the previous ones left off; loops of whole sequences; kill and complete; the quiet
+// time an idle frame loop may sleep through.
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "platform/engine/Time.h"
+#include "platform/tween/TweenSystem.h"
 #include "tests/tween/TweenTestUtil.h"
 
 using namespace vt;
@@ -218,4 +222,61 @@ TEST_F(SequenceTest, ASequenceInsideASequence) {
   Step(Frames(0.75));
   EXPECT_EQ(pos().x, 0.f);
   EXPECT_EQ(pos().y, 1.f);
+}
+
+TEST_F(SequenceTest, QuietTimeIsWhatStepsMaySkipWithNothingChanging) {
+  // The menu music's shape: a move, a hold, a move, a callback, over and over. An idle frame
+  // loop sleeps through the hold; stepping over the quiet time in one step ends where stepping
+  // frame by frame ends, and the step after it moves again.
+  TweenSystem& tweens = TweenSystem::Of(engine);
+  int calls = 0;
+  Sequence s = Sequence::Create();
+  s.Append(DOLocalMoveX(o->transform, 1.f, 1.f).SetEase(Ease::Linear))  // 0 .. 1
+      .AppendInterval(2.f)                                              // 1 .. 3
+      .Append(DOLocalMoveX(o->transform, 0.f, 1.f).SetEase(Ease::Linear))
+      .AppendCallback([&] { ++calls; })
+      .SetLoops(-1, LoopType::Restart);
+  Step();
+  EXPECT_EQ(tweens.secondsToNextChange(), 0.0);  // moving
+  Step(Frames(1.5) - 1);                         // 1.5 s: in the hold
+  EXPECT_NEAR(tweens.secondsToNextChange(), 1.5, 1e-3);
+  Time::timeScale = 0.5f;  // half speed: twice the real time
+  EXPECT_NEAR(tweens.secondsToNextChange(), 3.0, 1e-3);
+  Time::timeScale = 1.f;
+  // 1.2 s in one step (below the frame cap of a third of a second, so in four steps).
+  for (int i = 0; i < 4; ++i) engine.Step(0.3);
+  EXPECT_NEAR(pos().x, 1.f, 1e-4);
+  EXPECT_NEAR(tweens.secondsToNextChange(), 0.3, 1e-3);
+  Step(Frames(0.3) + 6);  // into the second move
+  EXPECT_LT(pos().x, 1.f);
+  EXPECT_EQ(tweens.secondsToNextChange(), 0.0);
+  Step(Frames(0.9));  // the cycle's end: the callback ran, the next cycle moves at once
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(tweens.secondsToNextChange(), 0.0);
+}
+
+TEST_F(SequenceTest, QuietTimeOfDelaysPausesAndTheTimelinesItCannotWorkOut) {
+  TweenSystem& tweens = TweenSystem::Of(engine);
+  EXPECT_EQ(tweens.secondsToNextChange(), std::numeric_limits<double>::infinity());
+  float v = 0.f;
+  Tween delayed = FloatTo(v, 1.f, 1.f).SetDelay(1.f);
+  EXPECT_EQ(tweens.secondsToNextChange(), 0.0);  // its first step is still to come
+  Step(Frames(0.25));
+  EXPECT_NEAR(tweens.secondsToNextChange(), 0.75, 1e-3);
+  delayed.Pause();
+  EXPECT_EQ(tweens.secondsToNextChange(), std::numeric_limits<double>::infinity());
+  delayed.Kill();
+  // Eased and mirrored timelines count as busy even in their holds.
+  Sequence eased = Sequence::Create();
+  eased.Append(DOLocalMoveX(o->transform, 1.f, 0.5f)).AppendInterval(2.f).SetEase(Ease::InQuad);
+  Sequence yoyo = Sequence::Create();
+  yoyo.Append(DOLocalMoveY(o->transform, 1.f, 0.5f))
+      .AppendInterval(2.f)
+      .SetLoops(-1, LoopType::Yoyo);
+  Step(Frames(1.5));
+  EXPECT_EQ(tweens.secondsToNextChange(), 0.0);
+  eased.Kill();
+  EXPECT_EQ(tweens.secondsToNextChange(), 0.0);
+  yoyo.Kill();
+  EXPECT_EQ(tweens.secondsToNextChange(), std::numeric_limits<double>::infinity());
 }
