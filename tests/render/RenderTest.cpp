@@ -406,7 +406,9 @@ TEST_F(RenderTest, APartRedrawnAroundMovedQuadsEqualsTheWholeFrameDrawnAgain) {
       Step();
       EXPECT_TRUE(renderer_->stats.partial) << x << " at scale " << scale;
       // Small steps: old and new places overlap, one rectangle for each quad.
-      if (x < 0.f) EXPECT_EQ(renderer_->stats.partialRects, 2) << x << " at scale " << scale;
+      if (x < 0.f) {
+        EXPECT_EQ(renderer_->stats.partialRects, 2) << x << " at scale " << scale;
+      }
       EXPECT_FLOAT_EQ(renderer_->stats.renderScale, scale);
       std::vector<std::uint8_t> part, full;
       int w = 0, h = 0;
