@@ -37,12 +37,43 @@ class KeyValueStore {
   // fails (logged). True when the whole change has been saved. Reads inside `change` see its own
   // writes; a write inside is not durable on its own, the whole change is once this returns.
   // A Transaction inside another joins it: its false undoes the outer one too.
-  virtual bool Transaction(const std::function<bool()>& change) = 0;
+  bool Transaction(const std::function<bool()>& change) {
+    if (depth_ > 0) {
+      ++depth_;
+      bool ok = change();
+      --depth_;
+      if (!ok) undoOuter_ = true;
+      return ok;
+    }
+    if (!BeginChange()) return false;
+    undoOuter_ = false;
+    depth_ = 1;
+    bool ok = EndChange(change() && !undoOuter_);
+    depth_ = 0;
+    undoOuter_ = false;
+    return ok;
+  }
 
   // Empty while the values are kept across launches. Otherwise why they are not (with the path
   // that could not be used), for a store that stands in for one that could not be opened: the
   // game then plays on without saving and must not take the empty store for a first launch.
   virtual std::string NotSavedReason() const { return {}; }
+
+ protected:
+  // A backend's side of Transaction, for the outermost one only: BeginChange starts it (false:
+  // nothing runs), EndChange keeps the change (keep true) or undoes it, and says whether it was
+  // kept.
+  virtual bool BeginChange() = 0;
+  virtual bool EndChange(bool keep) = 0;
+  bool InChange() const { return depth_ > 0; }
+  // A write inside a change failed: the whole change is undone at its end.
+  void SpoilChange() {
+    if (depth_ > 0) undoOuter_ = true;
+  }
+
+ private:
+  int depth_ = 0;           // Transaction calls running
+  bool undoOuter_ = false;  // a write failed or an inner Transaction said no: undo at the end
 };
 
 }  // namespace vt

@@ -24,22 +24,15 @@ bool MemoryKeyValueStore::DeleteAll() {
   return true;
 }
 
-bool MemoryKeyValueStore::Transaction(const std::function<bool()>& change) {
-  if (depth_ > 0) {
-    ++depth_;
-    bool ok = change();
-    --depth_;
-    if (!ok) undoOuter_ = true;
-    return ok;
-  }
-  std::map<std::string, std::int32_t> before = values;
-  undoOuter_ = false;
-  depth_ = 1;
-  bool ok = change() && !undoOuter_;
-  depth_ = 0;
-  undoOuter_ = false;
-  if (!ok) values = std::move(before);
-  return ok;
+bool MemoryKeyValueStore::BeginChange() {
+  before_ = values;
+  return true;
+}
+
+bool MemoryKeyValueStore::EndChange(bool keep) {
+  if (!keep) values = std::move(before_);
+  before_.clear();
+  return keep;
 }
 
 }  // namespace vt

@@ -16,7 +16,6 @@ class MemoryKeyValueStore : public KeyValueStore {
   bool HasKey(const std::string& key) override;
   bool DeleteKey(const std::string& key) override;
   bool DeleteAll() override;
-  bool Transaction(const std::function<bool()>& change) override;
   std::string NotSavedReason() const override { return notSavedReason; }
 
   // Set when this store stands in for a database that could not be opened: the path and why.
@@ -25,9 +24,12 @@ class MemoryKeyValueStore : public KeyValueStore {
   // Every key and value, in key order; for test assertions.
   std::map<std::string, std::int32_t> values;
 
+ protected:
+  bool BeginChange() override;
+  bool EndChange(bool keep) override;
+
  private:
-  int depth_ = 0;           // Transaction calls running
-  bool undoOuter_ = false;  // an inner Transaction said no: the outer one undoes everything
+  std::map<std::string, std::int32_t> before_;  // the values when the change began
 };
 
 }  // namespace vt

@@ -237,14 +237,14 @@ bool SqliteKeyValueStore::Step(int which, const std::string* key, const std::int
     if (rc == SQLITE_DONE) {
       // A write outside a change, or the change's commit, is saved now.
       const bool write = which == kSet || which == kDelete || which == kDeleteAll;
-      if (which == kCommit || (write && depth_ == 0)) PersistWrites();
+      if (which == kCommit || (write && !InChange())) PersistWrites();
       return true;
     }
     // Inside a transaction the database stays as it is: recovering would drop the change's
     // earlier writes under it. The change is rolled back instead; damage shows again next time.
-    if (IsDamage(rc) && attempt == 0 && depth_ == 0 && RecoverFromCorruption(error)) continue;
+    if (IsDamage(rc) && attempt == 0 && !InChange() && RecoverFromCorruption(error)) continue;
     StorageLog("saved data " + path.string() + ": " + error);
-    if (depth_ > 0) undoOuter_ = true;
+    SpoilChange();
     return false;
   }
   return false;
@@ -274,26 +274,16 @@ bool SqliteKeyValueStore::DeleteAll() {
   return Step(kDeleteAll, nullptr, nullptr, nullptr, nullptr);
 }
 
-bool SqliteKeyValueStore::Transaction(const std::function<bool()>& change) {
-  if (depth_ > 0) {
-    ++depth_;
-    bool ok = change();
-    --depth_;
-    if (!ok) undoOuter_ = true;
-    return ok;
-  }
-  if (!Step(kBegin, nullptr, nullptr, nullptr, nullptr)) return false;
-  undoOuter_ = false;
-  depth_ = 1;
-  bool ok = change() && !undoOuter_;
-  if (ok && !Step(kCommit, nullptr, nullptr, nullptr, nullptr)) {
+bool SqliteKeyValueStore::BeginChange() { return Step(kBegin, nullptr, nullptr, nullptr, nullptr); }
+
+bool SqliteKeyValueStore::EndChange(bool keep) {
+  if (keep && !Step(kCommit, nullptr, nullptr, nullptr, nullptr)) {
     StorageLog("saved data " + path.string() + ": a change could not be committed; undone");
-    ok = false;
+    keep = false;
   }
-  if (!ok && db && !sqlite3_get_autocommit(db)) Step(kRollback, nullptr, nullptr, nullptr, nullptr);
-  depth_ = 0;
-  undoOuter_ = false;
-  return ok;
+  if (!keep && db && !sqlite3_get_autocommit(db))
+    Step(kRollback, nullptr, nullptr, nullptr, nullptr);
+  return keep;
 }
 
 }  // namespace vt

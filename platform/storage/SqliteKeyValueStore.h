@@ -49,9 +49,12 @@ class SqliteKeyValueStore : public KeyValueStore {
   bool HasKey(const std::string& key) override;
   bool DeleteKey(const std::string& key) override;
   bool DeleteAll() override;
-  bool Transaction(const std::function<bool()>& change) override;
 
   const std::filesystem::path& Path() const { return path; }
+
+ protected:
+  bool BeginChange() override;
+  bool EndChange(bool keep) override;
 
  private:
   explicit SqliteKeyValueStore(std::filesystem::path dbFile);
@@ -73,8 +76,6 @@ class SqliteKeyValueStore : public KeyValueStore {
   sqlite3* db = nullptr;
   static constexpr int kStatementCount = 8;
   sqlite3_stmt* statements[kStatementCount] = {};
-  int depth_ = 0;           // Transaction calls running
-  bool undoOuter_ = false;  // a write failed or an inner Transaction said no: roll back at the end
 };
 
 }  // namespace vt
