@@ -23,8 +23,10 @@
 #include "ui/PauseMenu.h"
 
 using namespace vt;
+using scenekit::Backdrop;
 using scenekit::Decor;
 using scenekit::Element;
+using scenekit::GlassFace;
 using scenekit::MakeCanvas;
 using scenekit::Text;
 using scenekit::WithAlpha;
@@ -79,17 +81,9 @@ void BuildPause(SceneContext& ctx) {
   // The panel: a dim backdrop that takes every pointer hit, so nothing under it can be pressed.
   GameObject* panel = e.CreateObject("PanelPause", canvas);
   panel->AddComponent<RectLayout>()->Stretch();
-  GameObject* dim = e.CreateObject("Dim", panel);
-  dim->AddComponent<RectLayout>()->Stretch(-200.f, -200.f, -200.f, -200.f);
-  dim->AddComponent<Image>(SpriteFactory::White(), Color(0.f, 0.f, 0.02f, 0.7f));
+  Backdrop(e, panel, 0.7f);
   GameObject* face = Element(e, "Panel", panel, Vec2(0.5f), Vec2(0.f), Vec2(760.f, 720.f));
-  Decor(Element(e, "Halo", face, Vec2(0.5f), Vec2(0.f), Vec2(1020.f, 980.f)), SpriteFactory::Glow(),
-        WithAlpha(Violet, 0.35f));
-  for (const char* layer : {"Back", "Face"}) {
-    GameObject* glass = e.CreateObject(layer, face);
-    glass->AddComponent<RectLayout>()->Stretch();
-    glass->AddComponent<Image>(SpriteFactory::Panel())->type = Image::Type::Sliced;
-  }
+  GlassFace(e, face, Vec2(760.f, 720.f));
   Label* title =
       Text(Element(e, "Title", face, Vec2(0.5f, 1.f), Vec2(0.f, -60.f), Vec2(700.f, 120.f)),
            "PAUSED", 92.f, Cyan, true);

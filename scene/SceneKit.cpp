@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "art/NeonPalette.h"
+#include "art/SpriteFactory.h"
 #include "boot/UiTablet.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/widgets/Button.h"
@@ -27,6 +29,23 @@ GameObject* Stretched(Engine& e, const std::string& name, GameObject* parent) {
   GameObject* obj = e.CreateObject(name, parent);
   obj->AddComponent<RectLayout>()->Stretch();
   return obj;
+}
+
+GameObject* Backdrop(Engine& e, GameObject* parent, float alpha) {
+  GameObject* dim = e.CreateObject("Dim", parent);
+  dim->AddComponent<RectLayout>()->Stretch(-200.f, -200.f, -200.f, -200.f);
+  dim->AddComponent<Image>(SpriteFactory::White(), Color(0.f, 0.f, 0.02f, alpha));
+  return dim;
+}
+
+void GlassFace(Engine& e, GameObject* panel, Vec2 size) {
+  Decor(Element(e, "Halo", panel, Vec2(0.5f), Vec2(0.f), size + Vec2(260.f)), SpriteFactory::Glow(),
+        WithAlpha(NeonPalette::Violet, 0.35f));
+  for (const char* layer : {"Back", "Face"}) {
+    GameObject* glass = e.CreateObject(layer, panel);
+    glass->AddComponent<RectLayout>()->Stretch();
+    glass->AddComponent<Image>(SpriteFactory::Panel())->type = Image::Type::Sliced;
+  }
 }
 
 Image* Decor(GameObject* obj, SpritePtr sprite, Color color) {

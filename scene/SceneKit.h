@@ -32,6 +32,14 @@ vt::Image* Decor(vt::GameObject* obj, vt::SpritePtr sprite,
 vt::Label* Text(vt::GameObject* obj, const std::string& text, float size, vt::Color color,
                 bool bold = true, vt::TextAlign align = vt::TextAlign::Center);
 
+// A dim backdrop over all of `parent` and past its edges (so no border shows on any screen shape).
+vt::GameObject* Backdrop(vt::Engine& e, vt::GameObject* parent, float alpha);
+
+// A panel of `size` in glass: its violet halo and two layers of the glass sprite (the sprite is
+// slightly see-through; two layers keep what is behind from showing through the text). Call it
+// before adding anything else to the panel, so the contents are drawn above it.
+void GlassFace(vt::Engine& e, vt::GameObject* panel, vt::Vec2 size);
+
 // Adds `fn` to the button's clicks; nothing when the object has no Button.
 void Bind(vt::GameObject* button, std::function<void()> fn);
 

@@ -30,8 +30,10 @@
 #include "ui/TimingCalibration.h"
 
 using namespace vt;
+using scenekit::Backdrop;
 using scenekit::Decor;
 using scenekit::Element;
+using scenekit::GlassFace;
 using scenekit::MakeCanvas;
 using scenekit::Text;
 using scenekit::WithAlpha;
@@ -61,20 +63,10 @@ ShowPopup* PopupFrame(Engine& e, const char* name, GameObject* parent, Vec2 pane
   auto* group = root->AddComponent<CanvasGroup>();
   group->alpha = 0.f;
   group->interactable = false;  // ShowPopup lets the buttons work once the popup has faded in
-  GameObject* dim = e.CreateObject("Dim", root);
-  dim->AddComponent<RectLayout>()->Stretch(-200.f, -200.f, -200.f, -200.f);
-  dim->AddComponent<Image>(SpriteFactory::White(), Color(0.f, 0.f, 0.02f, 0.85f));
+  Backdrop(e, root, 0.85f);
   // The panel holds its halo and face first, so whatever the caller adds is drawn above them.
   panel = Element(e, "Popup", root, Vec2(0.5f), Vec2(0.f), panelSize);
-  Decor(Element(e, "Halo", panel, Vec2(0.5f), Vec2(0.f), panelSize + Vec2(260.f)),
-        SpriteFactory::Glow(), WithAlpha(NeonPalette::Violet, 0.35f));
-  // The glass panel sprite is slightly see-through; two layers of it keep the menu from showing
-  // through the panel's text.
-  for (const char* layer : {"Back", "Face"}) {
-    GameObject* face = e.CreateObject(layer, panel);
-    face->AddComponent<RectLayout>()->Stretch();
-    face->AddComponent<Image>(SpriteFactory::Panel())->type = Image::Type::Sliced;
-  }
+  GlassFace(e, panel, panelSize);
   panel->transform.localScale = Vec3(0.f);
   auto* popup = root->AddComponent<ShowPopup>();
   popup->canvasG = group;
