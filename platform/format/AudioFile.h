@@ -53,6 +53,7 @@ class AudioInput {
 
  private:
   AudioInput() = default;
+  // Both opens end here: the stream's facts once it is open, or why it is not.
   bool Open(std::string* error);
   struct Memory {
     const unsigned char* bytes = nullptr;

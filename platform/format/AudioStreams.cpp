@@ -106,15 +106,7 @@ std::unique_ptr<AudioInput> AudioInput::OpenFile(const std::string& path, std::s
   std::unique_ptr<AudioInput> in(new AudioInput());
   SF_INFO info{};
   in->sf_ = sf_open(path.c_str(), SFM_READ, &info);
-  if (!in->sf_) {
-    SetError(error, sf_strerror(nullptr));
-    return nullptr;
-  }
-  in->sampleRate_ = info.samplerate;
-  in->channels_ = info.channels;
-  in->format_ = info.format;
-  in->frames_ = info.frames;
-  in->seekable_ = info.seekable != 0;
+  if (!in->Open(error)) return nullptr;
   return in;
 }
 
@@ -126,16 +118,24 @@ std::unique_ptr<AudioInput> AudioInput::OpenMemory(const void* bytes, std::size_
   in->memory_ = Memory{static_cast<const unsigned char*>(bytes), static_cast<int64_t>(size), 0};
   SF_INFO info{};
   in->sf_ = sf_open_virtual(&io, SFM_READ, &info, &in->memory_);
-  if (!in->sf_) {
-    SetError(error, sf_strerror(nullptr));
-    return nullptr;
-  }
-  in->sampleRate_ = info.samplerate;
-  in->channels_ = info.channels;
-  in->format_ = info.format;
-  in->frames_ = info.frames;
-  in->seekable_ = info.seekable != 0;
+  if (!in->Open(error)) return nullptr;
   return in;
+}
+
+// What both opens do once libsndfile has (or has not) opened the stream: its facts, or why not.
+bool AudioInput::Open(std::string* error) {
+  if (!sf_) {
+    SetError(error, sf_strerror(nullptr));
+    return false;
+  }
+  SF_INFO info{};
+  sf_command(sf_, SFC_GET_CURRENT_SF_INFO, &info, sizeof info);
+  sampleRate_ = info.samplerate;
+  channels_ = info.channels;
+  format_ = info.format;
+  frames_ = info.frames;
+  seekable_ = info.seekable != 0;
+  return true;
 }
 
 AudioInput::~AudioInput() {
