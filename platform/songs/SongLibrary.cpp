@@ -81,6 +81,14 @@ bool ReadCatalog(const fs::path& path, json& out, bool& exists, std::string& err
   return true;
 }
 
+// The catalog as a change starts from; a catalog that cannot be read is left as it is.
+bool ReadForChange(const fs::path& path, json& out, std::string& err) {
+  bool exists = false;
+  if (ReadCatalog(path, out, exists, err)) return true;
+  err += "; nothing changed";
+  return false;
+}
+
 bool WriteCatalog(const fs::path& folder, const json& catalog, std::string& err) {
   DataFolder dir(folder);
   if (!dir.Create()) {
@@ -182,11 +190,7 @@ bool SongLibrary::Load(std::vector<MySongEntry>& out, std::vector<std::string>* 
 bool SongLibrary::Add(const MySongEntry& entry, std::string& err) const {
   WriteLock lock(folder_);
   json catalog;
-  bool exists = false;
-  if (!ReadCatalog(CatalogPath(), catalog, exists, err)) {
-    err += "; nothing changed";
-    return false;
-  }
+  if (!ReadForChange(CatalogPath(), catalog, err)) return false;
   for (const json& e : catalog["Level"]) {
     if (e.is_object() && e.value("hash", std::string()) == entry.hash) {
       err = "already in the library as \"" + e.value("name", std::string()) + "\"";
@@ -207,11 +211,7 @@ bool SongLibrary::Add(const MySongEntry& entry, std::string& err) const {
 bool SongLibrary::Remove(const std::string& hash, std::string& err) const {
   WriteLock lock(folder_);
   json catalog;
-  bool exists = false;
-  if (!ReadCatalog(CatalogPath(), catalog, exists, err)) {
-    err += "; nothing changed";
-    return false;
-  }
+  if (!ReadForChange(CatalogPath(), catalog, err)) return false;
   json& levels = catalog["Level"];
   std::string file;
   std::size_t before = levels.size();
