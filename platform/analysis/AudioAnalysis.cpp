@@ -2,11 +2,10 @@
 // BeatTracker.
 #include "platform/analysis/AudioAnalysis.h"
 
-#include <aubio/aubio.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "platform/analysis/Aubio.h"
 #include "platform/analysis/BeatTracker.h"
 
 namespace vt::tools {
@@ -66,28 +65,30 @@ bool DetectOnsets(const std::vector<float>& mono, int sr, std::vector<Onset>& ou
                   const AudioAnalysis::Progress& progress, std::string& err) {
   const uint_t hop = sr >= 32000 ? 256 : 128;
   const uint_t win = hop * 4;
-  aubio_onset_t* onset = new_aubio_onset("hfc", win, hop, uint_t(sr));
-  fvec_t* in = new_fvec(hop);
-  fvec_t* detected = new_fvec(1);
+  const Aubio* lib = Aubio::Get(&err);
+  if (!lib) return false;
+  aubio_onset_t* onset = lib->newOnset("hfc", win, hop, uint_t(sr));
+  fvec_t* in = lib->newFvec(hop);
+  fvec_t* detected = lib->newFvec(1);
   if (!onset || !in || !detected) {
-    if (onset) del_aubio_onset(onset);
-    if (in) del_fvec(in);
-    if (detected) del_fvec(detected);
+    if (onset) lib->delOnset(onset);
+    if (in) lib->delFvec(in);
+    if (detected) lib->delFvec(detected);
     err = "aubio could not be set up for this sample rate";
     return false;
   }
-  aubio_onset_set_minioi_ms(onset, 50);
-  aubio_onset_set_silence(onset, -60);
-  aubio_onset_set_threshold(onset, 0.1f);
+  lib->setMinioiMs(onset, 50);
+  lib->setSilence(onset, -60);
+  lib->setThreshold(onset, 0.1f);
   const size_t n = mono.size();
   size_t reported = 0;
   for (size_t pos = 0; pos + hop <= n; pos += hop) {
     for (uint_t i = 0; i < hop; ++i) in->data[i] = mono[pos + i];
-    aubio_onset_do(onset, in, detected);
+    lib->onsetDo(onset, in, detected);
     if (detected->data[0] != 0) {
       Onset o;
-      o.time = aubio_onset_get_last_s(onset);
-      o.strength = aubio_onset_get_descriptor(onset);
+      o.time = lib->getLastS(onset);
+      o.strength = lib->getDescriptor(onset);
       if (o.time >= 0 && (out.empty() || o.time > out.back().time)) out.push_back(o);
     }
     if (progress && pos * 10 / n > reported) {
@@ -95,9 +96,9 @@ bool DetectOnsets(const std::vector<float>& mono, int sr, std::vector<Onset>& ou
       progress(0.6 * double(pos) / double(n));
     }
   }
-  del_aubio_onset(onset);
-  del_fvec(in);
-  del_fvec(detected);
+  lib->delOnset(onset);
+  lib->delFvec(in);
+  lib->delFvec(detected);
   return true;
 }
 
