@@ -70,9 +70,9 @@ std::optional<AssetBundler::LevelAssets> AssetBundler::OpenLevel(int idLevel,
                                                                  const std::string& path,
                                                                  std::vector<std::uint8_t>* bytes,
                                                                  std::string* error) {
-  // The song plays from its first decoded segment; the voices wait for the rest.
+  // The song is decoded as it plays: ready at once, and only its encoded bytes in memory.
   vt::LevelBundleLimits limits;
-  limits.decodeWhilePlaying = true;
+  limits.streamSongs = true;
   std::unique_ptr<vt::LevelBundle> bundle =
       bytes ? vt::LevelBundle::OpenMemory(std::move(*bytes), path, error, limits)
             : vt::LevelBundle::OpenFile(path, error, limits);

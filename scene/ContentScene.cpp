@@ -150,7 +150,9 @@ void BuildContent(SceneContext& ctx) {
     Log::Error("AssetBundler: cannot read level 0's chart " + AssetPath(kLevel0Chart));
   if (std::filesystem::exists(AssetPath(kLevel0Song))) {
     std::string error;
-    bundler->Song_1 = AudioClip::LoadFile(AssetPath(kLevel0Song), &error);
+    // Decoded as it plays: it is the menu's music for the whole session, and as PCM it would
+    // hold ten times its file's size.
+    bundler->Song_1 = AudioClip::StreamFile(AssetPath(kLevel0Song), &error);
     if (!bundler->Song_1) Log::Error("AssetBundler: cannot decode level 0's song: " + error);
   } else {
     Log::Error("AssetBundler: cannot read level 0's song " + AssetPath(kLevel0Song));

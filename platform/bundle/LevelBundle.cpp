@@ -63,11 +63,14 @@ std::shared_ptr<AudioClip> LevelBundle::LoadAudioClip(const std::string& name, s
   std::vector<uint8_t> bytes;
   if (!ReadEntry(name, limits_.maxAudioBytes, bytes, error)) return nullptr;
   std::string decodeError;
-  // A level's song starts playing while its later part is still decoding.
-  auto clip =
-      limits_.decodeWhilePlaying
-          ? AudioClip::LoadMemoryWhilePlaying(std::move(bytes), name, &decodeError, limits_.decode)
-          : AudioClip::LoadMemory(bytes.data(), bytes.size(), name, &decodeError, limits_.decode);
+  // A level's song can start playing before all of it is decoded, or be decoded as it plays.
+  std::shared_ptr<AudioClip> clip;
+  if (limits_.streamSongs)
+    clip = AudioClip::StreamMemory(std::move(bytes), name, &decodeError, limits_.decode);
+  else if (limits_.decodeWhilePlaying)
+    clip = AudioClip::LoadMemoryWhilePlaying(std::move(bytes), name, &decodeError, limits_.decode);
+  else
+    clip = AudioClip::LoadMemory(bytes.data(), bytes.size(), name, &decodeError, limits_.decode);
   if (!clip) {
     SetError(error, label_ + ": " + decodeError);
     return nullptr;

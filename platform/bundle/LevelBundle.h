@@ -26,6 +26,9 @@ struct LevelBundleLimits {
   // Songs come back after their first segment and finish decoding while they play (see
   // AudioClip::LoadMemoryWhilePlaying); only for callers that read the clip through progress().
   bool decodeWhilePlaying = false;
+  // Songs keep only their encoded bytes and decode as they are read (AudioClip::StreamMemory);
+  // wins over decodeWhilePlaying.
+  bool streamSongs = false;
 };
 
 class LevelBundle {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -279,6 +281,31 @@ struct AudioClip::Decoding {
   }
 };
 
+// ---- a clip decoded as it is read ----
+
+namespace {
+
+// Seeks into the last this many frames of a streamed clip start before them and read on.
+constexpr int64_t kStreamTail = 65536;
+
+}  // namespace
+
+struct AudioClip::Stream {
+  std::vector<uint8_t> bytes;  // the encoded audio the decoder reads
+  std::mutex mutex;            // guards everything below
+  std::unique_ptr<AudioInput> in;
+  int64_t cursor = 0;   // the frame the decoder reads next
+  int64_t goodEnd = 0;  // frames from here on read as silence (where the audio failed)
+  bool reported = false;
+
+  bool Reopen() {
+    in = AudioInput::OpenMemory(bytes.data(), bytes.size(), nullptr);
+    cursor = 0;
+    if (in) in->SetClipping(true);
+    return in != nullptr;
+  }
+};
+
 AudioClip::AudioClip() = default;
 
 AudioClip::~AudioClip() {
@@ -298,6 +325,67 @@ AudioClip::Progress AudioClip::progress() const {
     return {ready, ready, false};
   }
   return {decoding_->Prefix(), samples, true};
+}
+
+size_t AudioClip::memoryBytes() const {
+  return stream_ ? stream_->bytes.size() : data.size() * sizeof(int16_t);
+}
+
+int64_t AudioClip::Read(int64_t start, int16_t* out, int64_t count) const {
+  if (start < 0 || count <= 0 || !out) return 0;
+  const size_t ch = static_cast<size_t>(channels);
+  if (!stream_) {
+    Progress p = progress();
+    int64_t n = std::min(count, std::min(p.ready, p.end) - start);
+    if (n <= 0) return 0;
+    std::memcpy(out, data.data() + static_cast<size_t>(start) * ch,
+                static_cast<size_t>(n) * ch * sizeof(int16_t));
+    return n;
+  }
+  const int64_t n = std::min(count, samples - start);
+  if (n <= 0) return 0;
+  Stream& st = *stream_;
+  std::lock_guard<std::mutex> lock(st.mutex);
+  int64_t done = 0;
+  const int64_t want = std::min(n, st.goodEnd - start);
+  if (want > 0) {
+    // A decoder that came up short is not trusted again: it starts over from the top.
+    bool ready = st.in || st.Reopen();
+    if (ready && st.cursor != start) {
+      // libsndfile lands a few dozen frames off when it seeks into a Vorbis stream's last page
+      // (the one trimmed to the song's end); from before the song's tail, reading on is exact.
+      int64_t to =
+          start >= samples - kStreamTail ? std::max<int64_t>(0, samples - kStreamTail) : start;
+      ready = to < st.cursor ? (to == 0 ? st.Reopen() : st.in->Seek(to))
+                             : (to == st.cursor || st.in->Seek(to));
+      st.cursor = to;
+      for (std::vector<int16_t> skip; ready && st.cursor < start;) {
+        skip.resize(static_cast<size_t>(kChunkFrames) * ch);
+        int64_t got = st.in->Read(skip.data(), std::min(kChunkFrames, start - st.cursor));
+        if (got <= 0) ready = false;
+        st.cursor += got;
+      }
+    }
+    while (ready && done < want) {
+      int64_t got = st.in->Read(out + static_cast<size_t>(done) * ch, want - done);
+      if (got <= 0) break;
+      done += got;
+    }
+    st.cursor = start + done;
+    if (done < want) {
+      st.goodEnd = start + done;
+      if (!st.reported) {
+        st.reported = true;
+        std::string why = st.in && st.in->Failed() ? "decode error: " + st.in->ErrorText()
+                                                   : std::string("the audio ends early");
+        Log::Error("Audio: " + name + ": " + why + "; silence from " +
+                   std::to_string(static_cast<double>(st.goodEnd) / frequency) + " s");
+      }
+      st.in.reset();
+    }
+  }
+  std::fill(out + static_cast<size_t>(done) * ch, out + static_cast<size_t>(n) * ch, int16_t{0});
+  return n;
 }
 
 bool AudioClip::WaitDecoded() const {
@@ -465,6 +553,74 @@ std::shared_ptr<AudioClip> AudioClip::LoadMemory(const void* bytes, size_t size,
   };
   std::string failure = name + ": not a readable audio format: ";
   return Decode(open, std::move(name), error, limits, failure);
+}
+
+namespace {
+
+// Enough of the head to tell audio from a file that only looks like it (about 0.1 s).
+constexpr int64_t kProbeFrames = 4096;
+
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::StreamMemory(std::vector<uint8_t> bytes, std::string name,
+                                                   std::string* error,
+                                                   const AudioDecodeLimits& limits) {
+  auto whole = [&] { return LoadMemory(bytes.data(), bytes.size(), name, error, limits); };
+  if (bytes.empty()) return whole();
+  try {
+    auto stream = std::make_unique<Stream>();
+    stream->bytes = std::move(bytes);
+    auto back = [&] {
+      bytes = std::move(stream->bytes);
+      return whole();
+    };
+    if (!stream->Reopen()) return back();
+    AudioInput& in = *stream->in;
+    const int ch = in.channels();
+    if (ch < 1 || ch > kMaxChannels || in.sampleRate() < 1 || in.sampleRate() > kMaxFrequency ||
+        !in.seekable() || !in.SeeksExactly() || in.frames() <= 0 ||
+        in.frames() > limits.maxSamples / ch)
+      return back();
+    std::vector<int16_t> probe(static_cast<size_t>(kProbeFrames * ch));
+    const int64_t head = std::min(kProbeFrames, in.frames());
+    if (in.Read(probe.data(), head) != head || in.Failed()) return back();
+    stream->cursor = head;
+    stream->goodEnd = in.frames();
+
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->frequency = in.sampleRate();
+    clip->channels = ch;
+    clip->samples = in.frames();
+    clip->length = static_cast<float>(static_cast<double>(clip->samples) / clip->frequency);
+    stream->bytes.shrink_to_fit();
+    clip->stream_ = std::move(stream);
+    return clip;
+  } catch (const std::bad_alloc&) {
+    SetError(error, name + ": not enough memory to open");
+    return nullptr;
+  }
+}
+
+std::shared_ptr<AudioClip> AudioClip::StreamFile(const std::string& path, std::string* error,
+                                                 const AudioDecodeLimits& limits) {
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+  // The encoded bytes stay in memory; a file larger than its decoded limit could be is not
+  // audio worth holding, and LoadFile refuses it with the usual reasons.
+  if (size <= 0 || size > limits.maxSamples * static_cast<int64_t>(sizeof(int16_t)))
+    return LoadFile(path, error, limits);
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    SetError(error, BaseName(path) + ": not enough memory to open");
+    return nullptr;
+  }
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return LoadFile(path, error, limits);
+  auto clip = StreamMemory(std::move(bytes), BaseName(path), error, limits);
+  return clip;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, int frequency, int channels,

@@ -9,6 +9,9 @@
 // seconds on the calling thread and the rest on workers after it returns. Such a clip grows
 // while it plays: its fields and the layout of `data` are fixed from the start, but only the
 // frames progress() reports as decoded may be read until it says the decoding is over.
+// A song need not be held as PCM at all: StreamFile / StreamMemory keep only the encoded bytes
+// (a 1.4 MB Ogg file instead of 17 MB of samples) and decode as the clip is read. `data` stays
+// empty then; Read gives the frames of any clip, streamed or not.
 // Needs: platform/format (AudioInput, libsndfile underneath).
 #pragma once
 
@@ -61,12 +64,31 @@ class AudioClip {
                                                            std::string name,
                                                            std::string* error = nullptr,
                                                            const AudioDecodeLimits& limits = {});
+  // A clip decoded as it is read: only the encoded bytes are kept. The head is decoded once to
+  // make sure the data is audio; formats libsndfile does not seek sample-exactly, more than two
+  // channels and anything that does not open are decoded whole instead, exactly as LoadFile and
+  // LoadMemory do (so errors read the same). Audio that ends before its header said, or a
+  // decode error later on, reads as silence from there on (logged once).
+  static std::shared_ptr<AudioClip> StreamFile(const std::string& path,
+                                               std::string* error = nullptr,
+                                               const AudioDecodeLimits& limits = {});
+  static std::shared_ptr<AudioClip> StreamMemory(std::vector<uint8_t> bytes, std::string name,
+                                                 std::string* error = nullptr,
+                                                 const AudioDecodeLimits& limits = {});
   // Wraps PCM made by the program (synthesised tones, tests). Returns nullptr when channels is
   // not 1 or 2, frequency is out of range or data is not a whole number of frames.
   static std::shared_ptr<AudioClip> FromSamples(std::string name, int frequency, int channels,
                                                 std::vector<int16_t> data);
 
-  size_t memoryBytes() const { return data.size() * sizeof(int16_t); }
+  // What the clip holds: its PCM, or a streamed clip's encoded bytes.
+  size_t memoryBytes() const;
+  bool streamed() const { return stream_ != nullptr; }
+
+  // Copies frames [start, start + count) into out (interleaved, channels values per frame) and
+  // returns how many: fewer when the range runs past what may be read now (progress().ready,
+  // or the clip's end). A streamed clip always fills up to its end, with silence where its audio
+  // failed. Any thread; a streamed clip serialises its readers (one decoder, moved by seeks).
+  int64_t Read(int64_t start, int16_t* out, int64_t count) const;
 
   // How much of the clip may be read now: frames [0, ready) of `data` are decoded, and playing
   // stops at `end`. While decoding, ready grows towards end == samples; once finished, ready ==
@@ -83,7 +105,9 @@ class AudioClip {
 
  private:
   struct Decoding;
+  struct Stream;
   std::unique_ptr<Decoding> decoding_;
+  std::unique_ptr<Stream> stream_;
 };
 
 }  // namespace vt

@@ -15,20 +15,23 @@ bool Encode(AudioEncoder& enc, const AudioClip& clip, AudioFileFormat format, do
   clip.WaitDecoded();
   const int64_t frames = clip.progress().end;
   bool ok = true;
-  if (!AudioEncoder::IsLossy(format)) {
-    ok = enc.Write(clip.data.data(), frames);  // bit-exact for WAV and FLAC
-  } else {
-    // The lossy encoders work in float anyway, and libsndfile 1.2.0's MP3 writer garbles
-    // 16-bit input; hand them float in chunks so a song is not copied whole.
-    constexpr int64_t kChunk = 65536;
-    std::vector<float> buffer(static_cast<size_t>(kChunk * clip.channels));
-    for (int64_t start = 0; start < frames && ok; start += kChunk) {
-      int64_t n = std::min(kChunk, frames - start);
-      const int16_t* in = clip.data.data() + start * clip.channels;
-      for (int64_t i = 0; i < n * clip.channels; ++i)
-        buffer[static_cast<size_t>(i)] = in[i] / 32768.0f;
-      ok = enc.Write(buffer.data(), n);
+  // In chunks through Read, so a song is not copied whole and a streamed clip decodes as it
+  // goes. The 16-bit samples go to WAV and FLAC as they are (bit-exact); the lossy encoders
+  // work in float anyway, and libsndfile 1.2.0's MP3 writer garbles 16-bit input.
+  const bool lossy = AudioEncoder::IsLossy(format);
+  constexpr int64_t kChunk = 65536;
+  std::vector<int16_t> pcm(static_cast<size_t>(kChunk * clip.channels));
+  std::vector<float> buffer(lossy ? pcm.size() : 0);
+  for (int64_t start = 0; start < frames && ok; start += kChunk) {
+    int64_t n = clip.Read(start, pcm.data(), std::min(kChunk, frames - start));
+    if (n <= 0) break;
+    if (!lossy) {
+      ok = enc.Write(pcm.data(), n);
+      continue;
     }
+    for (int64_t i = 0; i < n * clip.channels; ++i)
+      buffer[static_cast<size_t>(i)] = pcm[static_cast<size_t>(i)] / 32768.0f;
+    ok = enc.Write(buffer.data(), n);
   }
   if (!ok && error) *error = clip.name + ": encode error: " + enc.ErrorText();
   return ok;
@@ -36,7 +39,8 @@ bool Encode(AudioEncoder& enc, const AudioClip& clip, AudioFileFormat format, do
 
 bool CheckClip(const AudioClip& clip, std::string* error) {
   if (clip.channels < 1 || clip.frequency < 1 ||
-      clip.data.size() != static_cast<size_t>(clip.samples) * static_cast<size_t>(clip.channels)) {
+      (!clip.streamed() && clip.data.size() != static_cast<size_t>(clip.samples) *
+                                                   static_cast<size_t>(clip.channels))) {
     if (error) *error = clip.name + ": clip has no valid PCM layout";
     return false;
   }

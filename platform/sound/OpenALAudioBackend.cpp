@@ -85,11 +85,20 @@ struct OpenALAudioBackend::Impl {
     }
     // A buffer takes the whole clip at once: one still decoding finishes first.
     clip->WaitDecoded();
+    // A streamed clip played as a one-shot is decoded for its buffer; the buffer is the copy.
+    std::vector<int16_t> decoded;
+    const int16_t* pcm = clip->data.data();
+    size_t bytes = clip->data.size() * sizeof(int16_t);
+    if (clip->streamed()) {
+      decoded.resize(static_cast<size_t>(clip->samples * clip->channels));
+      clip->Read(0, decoded.data(), clip->samples);
+      pcm = decoded.data();
+      bytes = decoded.size() * sizeof(int16_t);
+    }
     ALuint buffer = 0;
     alGetError();
     alGenBuffers(1, &buffer);
-    alBufferData(buffer, FormatOf(*clip), clip->data.data(),
-                 static_cast<ALsizei>(clip->memoryBytes()), clip->frequency);
+    alBufferData(buffer, FormatOf(*clip), pcm, static_cast<ALsizei>(bytes), clip->frequency);
     if (alGetError() != AL_NO_ERROR) {
       if (buffer) alDeleteBuffers(1, &buffer);
       Log::Error("Audio: cannot upload clip " + clip->name);
@@ -332,10 +341,13 @@ class OpenALVoice : public AudioVoice {
       int64_t frames = std::min<int64_t>(OpenALAudioBackend::kStreamChunkFrames,
                                          std::min(p.ready, p.end) - nextFrame_);
       if (frames <= 0) break;
+      // Through Read, so a streamed clip decodes just this chunk.
+      chunk_.resize(static_cast<size_t>(OpenALAudioBackend::kStreamChunkFrames) * 2);
+      frames = clip_->Read(nextFrame_, chunk_.data(), frames);
+      if (frames <= 0) break;
       ALuint buffer = free_.back();
       free_.pop_back();
-      const int16_t* data = clip_->data.data() + nextFrame_ * clip_->channels;
-      alBufferData(buffer, FormatOf(*clip_), data,
+      alBufferData(buffer, FormatOf(*clip_), chunk_.data(),
                    static_cast<ALsizei>(frames * clip_->channels * 2), clip_->frequency);
       alSourceQueueBuffers(source_, 1, &buffer);
       queued_.push_back({nextFrame_, frames});
@@ -377,6 +389,7 @@ class OpenALVoice : public AudioVoice {
   ALuint streamBuffers_[OpenALAudioBackend::kStreamBuffers] = {};
   std::vector<ALuint> free_;
   std::deque<Chunk> queued_;
+  std::vector<int16_t> chunk_;       // one buffer's PCM on its way to OpenAL
   std::shared_ptr<AudioClip> clip_;  // the clip being streamed
   State state_ = State::Stopped;
   int64_t nextFrame_ = 0;

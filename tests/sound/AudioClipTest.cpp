@@ -286,3 +286,129 @@ TEST(AudioClip, DecodeErrorWhilePlayingEndsTheClipWhereTheAudioEnds) {
     ASSERT_TRUE(dropped) << error;
   }
 }
+
+// A streamed clip keeps only the encoded bytes; whatever order it is read in (straight through
+// in a voice's chunks, or after seeks back and forth) it gives the samples of a whole decode.
+TEST(AudioClip, AStreamedClipReadsWhatTheWholeDecodeHolds) {
+  TempDir dir;
+  for (auto [format, rate] : {std::pair{vt::AudioFileFormat::OggVorbis, 44100},
+                              std::pair{vt::AudioFileFormat::OggOpus, 48000},
+                              std::pair{vt::AudioFileFormat::Flac, 22050}}) {
+    std::vector<uint8_t> bytes = Encoded(format, rate, 12.0);
+    ASSERT_FALSE(bytes.empty());
+    const std::string label = std::to_string(static_cast<int>(format));
+    std::string error;
+    auto whole = vt::AudioClip::LoadMemory(bytes.data(), bytes.size(), "song_3", &error);
+    ASSERT_TRUE(whole) << error;
+    auto clip = vt::AudioClip::StreamMemory(bytes, "song_3", &error);
+    ASSERT_TRUE(clip) << error;
+    ASSERT_TRUE(clip->streamed()) << label;
+    EXPECT_TRUE(clip->data.empty());
+    EXPECT_EQ(clip->memoryBytes(), bytes.size());
+    EXPECT_EQ(clip->samples, whole->samples) << label;
+    EXPECT_EQ(clip->channels, whole->channels);
+    EXPECT_EQ(clip->frequency, whole->frequency);
+    EXPECT_FALSE(clip->progress().decoding);
+    EXPECT_EQ(clip->progress().end, clip->samples);
+
+    const int64_t ch = clip->channels;
+    std::vector<int16_t> got(static_cast<size_t>(clip->samples * ch));
+    for (int64_t at = 0; at < clip->samples;) {
+      int64_t n = clip->Read(at, got.data() + at * ch, 8191);
+      ASSERT_GT(n, 0) << label << " at " << at;
+      at += n;
+    }
+    EXPECT_TRUE(got == whole->data) << label;
+    EXPECT_EQ(clip->Read(clip->samples, got.data(), 10), 0);
+
+    std::vector<int16_t> part(5000 * static_cast<size_t>(ch));
+    for (int64_t start :
+         {clip->samples / 2, int64_t{3}, clip->samples - 1000, int64_t{0}, clip->samples / 3}) {
+      int64_t n = clip->Read(start, part.data(), 5000);
+      ASSERT_EQ(n, std::min<int64_t>(5000, clip->samples - start)) << label;
+      EXPECT_TRUE(std::equal(part.begin(), part.begin() + n * ch, whole->data.begin() + start * ch))
+          << label << " from " << start;
+    }
+
+    // From disk: the same clip, named after its file.
+    std::string path = dir.File("song_3.bin");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    auto fromFile = vt::AudioClip::StreamFile(path, &error);
+    ASSERT_TRUE(fromFile) << error;
+    EXPECT_TRUE(fromFile->streamed());
+    EXPECT_EQ(fromFile->name, "song_3");
+    EXPECT_EQ(fromFile->Read(clip->samples / 2, part.data(), 5000), 5000);
+    EXPECT_TRUE(std::equal(part.begin(), part.begin() + 5000 * ch,
+                           whole->data.begin() + clip->samples / 2 * ch));
+  }
+}
+
+// What cannot stream is decoded whole, with the whole decode's answers: broken data gives its
+// error, more than two channels are mixed down, a missing file names itself.
+TEST(AudioClip, WhatCannotStreamIsDecodedWholeOrRefusedAsAWholeDecodeIs) {
+  TempDir dir;
+  std::vector<uint8_t> noise(4096);
+  std::mt19937 rng(5);
+  for (auto& b : noise) b = static_cast<uint8_t>(rng());
+  std::string error;
+  EXPECT_FALSE(vt::AudioClip::StreamMemory(noise, "song_2", &error));
+  EXPECT_NE(error.find("song_2"), std::string::npos) << error;
+  EXPECT_FALSE(vt::AudioClip::StreamMemory({}, "song_2", &error));
+  EXPECT_FALSE(vt::AudioClip::StreamFile(dir.File("missing.ogg"), &error));
+  EXPECT_NE(error.find("missing.ogg"), std::string::npos) << error;
+
+  auto tone = testaudio::Tone(1.0, 44100, 2);
+  std::vector<uint8_t> ogg = vt::AudioWriter::WriteMemory(*tone, vt::AudioFileFormat::OggVorbis);
+  vt::AudioDecodeLimits limits;
+  limits.maxSamples = 44100;  // half a second of stereo
+  EXPECT_FALSE(vt::AudioClip::StreamMemory(ogg, "song_9", &error, limits));
+  EXPECT_NE(error.find("more than"), std::string::npos) << error;
+
+  // Six channels (written straight with libsndfile, as the mix-down test does).
+  std::string path = dir.File("six.wav");
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = 6;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_TRUE(f);
+  std::vector<short> frames(6 * 800, 1000);
+  sf_writef_short(f, frames.data(), 800);
+  sf_close(f);
+  auto six = vt::AudioClip::StreamFile(path, &error);
+  ASSERT_TRUE(six) << error;
+  EXPECT_FALSE(six->streamed());
+  EXPECT_EQ(six->channels, 2);
+  EXPECT_EQ(six->data.size(), 1600u);
+}
+
+// A file that breaks off: the header's length stands, the good audio plays, the rest is
+// silence; reading the good part again afterwards still gives it.
+TEST(AudioClip, AStreamThatBreaksOffReadsSilenceFromThereAndTheGoodPartAgain) {
+  std::vector<uint8_t> bytes = Encoded(vt::AudioFileFormat::Flac, 22050, 20.0);
+  std::string error;
+  auto whole = vt::AudioClip::LoadMemory(bytes.data(), bytes.size(), "song_7", &error);
+  ASSERT_TRUE(whole) << error;
+  std::vector<uint8_t> cut(bytes.begin(),
+                           bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+  auto clip = vt::AudioClip::StreamMemory(cut, "song_7", &error);
+  ASSERT_TRUE(clip) << error;
+  ASSERT_TRUE(clip->streamed());
+  ASSERT_EQ(clip->samples, whole->samples);
+  const int64_t ch = clip->channels;
+  std::vector<int16_t> got(static_cast<size_t>(clip->samples * ch), 1);
+  for (int64_t at = 0; at < clip->samples;) at += clip->Read(at, got.data() + at * ch, 8192);
+  // Where the good audio ends: the first frame from which everything is zero.
+  int64_t goodEnd = clip->samples;
+  while (goodEnd > 0 && got[static_cast<size_t>((goodEnd - 1) * ch)] == 0 &&
+         got[static_cast<size_t>((goodEnd - 1) * ch + ch - 1)] == 0)
+    --goodEnd;
+  EXPECT_GT(goodEnd, clip->samples / 4);
+  EXPECT_LT(goodEnd, clip->samples * 3 / 4);
+  EXPECT_TRUE(std::equal(got.begin(), got.begin() + goodEnd * ch, whole->data.begin()));
+  std::vector<int16_t> again(4000 * static_cast<size_t>(ch));
+  ASSERT_EQ(clip->Read(goodEnd / 2, again.data(), 4000), 4000);
+  EXPECT_TRUE(std::equal(again.begin(), again.end(), whole->data.begin() + goodEnd / 2 * ch));
+}

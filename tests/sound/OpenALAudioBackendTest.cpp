@@ -41,31 +41,38 @@ class OpenALSmoke : public ::testing::Test {
 };
 
 TEST_F(OpenALSmoke, StreamsPausesSeeksAndEnds) {
-  // Longer than the stream's buffers hold at once, so playing it through needs refills.
-  auto clip = testaudio::Tone(1.6, 44100, 2);
-  ASSERT_GT(clip->samples,
+  // Longer than the stream's buffers hold at once, so playing it through needs refills; once
+  // as PCM, once decoded as it plays.
+  auto tone = testaudio::Tone(1.6, 44100, 2);
+  ASSERT_GT(tone->samples,
             vt::OpenALAudioBackend::kStreamBuffers * vt::OpenALAudioBackend::kStreamChunkFrames);
-  vt::AudioSource source(backend);
-  source.SetClip(clip);
-  source.SetPitch(2.0f);
-  source.Play();
-  EXPECT_TRUE(source.IsPlaying());
-  ASSERT_TRUE(WaitFor([&] { return source.time() > 0.2; }));
+  std::string error;
+  auto streamed = vt::AudioClip::StreamMemory(
+      vt::AudioWriter::WriteMemory(*tone, vt::AudioFileFormat::Flac), "tone", &error);
+  ASSERT_TRUE(streamed && streamed->streamed()) << error;
+  for (const auto& clip : {tone, streamed}) {
+    vt::AudioSource source(backend);
+    source.SetClip(clip);
+    source.SetPitch(2.0f);
+    source.Play();
+    EXPECT_TRUE(source.IsPlaying());
+    ASSERT_TRUE(WaitFor([&] { return source.time() > 0.2; }));
 
-  source.Pause();
-  EXPECT_TRUE(source.IsPaused());
-  double held = source.time();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  backend->Update(0.1);
-  EXPECT_DOUBLE_EQ(source.time(), held);
+    source.Pause();
+    EXPECT_TRUE(source.IsPaused());
+    double held = source.time();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    backend->Update(0.1);
+    EXPECT_DOUBLE_EQ(source.time(), held);
 
-  source.SetTime(0.5);
-  EXPECT_NEAR(source.time(), 0.5, 1e-3);
-  source.SetMute(true);  // muted output still runs
-  source.UnPause();
-  ASSERT_TRUE(WaitFor([&] { return source.time() > 1.2; }));  // beyond the first queue
-  ASSERT_TRUE(WaitFor([&] { return !source.IsPlaying(); }));
-  EXPECT_DOUBLE_EQ(source.time(), 0.0);
+    source.SetTime(0.5);
+    EXPECT_NEAR(source.time(), 0.5, 1e-3);
+    source.SetMute(true);  // muted output still runs
+    source.UnPause();
+    ASSERT_TRUE(WaitFor([&] { return source.time() > 1.2; }));  // beyond the first queue
+    ASSERT_TRUE(WaitFor([&] { return !source.IsPlaying(); }));
+    EXPECT_DOUBLE_EQ(source.time(), 0.0);
+  }
 }
 
 TEST_F(OpenALSmoke, AStreamNeverPlaysPastTheDecodedAudio) {
