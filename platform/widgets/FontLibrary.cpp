@@ -23,7 +23,10 @@ struct FontState {
   std::string overrideRegular, overrideBold;
   std::string foundRegular, foundBold;
   bool searched = false;
-  std::map<std::pair<int, bool>, TTF_Font*> faces;
+  // One face per weight, set to the size asked for: a face per size would hold FreeType's
+  // tables and a shaper for each of the dozens of sizes the interface draws at (7 MB).
+  std::map<bool, TTF_Font*> faces;
+  std::map<bool, int> sizes;
   bool warned = false;
 
   // At exit: the faces hold the font files' memory and FreeType's, which a leak check counts.
@@ -93,9 +96,15 @@ TTF_Font* Face(int px, bool bold) {
   if (!EnsureTtf()) return nullptr;
   px = std::clamp(px, FontLibrary::kMinSize, FontLibrary::kMaxSize);
   FontState& s = S();
-  auto key = std::make_pair(px, bold);
-  auto it = s.faces.find(key);
-  if (it != s.faces.end()) return it->second;
+  auto it = s.faces.find(bold);
+  if (it != s.faces.end()) {
+    TTF_Font* f = it->second;
+    if (f && s.sizes[bold] != px) {
+      if (TTF_SetFontSize(f, px) != 0) return nullptr;
+      s.sizes[bold] = px;
+    }
+    return f;
+  }
   std::string file = FontLibrary::FontFile(bold);
   TTF_Font* f = TTF_OpenFont(file.c_str(), px);
   if (!f && bold) f = TTF_OpenFont(FontLibrary::FontFile(false).c_str(), px);
@@ -110,7 +119,8 @@ TTF_Font* Face(int px, bool bold) {
     // interface size and drawn at pixel size lines up.
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
   }
-  s.faces[key] = f;
+  s.faces[bold] = f;
+  s.sizes[bold] = px;
   return f;
 }
 
