@@ -12,7 +12,9 @@
 //                one core (BM_IdleMenu; the game runs without a script there, as a player
 //                starts it),
 //   run_fps      frames per second of the first 600 frames of a run of level 0 with the bot
-//                steering, and its CPU in % of one core (BM_RunWindowed).
+//                steering, and its CPU in % of one core (BM_RunWindowed);
+// and in either, the peak memory of a whole session: boot, menu, that run to its end screen
+// (BM_RunMemory, peak_MB).
 // In a window (DISPLAY set, e.g. under xvfb-run) frames are paced to 60 fps, so scroll_fps and
 // run_fps top out there; without one the game draws off-screen (--render) as fast as it can.
 //
@@ -325,11 +327,40 @@ void BM_RunWindowed(benchmark::State& state) {
   state.counters["run_cpu_pct"] = pct;
 }
 
+// The process's peak memory over a whole session: the boot, the menu, a run of level 0 with the
+// bot steering to its end, and the end screen (in a window the song plays in real time).
+void BM_RunMemory(benchmark::State& state) {
+  double peak = 0;
+  for (auto _ : state) {
+    TempDir dir;
+    fs::path assets = MakeAssets(dir.path, 12);
+    std::vector<std::string> args = GameArgs(dir.path, assets);
+    args.insert(args.end(), {"--play-level", "0", "--autoplay"});
+    std::string script =
+        "until Loader.imgLoaderMenu inactive timeout 120\n"
+        "until SceneFinish.ButtonNoThank_Click active timeout 600\n"
+        "click SceneFinish.ButtonNoThank_Click\n"
+        "until SceneEndGame.Replay_Click active timeout 60\n"
+        "seconds 2\npref done\nquit\n";
+    bool done = false;
+    Run r = RunGame(args, script, [&](const Line& l, pid_t) { done = done || IsMarker(l); });
+    if (!done) {
+      state.SkipWithError("the run did not reach the end screen");
+      for (auto& l : r.lines) std::fprintf(stderr, "%s\n", l.text.c_str());
+      return;
+    }
+    peak = r.peakMB;
+  }
+  state.counters["peak_MB"] = peak;
+  state.SetLabel(Windowed() ? "window" : "off-screen");
+}
+
 }  // namespace
 
 BENCHMARK(BM_MenuCatalog)->Arg(12)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_IdleMenu)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_RunWindowed)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RunMemory)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   std::vector<char*> rest;
