@@ -1,8 +1,10 @@
 // How long a song takes to decode and a cached level file takes to become a ready clip and
 // chart text. The level loader does both on the main thread while the loading bar waits, so a
-// cached level should be ready in at most 250 ms. The game's own path (whilePlaying:1) hands the
-// clip over after its first segment and decodes the rest while it plays: its time is when the
-// song can start, and "whole_ms" is when the last sample is decoded.
+// cached level should be ready in at most 250 ms. "mode:1" hands the clip over after its first
+// segment and decodes the rest while it plays: its time is when the song can start, and
+// "whole_ms" is when the last sample is decoded. The game's own path (mode:2) streams the song:
+// the clip keeps the encoded bytes and decodes as it plays, so it is ready once the head is
+// checked and never holds the PCM ("held_MB" is what the clip holds in memory).
 // The three-minute song (sines, drifting stereo, noise and a beat; 44.1 kHz stereo) is rendered
 // and encoded once in the setup, which takes a few seconds and is not timed.
 #include <benchmark/benchmark.h>
@@ -62,10 +64,10 @@ void BM_DecodeOggVorbis3Min(benchmark::State& state) {
       break;
     }
     pcmBytes = clip->memoryBytes();
-    benchmark::DoNotOptimize(clip->data.data());
+    benchmark::DoNotOptimize(clip.get());
   }
   state.counters["ogg_MB"] = static_cast<double>(f.ogg.size()) / (1024.0 * 1024.0);
-  state.counters["pcm_MB"] = static_cast<double>(pcmBytes) / (1024.0 * 1024.0);
+  state.counters["held_MB"] = static_cast<double>(pcmBytes) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_DecodeOggVorbis3Min)
     ->Arg(0)
@@ -75,11 +77,14 @@ BENCHMARK(BM_DecodeOggVorbis3Min)
     ->Iterations(5)
     ->UseRealTime();
 
-// Argument: 0 decodes the song whole before returning, 1 is the level loader's path.
+// Argument: 0 decodes the song whole before returning, 1 decodes the rest while it plays, 2
+// streams it (the level loader's path).
 void BM_OpenCachedLevelToReadyClipAndChart(benchmark::State& state) {
   Fixture& f = Shared();
   vt::LevelBundleLimits limits;
-  limits.decodeWhilePlaying = state.range(0) != 0;
+  limits.decodeWhilePlaying = state.range(0) == 1;
+  limits.streamSongs = state.range(0) == 2;
+  double heldMB = 0.0;
   double wholeSeconds = 0.0;
   for (auto _ : state) {
     std::string error;
@@ -92,23 +97,26 @@ void BM_OpenCachedLevelToReadyClipAndChart(benchmark::State& state) {
       break;
     }
     bundle->Close();
-    benchmark::DoNotOptimize(clip->data.data());
+    benchmark::DoNotOptimize(clip.get());
     benchmark::DoNotOptimize(chart->data());
     // Outside the timed part: how long until the song is decoded to its end.
     state.PauseTiming();
     clip->WaitDecoded();
+    heldMB = static_cast<double>(clip->memoryBytes()) / (1024.0 * 1024.0);
     wholeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.ResumeTiming();
   }
   if (state.iterations() > 0)
     state.counters["whole_ms"] = 1000.0 * wholeSeconds / static_cast<double>(state.iterations());
+  state.counters["held_MB"] = heldMB;
   state.counters["file_MB"] = static_cast<double>(f.ogg.size()) / (1024.0 * 1024.0);
   state.counters["chart_KB"] = static_cast<double>(f.chart.size()) / 1024.0;
 }
 BENCHMARK(BM_OpenCachedLevelToReadyClipAndChart)
     ->Arg(0)
     ->Arg(1)
-    ->ArgName("whilePlaying")
+    ->Arg(2)
+    ->ArgName("mode")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->UseRealTime();

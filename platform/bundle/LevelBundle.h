@@ -1,7 +1,7 @@
 // LevelBundle: the game's view of a level file (platform/format's LevelFile: a zip archive whose
 // entries are named exactly by asset name, "song_N" the song, "level_N" the chart text): assets
-// by name, the song decoded into an AudioClip (once, then shared), texts byte for byte, each
-// under its size cap. Nothing is extracted or written anywhere. Every failure (not a zip,
+// by name, the song as an AudioClip (decoded or streamed; once, then shared), texts byte for byte,
+// each under its size cap. Nothing is extracted or written anywhere. Every failure (not a zip,
 // truncated, missing entry, entry over the size cap, undecodable audio) comes back as an error
 // message, never a crash; callers log it.
 // Needs: LevelFile, AudioClip. Main thread only (one bundle per thread is fine).

@@ -13,6 +13,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/render/Letterbox.h"
+#include "platform/render/RasterizerThreads.h"
 #include "platform/widgets/UiScreen.h"
 
 namespace vt {
@@ -33,6 +34,15 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
     if (error) *error = "no display (SDL picked the " + name + " video driver)";
     return nullptr;
   }
+  // The largest picture this window can come to show: full screen on the biggest display, or
+  // the size asked for should that be bigger still.
+  long long largest = RasterizerThreads::LargestPicture(o.width, o.height);
+  for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(d, &mode) == 0)
+      largest = std::max(largest, RasterizerThreads::LargestPicture(mode.w, mode.h));
+  }
+  RasterizerThreads::Limit(largest);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

@@ -1,9 +1,14 @@
-// Camera conversions and particle lifecycles: plain math, no graphics context needed.
+// Camera conversions, particle lifecycles and the rasterizer's thread count: plain math, no
+// graphics context needed.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RasterizerThreads.h"
 #include "platform/widgets/UiScreen.h"
 
 using namespace vt;
@@ -130,4 +135,32 @@ TEST_F(ParticleTest, InactiveObjectDoesNotSimulate) {
   obj_->SetActive(false);
   Run(1.f);
   EXPECT_EQ(ps_->particleCount(), n);
+}
+
+// The software rasterizer's threads follow the largest picture: two for the phone-sized
+// window, more for a big portrait screen, never more than the cores, and the player's own
+// setting stands.
+TEST(RasterizerThreadsTest, ThreadsFollowTheLargestPictureAndThePlayersSettingWins) {
+  struct Case {
+    int screenW, screenH, cores, threads;
+  };
+  for (Case c :
+       {Case{540, 960, 16, 2}, Case{1920, 1080, 16, 3}, Case{3840, 2160, 16, 11},
+        Case{1200, 2000, 16, 9}, Case{3840, 2160, 4, 4}, Case{540, 960, 1, 0}, Case{0, 0, 8, 2}}) {
+    long long px = RasterizerThreads::LargestPicture(c.screenW, c.screenH);
+    EXPECT_EQ(RasterizerThreads::For(px, c.cores), c.threads)
+        << c.screenW << "x" << c.screenH << " on " << c.cores << " cores";
+  }
+  // A landscape screen shows a 9:16 picture its own height tall.
+  EXPECT_EQ(RasterizerThreads::LargestPicture(1920, 1080), 607LL * 1080);
+
+  const char* before = std::getenv("LP_NUM_THREADS");
+  std::string saved = before ? before : "";
+  setenv("LP_NUM_THREADS", "5", 1);
+  EXPECT_EQ(RasterizerThreads::Limit(4000LL * 4000), 5);
+  EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "5");
+  if (before)
+    setenv("LP_NUM_THREADS", saved.c_str(), 1);
+  else
+    unsetenv("LP_NUM_THREADS");
 }
