@@ -24,7 +24,6 @@
 #include "platform/net/HttpClient.h"
 #include "platform/render/OffscreenSurface.h"
 #include "platform/render/PngWriter.h"
-#include "platform/render/RasterizerThreads.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/services/Services.h"
@@ -280,7 +279,6 @@ bool App::InitDisplay() {
     newWindow_->SetIcon(icon->pixels.data(), icon->width, icon->height);
     surface = newWindow_.get();
   } else if (options_.render) {
-    RasterizerThreads::Limit(static_cast<long long>(Screen::width()) * Screen::height());
     offscreen_ = OffscreenSurface::Create(&err);
     if (!offscreen_) {
       Log::Error("No off-screen surface (" + err + "); screenshots are not available.");

@@ -4,7 +4,8 @@
 // button spends more on those wake-ups than on drawing. The game asks for what its largest
 // picture needs instead: one thread per kPixelsPerThread pixels, at least two (the run holds
 // 60 fps at 540 x 960 on two), never more than the cores. A player's own LP_NUM_THREADS wins.
-// Only a software rasterizer reads the setting; a GPU driver ignores it.
+// Only a software rasterizer reads the setting; a GPU driver ignores it. Only a window asks:
+// off-screen frames are drawn back to back, as fast as every core can draw them.
 // Needs: nothing. Call before the first GL context of the process is made (read once there).
 #pragma once
 
