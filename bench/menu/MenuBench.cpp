@@ -293,6 +293,13 @@ void BM_IdleMenu(benchmark::State& state) {
   state.counters["idle_cpu_pct"] = pct;
 }
 
+// A run of level 0 with the bot steering, straight after the boot, on the 12-song catalog.
+std::vector<std::string> RunArgs(const fs::path& dir) {
+  std::vector<std::string> args = GameArgs(dir, MakeAssets(dir, 12));
+  args.insert(args.end(), {"--play-level", "0", "--autoplay"});
+  return args;
+}
+
 void BM_RunWindowed(benchmark::State& state) {
   if (!Windowed()) {
     state.SkipWithError("needs a display (run under xvfb-run)");
@@ -301,9 +308,7 @@ void BM_RunWindowed(benchmark::State& state) {
   double fps = 0, pct = 0;
   for (auto _ : state) {
     TempDir dir;
-    fs::path assets = MakeAssets(dir.path, 12);
-    std::vector<std::string> args = GameArgs(dir.path, assets);
-    args.insert(args.end(), {"--play-level", "0", "--autoplay"});
+    std::vector<std::string> args = RunArgs(dir.path);
     // The run starts straight after the boot; 5 s after the boot, 600 frames are timed.
     std::string script =
         "until Loader.imgLoaderMenu inactive timeout 120\nseconds 5\npref a\nframes 600\npref "
@@ -333,9 +338,7 @@ void BM_RunMemory(benchmark::State& state) {
   double peak = 0;
   for (auto _ : state) {
     TempDir dir;
-    fs::path assets = MakeAssets(dir.path, 12);
-    std::vector<std::string> args = GameArgs(dir.path, assets);
-    args.insert(args.end(), {"--play-level", "0", "--autoplay"});
+    std::vector<std::string> args = RunArgs(dir.path);
     std::string script =
         "until Loader.imgLoaderMenu inactive timeout 120\n"
         "until SceneFinish.ButtonNoThank_Click active timeout 600\n"

@@ -144,6 +144,11 @@ TEST(AudioClip, MoreThanTwoChannelsAreMixedToStereo) {
   EXPECT_GT(clip->data[0], 0);
   EXPECT_LT(clip->data[1], 0);
   EXPECT_EQ(clip->data[0], -clip->data[1]);
+  // Asked to stream, such a file is decoded whole: the mix-down needs every channel at once.
+  auto streamed = vt::AudioClip::StreamFile(path, &error);
+  ASSERT_TRUE(streamed) << error;
+  EXPECT_FALSE(streamed->streamed());
+  EXPECT_EQ(streamed->data, clip->data);
 }
 
 TEST(AudioClip, BrokenInputGivesAnErrorNotAClip) {
@@ -346,7 +351,7 @@ TEST(AudioClip, AStreamedClipReadsWhatTheWholeDecodeHolds) {
 }
 
 // What cannot stream is decoded whole, with the whole decode's answers: broken data gives its
-// error, more than two channels are mixed down, a missing file names itself.
+// error, so does audio over the limit, and a missing file names itself.
 TEST(AudioClip, WhatCannotStreamIsDecodedWholeOrRefusedAsAWholeDecodeIs) {
   TempDir dir;
   std::vector<uint8_t> noise(4096);
@@ -365,23 +370,6 @@ TEST(AudioClip, WhatCannotStreamIsDecodedWholeOrRefusedAsAWholeDecodeIs) {
   limits.maxSamples = 44100;  // half a second of stereo
   EXPECT_FALSE(vt::AudioClip::StreamMemory(ogg, "song_9", &error, limits));
   EXPECT_NE(error.find("more than"), std::string::npos) << error;
-
-  // Six channels (written straight with libsndfile, as the mix-down test does).
-  std::string path = dir.File("six.wav");
-  SF_INFO info{};
-  info.samplerate = 8000;
-  info.channels = 6;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_TRUE(f);
-  std::vector<short> frames(6 * 800, 1000);
-  sf_writef_short(f, frames.data(), 800);
-  sf_close(f);
-  auto six = vt::AudioClip::StreamFile(path, &error);
-  ASSERT_TRUE(six) << error;
-  EXPECT_FALSE(six->streamed());
-  EXPECT_EQ(six->channels, 2);
-  EXPECT_EQ(six->data.size(), 1600u);
 }
 
 // A file that breaks off: the header's length stands, the good audio plays, the rest is
