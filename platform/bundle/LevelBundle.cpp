@@ -82,7 +82,8 @@ std::shared_ptr<AudioClip> LevelBundle::LoadAudioClip(const std::string& name, s
 std::optional<std::string> LevelBundle::LoadText(const std::string& name, std::string* error) {
   std::vector<uint8_t> bytes;
   if (!ReadEntry(name, limits_.maxTextBytes, bytes, error)) return std::nullopt;
-  return std::string(bytes.begin(), bytes.end());
+  // One copy of the bytes as they are (a chart runs to megabytes; an element-wise copy shows).
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 }  // namespace vt
