@@ -132,21 +132,27 @@ bool AudioInput::Seek(int64_t frame) {
   return stb_vorbis_seek(sf_->vorbis, static_cast<unsigned>(frame)) != 0;
 }
 
-int64_t AudioInput::Read(int16_t* out, int64_t frames) {
-  // stb_vorbis clamps to full scale when it converts, so clipping is always on.
+namespace {
+
+// Both sample types read the same way, through stb_vorbis's getter for that type.
+template <typename Sample>
+int64_t ReadWith(int (*get)(stb_vorbis*, int, Sample*, int), sf_private_tag& sf, int channels,
+                 Sample* out, int64_t frames) {
   const int64_t most = std::min<int64_t>(frames, 1 << 20);
-  int got =
-      stb_vorbis_get_samples_short_interleaved(sf_->vorbis, channels_, out, int(most * channels_));
-  if (got == 0) sf_->error = stb_vorbis_get_error(sf_->vorbis);
+  int got = get(sf.vorbis, channels, out, int(most * channels));
+  if (got == 0) sf.error = stb_vorbis_get_error(sf.vorbis);
   return got;
 }
 
+}  // namespace
+
+int64_t AudioInput::Read(int16_t* out, int64_t frames) {
+  // stb_vorbis clamps to full scale when it converts, so clipping is always on.
+  return ReadWith(&stb_vorbis_get_samples_short_interleaved, *sf_, channels_, out, frames);
+}
+
 int64_t AudioInput::Read(float* out, int64_t frames) {
-  const int64_t most = std::min<int64_t>(frames, 1 << 20);
-  int got =
-      stb_vorbis_get_samples_float_interleaved(sf_->vorbis, channels_, out, int(most * channels_));
-  if (got == 0) sf_->error = stb_vorbis_get_error(sf_->vorbis);
-  return got;
+  return ReadWith(&stb_vorbis_get_samples_float_interleaved, *sf_, channels_, out, frames);
 }
 
 bool AudioInput::Failed() const {

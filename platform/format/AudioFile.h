@@ -11,11 +11,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct sf_private_tag;
+struct SF_INFO;
 
 namespace vt::format {
 
@@ -100,6 +102,10 @@ class AudioEncoder {
 
  private:
   AudioEncoder() = default;
+  // Both opens end here: `open` makes the stream from the facts, the rest is shared.
+  static std::unique_ptr<AudioEncoder> Open(
+      AudioFileFormat format, int sampleRate, int channels, std::string* error,
+      const std::function<sf_private_tag*(AudioEncoder&, SF_INFO&)>& open);
   struct Memory {
     std::vector<uint8_t> bytes;
     int64_t pos = 0;

@@ -209,31 +209,30 @@ bool AudioEncoder::IsLossy(AudioFileFormat format) {
 std::unique_ptr<AudioEncoder> AudioEncoder::OpenFile(const std::string& path,
                                                      AudioFileFormat format, int sampleRate,
                                                      int channels, std::string* error) {
-  std::unique_ptr<AudioEncoder> out(new AudioEncoder());
-  out->format_ = format;
-  SF_INFO info{};
-  info.samplerate = sampleRate;
-  info.channels = channels;
-  info.format = SfFormat(format);
-  out->sf_ = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!out->sf_) {
-    SetError(error, sf_strerror(nullptr));
-    return nullptr;
-  }
-  return out;
+  return Open(format, sampleRate, channels, error, [&](AudioEncoder&, SF_INFO& info) {
+    return sf_open(path.c_str(), SFM_WRITE, &info);
+  });
 }
 
 std::unique_ptr<AudioEncoder> AudioEncoder::OpenMemory(AudioFileFormat format, int sampleRate,
                                                        int channels, std::string* error) {
   static SF_VIRTUAL_IO io{GLength<Memory>, GSeek<Memory>, GRead<Memory>, GWrite<Memory>,
                           GTell<Memory>};
+  return Open(format, sampleRate, channels, error, [](AudioEncoder& out, SF_INFO& info) {
+    return sf_open_virtual(&io, SFM_WRITE, &info, &out.memory_);
+  });
+}
+
+std::unique_ptr<AudioEncoder> AudioEncoder::Open(
+    AudioFileFormat format, int sampleRate, int channels, std::string* error,
+    const std::function<sf_private_tag*(AudioEncoder&, SF_INFO&)>& open) {
   std::unique_ptr<AudioEncoder> out(new AudioEncoder());
   out->format_ = format;
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = channels;
   info.format = SfFormat(format);
-  out->sf_ = sf_open_virtual(&io, SFM_WRITE, &info, &out->memory_);
+  out->sf_ = open(*out, info);
   if (!out->sf_) {
     SetError(error, sf_strerror(nullptr));
     return nullptr;

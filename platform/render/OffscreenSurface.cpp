@@ -3,20 +3,13 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include <cstring>
+#include "platform/render/ExtensionList.h"
 
 namespace vt {
 
 namespace {
 void SetError(std::string* e, const std::string& msg) {
   if (e) *e = msg;
-}
-bool HasExtension(const char* list, const char* name) {
-  if (!list) return false;
-  std::size_t n = std::strlen(name);
-  for (const char* p = list; (p = std::strstr(p, name)); p += n)
-    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
-  return false;
 }
 }  // namespace
 

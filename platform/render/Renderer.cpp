@@ -494,15 +494,8 @@ struct Renderer::Impl {
       return false;
     const Vec2 size(static_cast<float>(w), static_cast<float>(h));
     auto area = [](const UiRect& r) { return r.empty() ? 0.f : r.width() * r.height(); };
-    auto join = [](const UiRect& a, const UiRect& b) {
-      return UiRect{glm::min(a.min, b.min), glm::max(a.max, b.max)};
-    };
-    auto add = [&](const UiVertex* v, int clip) {
-      UiRect b{v[0].pos, v[0].pos};
-      for (int k = 1; k < 4; ++k) {
-        b.min = glm::min(b.min, v[k].pos);
-        b.max = glm::max(b.max, v[k].pos);
-      }
+    auto add = [&](const UiVertex(&v)[4], int clip) {
+      UiRect b = BoundsOf(v);
       if (clip >= 0 && clip < static_cast<int>(uiList.clips.size()))
         b = b.Intersect(uiList.clips[static_cast<std::size_t>(clip)]);
       if (b.empty()) return;
@@ -513,7 +506,7 @@ struct Renderer::Impl {
       // Into a rectangle it touches or adds little to, else a rectangle of its own; past the
       // limit the two whose union wastes least become one.
       for (UiRect& r : out) {
-        UiRect u = join(r, b);
+        UiRect u = r.Union(b);
         if (area(u) <= area(r) + area(b)) {
           r = u;
           return;
@@ -525,10 +518,10 @@ struct Renderer::Impl {
         float best = std::numeric_limits<float>::infinity();
         for (std::size_t i = 0; i < out.size(); ++i)
           for (std::size_t j = i + 1; j < out.size(); ++j) {
-            float waste = area(join(out[i], out[j])) - area(out[i]) - area(out[j]);
+            float waste = area(out[i].Union(out[j])) - area(out[i]) - area(out[j]);
             if (waste < best) best = waste, bi = i, bj = j;
           }
-        out[bi] = join(out[bi], out[bj]);
+        out[bi] = out[bi].Union(out[bj]);
         out.erase(out.begin() + static_cast<std::ptrdiff_t>(bj));
       }
     };
@@ -549,7 +542,7 @@ struct Renderer::Impl {
       for (std::size_t i = 0; i < out.size() && !merged; ++i)
         for (std::size_t j = i + 1; j < out.size() && !merged; ++j)
           if (!out[i].Intersect(out[j]).empty()) {
-            out[i] = join(out[i], out[j]);
+            out[i] = out[i].Union(out[j]);
             out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
             merged = true;
           }

@@ -123,14 +123,10 @@ int UiPainter::Draw(const UiDrawList& list, int width, int height, std::span<con
     for (const UiQuad& q : list.quads) {
       if (only) {
         // Quads wholly outside the rectangle would be scissored away anyway.
-        float x0 = q.v[0].pos.x, x1 = x0, y0 = q.v[0].pos.y, y1 = y0;
-        for (const UiVertex& v : q.v) {
-          x0 = std::min(x0, v.pos.x);
-          x1 = std::max(x1, v.pos.x);
-          y0 = std::min(y0, v.pos.y);
-          y1 = std::max(y1, v.pos.y);
-        }
-        if (x1 < only->min.x || x0 > only->max.x || y1 < only->min.y || y0 > only->max.y) continue;
+        const UiRect b = BoundsOf(q.v);
+        if (b.max.x < only->min.x || b.min.x > only->max.x || b.max.y < only->min.y ||
+            b.min.y > only->max.y)
+          continue;
       }
       if (q.clip != clip) {
         calls += Flush(width, height);

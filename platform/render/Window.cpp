@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 
 #include "platform/input/Input.h"
+#include "platform/render/ExtensionList.h"
 #include "platform/render/Letterbox.h"
 #include "platform/render/RasterizerThreads.h"
 #include "platform/widgets/UiScreen.h"
@@ -131,19 +131,14 @@ void Window::FindCopySubBuffer([[maybe_unused]] void* ctx) {
       currentDisplay && currentContext && currentContext() == ctx ? currentDisplay() : nullptr;
   if (display && currentDrawable && queryExtensions && getProc && defaultScreen &&
       setErrorHandler && xSync) {
-    const char* ext = queryExtensions(display, defaultScreen(display));
-    const char* name = "GLX_MESA_copy_sub_buffer";
-    const std::size_t n = std::strlen(name);
-    for (const char* p = ext ? std::strstr(ext, name) : nullptr; p; p = std::strstr(p + n, name)) {
-      if ((p == ext || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) {
-        copySubBuffer_ = reinterpret_cast<CopySubBuffer>(
-            getProc(reinterpret_cast<const unsigned char*>("glXCopySubBufferMESA")));
-        glxDisplay_ = display;
-        glxDrawable_ = currentDrawable();
-        xSetErrorHandler_ = setErrorHandler;
-        xSync_ = xSync;
-        break;
-      }
+    if (HasExtension(queryExtensions(display, defaultScreen(display)),
+                     "GLX_MESA_copy_sub_buffer")) {
+      copySubBuffer_ = reinterpret_cast<CopySubBuffer>(
+          getProc(reinterpret_cast<const unsigned char*>("glXCopySubBufferMESA")));
+      glxDisplay_ = display;
+      glxDrawable_ = currentDrawable();
+      xSetErrorHandler_ = setErrorHandler;
+      xSync_ = xSync;
     }
   }
   if (glx) dlclose(glx);

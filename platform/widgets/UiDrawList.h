@@ -18,6 +18,16 @@ struct UiVertex {
   Color color;
 };
 
+// The screen rectangle a quad's four corners span (rotated quads included).
+inline UiRect BoundsOf(const UiVertex (&v)[4]) {
+  UiRect b{v[0].pos, v[0].pos};
+  for (int k = 1; k < 4; ++k) {
+    b.min = glm::min(b.min, v[k].pos);
+    b.max = glm::max(b.max, v[k].pos);
+  }
+  return b;
+}
+
 struct UiQuad {
   UiVertex v[4];  // bottom-left, bottom-right, top-right, top-left of the element's local rect
   const Sprite* sprite = nullptr;  // nullptr: plain colour

@@ -21,6 +21,8 @@ struct UiRect {
     UiRect r{glm::max(min, o.min), glm::max(glm::min(max, o.max), glm::max(min, o.min))};
     return r;
   }
+  // The smallest rectangle holding both.
+  UiRect Union(const UiRect& o) const { return {glm::min(min, o.min), glm::max(max, o.max)}; }
   bool operator==(const UiRect&) const = default;
 };
 
