@@ -45,8 +45,7 @@ class PageBridge {
         try {
           wants = driver_.NeedsFrame();
         } catch (const std::exception& e) {
-          out_ << nlohmann::json({{"error", std::string("command failed: ") + e.what()}}).dump()
-               << "\n";
+          driver_.Failed(e);
         }
         if (wants) {
           stepFrame();
@@ -63,8 +62,7 @@ class PageBridge {
       try {
         goOn = driver_.Start(line);
       } catch (const std::exception& e) {
-        out_ << nlohmann::json({{"error", std::string("command failed: ") + e.what()}}).dump()
-             << "\n";
+        driver_.Failed(e);
       }
       if (!goOn) {
         Reply();

@@ -107,6 +107,11 @@ bool ScriptDriver::NeedsFrame() {
   return false;
 }
 
+void ScriptDriver::Failed(const std::exception& e) {
+  pending_.clear();
+  Error(std::string("command failed: ") + e.what());
+}
+
 void ScriptDriver::Drain() {
   while (NeedsFrame()) StepOne();
 }
@@ -139,8 +144,7 @@ int ScriptDriver::Run(std::istream& in) {
     try {
       goOn = Execute(line);
     } catch (const std::exception& e) {
-      // Whatever a command runs into, the script gets an answer and goes on.
-      Error(std::string("command failed: ") + e.what());
+      Failed(e);
     }
     if (!goOn) break;
     if (engine_.quitRequested) break;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <deque>
+#include <exception>
 #include <functional>
 #include <istream>
 #include <nlohmann/json.hpp>
@@ -60,6 +61,9 @@ class ScriptDriver {
   // stepping while NeedsFrame.
   bool Start(const std::string& line);
   bool NeedsFrame();
+  // A command that threw, whatever it ran into: answered with the reason, and what was left of
+  // it dropped, so the script goes on with its next line.
+  void Failed(const std::exception& e);
   bool hadError() const { return hadError_; }
 
   // REF resolution: registered names first, then an object path from the scene root.
