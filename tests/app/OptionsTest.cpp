@@ -52,6 +52,8 @@ TEST(Options, EachOptionSetsItsField) {
                      "--verbose",
                      "--write-icons",
                      "/i",
+                     "--write-web-icons",
+                     "/w",
                      "-h"},
                     o, error))
       << error;
@@ -74,6 +76,7 @@ TEST(Options, EachOptionSetsItsField) {
   EXPECT_EQ(o.contentDir, "/c");
   EXPECT_TRUE(o.verbose);
   EXPECT_EQ(o.iconsDir, "/i");
+  EXPECT_EQ(o.webIconsDir, "/w");
   EXPECT_TRUE(o.help);
 
   AppOptions plain;
