@@ -36,12 +36,14 @@ const std::vector<CommandInfo>& Commands() {
         {"sections", nullptr, "list the song's sections with their loudness"},
         {"quiet", nullptr, "no progress lines"}},
        ToolCommands::Chart},
-      {"beats", "IN [--quiet]",
+      {"beats",
+       "IN [--quiet]",
        "Prints the beat grid a chart is built on: a facts line (bpm, beats, bars, metre,\n"
        "tempo), then one line per beat: its time, the tempo to the next beat, bar.beat.",
        {{"quiet", nullptr, "no progress lines"}},
        ToolCommands::Beats},
-      {"pack", "--id N --song FILE --chart FILE -o OUT",
+      {"pack",
+       "--id N --song FILE --chart FILE -o OUT",
        "Packs a song and its chart into the level file of level N, after checking that the\n"
        "song decodes and the chart has no errors.",
        {{"id", "N", "the level id (the song's position in the catalog)"},
@@ -49,8 +51,9 @@ const std::vector<CommandInfo>& Commands() {
         {"chart", "FILE", "the note chart"},
         {"out", "FILE", "the level file to write, datalevel_N (-o for short)"}},
        ToolCommands::Pack},
-      {"lint", "PATH... [--kind catalog|chart|level] [--id N] [--assets DIR] [--content DIR] "
-               "[--full] [--quiet]",
+      {"lint",
+       "PATH... [--kind catalog|chart|level] [--id N] [--assets DIR] [--content DIR] "
+       "[--full] [--quiet]",
        "Checks catalogs, charts, level files or whole folders with the game's own readers and\n"
        "stricter rules; prints one line per finding. Exit status 1 when there are errors.",
        {{"kind", "K", "read every PATH as a catalog, chart or level (default: guessed)"},
@@ -85,7 +88,8 @@ const std::vector<CommandInfo>& Commands() {
         {"seed", "N", "the seed of the chart's pattern choices (default 1)"},
         {"quiet", nullptr, "no progress lines"}},
        ToolCommands::Import},
-      {"serve", "[DIR] [--dir DIR] [--port N] [--bind ADDR] [--web WEBDIR]",
+      {"serve",
+       "[DIR] [--dir DIR] [--port N] [--bind ADDR] [--web WEBDIR]",
        "Serves a content folder over HTTP, on loopback unless told otherwise, until interrupted;\n"
        "prints the address on standard output.",
        {{"dir", "DIR", "the content folder (default: DIR given alone, else the current folder)"},
@@ -93,11 +97,13 @@ const std::vector<CommandInfo>& Commands() {
         {"bind", "ADDR", "the address to listen on (default 127.0.0.1)"},
         {"web", "WEBDIR", "also serve the browser build from the same origin"}},
        ToolCommands::Serve},
-      {"demo-catalog", "-o catalog.json CHART0 CHART1 ...",
+      {"demo-catalog",
+       "-o catalog.json CHART0 CHART1 ...",
        "Writes the demo songs' catalog from their charts, in level order (used by the build).",
        {{"out", "FILE", "the catalog to write (-o for short)"}},
        ToolCommands::DemoCatalog},
-      {"promo", "--out DIR [--caption TEXT] [--package ID]",
+      {"promo",
+       "--out DIR [--caption TEXT] [--package ID]",
        "Writes the cross-promotion's logo and caption, ad_logo.png and ad_content.txt (used by\n"
        "the build).",
        {{"out", "DIR", "the folder to write them to (-o for short)"},

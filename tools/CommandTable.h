@@ -18,8 +18,8 @@ struct CommandOption {
 
 struct CommandInfo {
   const char* name;
-  const char* synopsis;     // the usage lines after "velotunnel-tools NAME"
-  const char* summary;      // what it does, a few lines
+  const char* synopsis;  // the usage lines after "velotunnel-tools NAME"
+  const char* summary;   // what it does, a few lines
   std::vector<CommandOption> options;
   int (*run)(const std::vector<std::string>& args);
 };

@@ -51,7 +51,8 @@ TEST(ToolsCommandLine, EveryCommandHasHelpAndAManPageEntryNamingAllItsOptions) {
     for (const CommandOption& o : c.options) {
       const std::string option = std::string("--") + o.name;
       EXPECT_NE(r.out.find("  " + option + " "), std::string::npos) << option << " not in --help";
-      EXPECT_NE(section->second.find(option), std::string::npos) << option << " not in the man page";
+      EXPECT_NE(section->second.find(option), std::string::npos)
+          << option << " not in the man page";
     }
   }
   // And the man page documents no command the tools do not have.
