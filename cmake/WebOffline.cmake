@@ -4,7 +4,10 @@
 #  - index.html: the generated page with the files' own sizes for its loading bar;
 #  - manifest.webmanifest and the icons;
 #  - sw.js: the service worker, named for this build by a hash of every file it keeps, so a new
-#    build is a new worker with a cache of its own.
+#    build is a new worker with a cache of its own;
+#  - a gzip -9 copy (.gz) and, with Debian's brotli there, a brotli copy (.br) of the wasm, the
+#    data and the scripts, which deploy/nginx-web.conf sends as they are (compressing megabytes
+#    for every download would cost the server more than the whole transfer).
 foreach(name WEB SRC ICONS)
   if(NOT DEFINED ${name})
     message(FATAL_ERROR "WebOffline.cmake needs -D${name}=...")
@@ -46,3 +49,25 @@ endforeach()
 string(SHA256 VT_WEB_VERSION "${hashes}")
 string(SUBSTRING "${VT_WEB_VERSION}" 0 16 VT_WEB_VERSION)
 configure_file("${SRC}/sw.js" "${WEB}/sw.js" @ONLY)
+
+find_program(VT_GZIP gzip REQUIRED)
+find_program(VT_BROTLI brotli)
+foreach(f velotunnel.wasm velotunnel.data velotunnel.js velotunnel.worker.js sw.js)
+  if(NOT EXISTS "${WEB}/${f}")
+    continue()
+  endif()
+  # -n: no name or time inside, so the same build gives the same bytes.
+  execute_process(COMMAND ${VT_GZIP} -9 -n -k -f "${WEB}/${f}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip ${WEB}/${f} failed")
+  endif()
+  if(VT_BROTLI)
+    execute_process(COMMAND ${VT_BROTLI} -q 11 -f -k "${WEB}/${f}" -o "${WEB}/${f}.br"
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "brotli ${WEB}/${f} failed")
+    endif()
+  else()
+    file(REMOVE "${WEB}/${f}.br")  # an old one would be sent for a newer file
+  endif()
+endforeach()

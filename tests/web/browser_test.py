@@ -27,6 +27,7 @@ python3-pil. The reason is printed either way.
 
 import argparse
 import asyncio
+import gzip
 import json
 import os
 import re
@@ -212,11 +213,35 @@ async def wait_for(browser, expression, timeout=30, session=None):
 LAN_NAME = "phone.test"
 
 
+def compressed_copies(web):
+    """Whether each gzip (and, with Debian's brotli there, brotli) copy the build leaves beside
+    the page's big files for nginx decompresses to the file itself: {name: ok}."""
+    out = {}
+    brotli = shutil.which("brotli")
+    for name in ("velotunnel.wasm", "velotunnel.data", "velotunnel.js", "sw.js"):
+        with open(os.path.join(web, name), "rb") as f:
+            raw = f.read()
+        gz = os.path.join(web, name + ".gz")
+        ok = os.path.exists(gz)
+        if ok:
+            with open(gz, "rb") as f:
+                ok = gzip.decompress(f.read()) == raw
+        br = os.path.join(web, name + ".br")
+        if ok and brotli:
+            ok = os.path.exists(br) and subprocess.run(
+                [brotli, "-d", "-c", br], capture_output=True, timeout=60).stdout == raw
+        out[name] = ok
+    return out
+
+
 async def run(args, work, checks):
+    copies = compressed_copies(args.web)
+    checks.check(all(copies.values()), "the build's compressed copies are the files themselves",
+                 copies)
     # The page is served from a copy, so a new build can be made of it (see the update below).
     web = os.path.join(work, "web")
-    shutil.copytree(args.web, web, ignore=shutil.ignore_patterns("CMakeFiles", "*.ninja*",
-                                                                  "system-headers"))
+    shutil.copytree(args.web, web, ignore=shutil.ignore_patterns(
+        "CMakeFiles", "*.ninja*", "system-headers", "*.gz", "*.br"))
     server = webdriver.Server(args.tools, args.content, web, os.path.join(work, "serve.log"))
     profile = os.path.join(work, "profile")
     url = server.url + "?automation=1&ads=offline&autoplay=1"
