@@ -13,6 +13,7 @@
 #include "platform/format/Catalog.h"
 #include "platform/format/Chart.h"
 #include "platform/format/LevelFile.h"
+#include "platform/format/TextEncoding.h"
 #include "platform/json/JsonReader.h"
 #include "platform/songs/Sha256.h"
 #include "platform/songs/SongImporter.h"
@@ -514,10 +515,11 @@ int ToolCommands::Import(const Args& args) {
   if (!MakeChart(cmd, src, diff, uint32_t(seed), quiet, job, err)) return Fail(cmd, err);
   std::string chartText = job.chart.ToJson();
   // Title and artist: the file's own tags when it has them, else the options, else the file name.
-  std::string title =
-      !job.audio.title.empty() ? job.audio.title : a.Get("title", FileUtil::Stem(src));
-  std::string artist =
-      !job.audio.artist.empty() ? job.audio.artist : a.Get("artist", "Unknown artist");
+  // Tags are UTF-8 already; a file name or an option may come in any encoding.
+  std::string title = format::AsUtf8(
+      !job.audio.title.empty() ? job.audio.title : a.Get("title", FileUtil::Stem(src)));
+  std::string artist = format::AsUtf8(
+      !job.audio.artist.empty() ? job.audio.artist : a.Get("artist", "Unknown artist"));
 
   // Level files take Ogg Vorbis and MP3 as they are and anything else encoded to Ogg Vorbis;
   // the built-in level 0 is always an Ogg file, song_0.ogg.
