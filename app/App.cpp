@@ -271,6 +271,8 @@ void App::InitServices() {
     return;
   }
   AddressOpener::SetHeadless(options_.headless);
+  // A page keeps the phone's store links; the desktop game has a software centre instead.
+  Services::desktopStore = !kInBrowser;
   Audio::Init(!options_.headless || options_.realtime);
   SpawnNode::audioLock = options_.audioLock;
 
