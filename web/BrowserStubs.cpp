@@ -1,7 +1,9 @@
 // What a page cannot do, said plainly where the desktop build would do it: there is no window-less
-// GL context in a page (the canvas is the only surface), and charting a player's own song needs
-// the desktop build's onset analysis, which the page does not carry.
+// GL context in a page (the canvas is the only surface), charting a player's own song needs the
+// desktop build's onset analysis, which the page does not carry, and no later start hands a page
+// files (the game never takes the desktop's one-game lock there, so it has nothing to poll).
 #include "platform/analysis/AudioAnalysis.h"
+#include "platform/device/SingleInstance.h"
 #include "platform/render/OffscreenSurface.h"
 
 namespace vt {
@@ -14,6 +16,10 @@ std::unique_ptr<OffscreenSurface> OffscreenSurface::Create(std::string* error) {
 OffscreenSurface::~OffscreenSurface() = default;
 
 void OffscreenSurface::MakeCurrent() {}
+
+SingleInstance::~SingleInstance() = default;
+
+std::vector<std::string> SingleInstance::Poll() { return {}; }
 
 namespace tools {
 
