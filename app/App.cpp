@@ -262,6 +262,7 @@ bool App::InitDisplay() {
     Window::Options wo;
     wo.width = Screen::width();
     wo.height = Screen::height();
+    wo.windowClass = VT_APP_ID;  // the desktop entry's StartupWMClass
     // A page sizes its canvas itself and says so (OnCanvasResized).
     if (kInBrowser) wo.resizable = false;
     if (!options_.screenGiven) DesktopWindow::LoadOpeningSize(prefs_.get(), wo.width, wo.height);

@@ -163,6 +163,11 @@ const std::vector<OptionSpec>& Options() {
          o.audioLock = v == "on";
          return std::string();
        }},
+      {"--version", nullptr, nullptr, "print the version and exit",
+       [](AppOptions& o, const std::string&) {
+         o.version = true;
+         return std::string();
+       }},
       {"--help", "-h", nullptr, "this text",
        [](AppOptions& o, const std::string&) {
          o.help = true;

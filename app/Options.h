@@ -31,6 +31,7 @@ struct AppOptions {
   std::string frameLog;   // a line per frame: clocks, the run's time, the song's position
   bool audioLock = true;  // the run follows the playing song (off: the frame clock alone)
   bool help = false;
+  bool version = false;  // --version: print the version and exit
   bool verbose = false;  // developer lines (Info) on standard error too
   std::string iconsDir;  // --write-icons: write the icon files there and exit
 };

@@ -23,6 +23,12 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
     if (error) *error = msg + ": " + SDL_GetError();
     return nullptr;
   };
+  // SDL reads the class from the environment when its video starts; a class the player set
+  // stays.
+  if (!o.windowClass.empty()) {
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", o.windowClass.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", o.windowClass.c_str(), 0);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video init failed");
   ReleaseCurrent();  // the new context is made current as it is made
   // The fallback drivers draw nowhere: a window there is no window for a player.

@@ -31,6 +31,9 @@ class Window : public GlSurface, public EngineSystem {
     int width = 540;  // window size in pixels
     int height = 960;
     std::string title = "VeloTunnel";
+    // The class a desktop matches the window to its desktop entry by (X11 WM_CLASS, Wayland
+    // app id); empty keeps SDL's default, the program's name.
+    std::string windowClass;
     bool resizable = true;
     bool vsync = true;
   };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +54,7 @@ TEST(Options, EachOptionSetsItsField) {
                      "--verbose",
                      "--write-icons",
                      "/i",
+                     "--version",
                      "-h"},
                     o, error))
       << error;
@@ -75,6 +78,7 @@ TEST(Options, EachOptionSetsItsField) {
   EXPECT_TRUE(o.verbose);
   EXPECT_EQ(o.iconsDir, "/i");
   EXPECT_TRUE(o.help);
+  EXPECT_TRUE(o.version);
 
   AppOptions plain;
   ASSERT_TRUE(Parse({}, plain, error));
@@ -141,4 +145,38 @@ TEST(Options, TheUsageTextListsExactlyTheOptionsTheParserTakes) {
     EXPECT_TRUE(Parse(args, o, error)) << line << ": " << error;
   }
   EXPECT_GT(listed, 0);
+}
+
+// The man page is written by hand; every option the parser takes has its entry there, under the
+// same spelling (roff writes each "-" of an option as "\-").
+TEST(Options, TheManPageDescribesEveryOption) {
+  std::ifstream in(std::string(VT_SOURCE_DIR) + "/dist/linux/velotunnel.6.in");
+  ASSERT_TRUE(in) << "dist/linux/velotunnel.6.in";
+  std::vector<std::string> entries;  // the option lines: ".B", ".BI" or ".BR" after ".TP"
+  std::string line, previous;
+  while (std::getline(in, line)) {
+    if (previous == ".TP" && line.rfind(".B", 0) == 0) {
+      std::string plain;
+      for (std::size_t i = 0; i < line.size(); ++i)
+        if (!(line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '-')) plain += line[i];
+      entries.push_back(plain);
+    }
+    previous = line;
+  }
+  std::istringstream usage(UsageText());
+  std::getline(usage, line);
+  while (std::getline(usage, line)) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    bool found = false;
+    for (const std::string& e : entries) {
+      std::istringstream ew(e);
+      std::string macro, first;
+      ew >> macro >> first;
+      // ".BR --verbose , -v" lists the alias after a comma.
+      if (first == name || first == "\"" + name) found = true;
+    }
+    EXPECT_TRUE(found) << name << " has no entry in velotunnel(6)";
+  }
 }

@@ -454,7 +454,9 @@ TEST_F(DesktopScriptTest, StartsThatCannotGoOnSayWhyAndFail) {
     SCOPED_TRACE(c.name);
     GameRun r = Game(c.options, "", c.prefix);
     EXPECT_EQ(r.status, 1) << r.Dump();
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.Dump();
+    const std::size_t at = r.err.find(c.message);
+    EXPECT_NE(at, std::string::npos) << r.Dump();
+    EXPECT_EQ(r.err.find(c.message, at + 1), std::string::npos) << "said twice: " << r.Dump();
   }
   // The no-display line is the whole message, said once.
   GameRun r = Game("", "", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
