@@ -38,7 +38,8 @@ void RecycledList::Refill() {
 
 float RecycledList::ContentHeight() const {
   float h = paddingTop + paddingBottom;
-  if (rows_ > 0) h += static_cast<float>(rows_) * rowHeight + static_cast<float>(rows_ - 1) * spacing;
+  if (rows_ > 0)
+    h += static_cast<float>(rows_) * rowHeight + static_cast<float>(rows_ - 1) * spacing;
   return h;
 }
 

@@ -52,7 +52,9 @@ class RecycledList : public Component {
   // than the viewport), then applies. False for a row outside the list.
   bool ScrollTo(int row);
   // Top of the row, in content units from the content's top.
-  float RowTop(int row) const { return paddingTop + static_cast<float>(row) * (rowHeight + spacing); }
+  float RowTop(int row) const {
+    return paddingTop + static_cast<float>(row) * (rowHeight + spacing);
+  }
   float ContentHeight() const;
 
   // The object showing an item, or null when the item has none now.
