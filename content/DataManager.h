@@ -104,7 +104,14 @@ class DataManager : public vt::Manager<DataManager> {
   // The gold unlock of one song as one saved change: isLevelGold's charge and the unlock land
   // together or not at all. True when the song is now unlocked and paid for.
   bool BuyLevel(int idLevel);
-  void SetDataEndGame(int idLevel, int iStar);
+  // The end of a finished run, as one saved change: the level as the last one played, its best
+  // stars raised to iStar (never lowered) and iGold added to the balance. False when the store
+  // refused it (nothing changed then).
+  bool SetDataFinish(int idLevel, int iStar, int iGold);
+  // `goldSaved`: the part of this run's gold that SetDataFinish has already added; the end-game
+  // label shows the balance without it until SetGoldEG counts it in, and SetGoldEG adds only
+  // the rest.
+  void SetDataEndGame(int idLevel, int iStar, int goldSaved = 0);
   void SetGoldEG(int goldPlus);
   void SetDataGoldReward(bool isEndGame, int value);
   int Get_Money_Gold();
@@ -166,6 +173,8 @@ class DataManager : public vt::Manager<DataManager> {
   // First-open reset: cached files, every key, level 0 unlocked, selected level 0, version.
   void ResetSaveData();
   static void WriteGold(vt::Label* label, int value);
+  // Gold in the balance that the end-game label does not show yet (see SetDataEndGame).
+  int goldUnshownEG_ = 0;
   // Counts a label from one balance to another; each update writes plain decimal digits.
   void CountGold(vt::Label* label, int from, int to, float seconds, bool linear);
 };

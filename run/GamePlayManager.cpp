@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "content/DataManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/tween/Tweens.h"
 #include "platform/widgets/Image.h"
@@ -52,6 +53,7 @@ void GamePlayManager::ShowScore() {
 void GamePlayManager::LoadData(int id) {
   CaptureRest();
   countColl = 0;
+  iGoldSaved = 0;
   idLevel = id;
   iScore = 0;
   iCombo = 0;
@@ -127,6 +129,14 @@ void GamePlayManager::StarLineOff() {
   idStar += 1;
 }
 
+void GamePlayManager::SaveFinish() {
+  // Once per run: a second call must not pay the gold again.
+  if (iGoldSaved > 0 || !DataManager::instance) return;
+  const std::int32_t gold = GoldOfRun(iScore, iStar);
+  // Not saved (the store refused the write): the end-game screen still credits it all.
+  if (DataManager::instance->SetDataFinish(idLevel, iStar, gold)) iGoldSaved = gold;
+}
+
 void GamePlayManager::ShowFinish() {
   SceneFinish* finish = sceneFinish ? sceneFinish : SceneFinish::instance;
   if (finish) finish->ShowWinScene(iScore);
@@ -139,6 +149,7 @@ void GamePlayManager::ShowEndGame(float timedelay) {
 
 void GamePlayManager::ResetDataGamePlay() {
   countColl = 0;
+  iGoldSaved = 0;
   iScore = 0;
   iCombo = 0;
   idStar = 0;

@@ -184,6 +184,8 @@ void PlayerController::ButtonStart_Click() {
 }
 
 void PlayerController::CarWin() {
+  // The run is won here; the screens that follow can be closed with the game at any moment.
+  if (GamePlayManager::instance) GamePlayManager::instance->SaveFinish();
   isStartPlay = false;
   CarStop();
   Tweens::Kill(&transform());

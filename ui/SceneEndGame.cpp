@@ -58,9 +58,13 @@ void SceneEndGame::ShowEndGame(int idLevel, int iScore, int iStar, float timedel
     else
       vt::Log::Error("SceneEndGame: level " + std::to_string(idLevel) + " is not in the catalog");
   }
-  if (DataManager::instance) DataManager::instance->SetDataEndGame(idLevel, iStar);
+  // A run saved at its finish has its gold in the balance already; the label holds that part
+  // back until the credit step counts it in.
+  GamePlayManager* run = GamePlayManager::instance;
+  const int goldSaved = run && run->idLevel == idLevel ? run->iGoldSaved : 0;
+  if (DataManager::instance) DataManager::instance->SetDataEndGame(idLevel, iStar, goldSaved);
   if (AdsManager::instance) AdsManager::instance->Show_Banner();
-  if (GamePlayManager::instance) GamePlayManager::instance->ResetDataGamePlay();
+  if (run) run->ResetDataGamePlay();
   // Built once; afterwards only songs the player added since (their own) get a card.
   if (!isLoadDone || lstInfoLevel.size() < DataManager::listLevels.size())
     StartCoroutine(SpawnLevel());

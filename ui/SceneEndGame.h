@@ -7,7 +7,8 @@
 //
 // The reveal runs as a routine of the screen's object: hiding the screen ends it, so a player
 // who leaves before the credit step forfeits that run's bonus (the best stars are saved as the
-// screen opens).
+// screen opens). A finished run's gold is already saved (GamePlayManager::SaveFinish): for it
+// the credit step only counts the label up to the balance.
 //
 // Needs: widgets (Image, Label), tween, engine routines; InfoLevel (the cards), DataManager
 // (SetDataEndGame, SetGoldEG, listLevels), GamePlayManager (ResetDataGamePlay), AdsManager
@@ -23,6 +24,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Routine.h"
+#include "run/GamePlayManager.h"
 
 namespace vt {
 class GameObject;
@@ -64,14 +66,10 @@ class SceneEndGame : public vt::Manager<SceneEndGame> {
   static constexpr float kPunchElasticity = 1.f;
   static constexpr float kScorePerSecond = 2000.f;  // count-up speed
   static constexpr float kCreditDelay = 0.25f;      // after the count ends
-  static constexpr int kGoldPerStar = 10;
-  static constexpr int kScorePerGold = 100;
 
   // Derived values of one showing.
   static float TimeUpScore(int iScore) { return static_cast<float>(iScore) / kScorePerSecond; }
-  static int GoldPlus(int iScore, int iStar) {
-    return iScore / kScorePerGold + kGoldPerStar * iStar;
-  }
+  static int GoldPlus(int iScore, int iStar) { return GamePlayManager::GoldOfRun(iScore, iStar); }
   // "<sprite=0>+" followed by the bonus.
   static std::string GoldPlusText(int iGoldPlus);
 

@@ -87,6 +87,25 @@ const AtomicChange kChanges[] = {
      [](KeyValueStore& s) {
        return s.GetInt("KEY_LEVEL_SELECTED") == 4 && s.GetInt("KEY_LEVEL_STAR4") == 3;
      }},
+    {"finish of a run: selected level, best stars and gold",
+     [](KeyValueStore& s) {
+       CurrentVersions(s);
+       s.SetInt("KEY_LEVEL_SELECTED", 1);
+       s.SetInt("KEY_LEVEL_STAR4", 1);
+       s.SetInt("KEY_MONEY_GOLD", 700);
+     },
+     [] {
+       Launch app;
+       app.data->SetDataFinish(4, 3, 68);
+     },
+     [](KeyValueStore& s) {
+       return s.GetInt("KEY_LEVEL_SELECTED") == 1 && s.GetInt("KEY_LEVEL_STAR4") == 1 &&
+              s.GetInt("KEY_MONEY_GOLD") == 700;
+     },
+     [](KeyValueStore& s) {
+       return s.GetInt("KEY_LEVEL_SELECTED") == 4 && s.GetInt("KEY_LEVEL_STAR4") == 3 &&
+              s.GetInt("KEY_MONEY_GOLD") == 768;
+     }},
     {"rating popup: counter restart and next threshold",
      [](KeyValueStore& s) {
        CurrentVersions(s);
