@@ -4,7 +4,6 @@
 
 #include "ads/AdsManager.h"
 #include "audio/SfxManager.h"
-#include "boot/Loader.h"
 #include "content/DataManager.h"
 #include "platform/device/Log.h"
 #include "platform/engine/Transform.h"
@@ -22,20 +21,16 @@ void Activate(vt::GameObject* obj, bool on) {
   if (obj) obj->SetActive(on);
 }
 
-void StartRun(int idLevel, bool fromEndGame) {
-  Loader* loader = Loader::instance;
-  if (!loader) {
-    vt::Log::Error("InfoLevel: no Loader in the scene; song " + std::to_string(idLevel) +
+}  // namespace
+
+void InfoLevel::StartRun(int id, bool fromEndGame) {
+  if (!onStartRun.HasSubscribers()) {
+    vt::Log::Error("InfoLevel: no Loader in the scene; song " + std::to_string(id) +
                    " cannot start");
     return;
   }
-  if (fromEndGame)
-    loader->LoadToPlay_EG(idLevel);
-  else
-    loader->LoadToPlay(idLevel);
+  onStartRun.Emit(id, fromEndGame);
 }
-
-}  // namespace
 
 std::string InfoLevel::SpriteTag(int n) { return "<sprite=" + std::to_string(n) + ">"; }
 
