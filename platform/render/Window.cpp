@@ -211,6 +211,10 @@ void Window::Resize(int w, int h) {
   UpdateSize();
 }
 
+void Window::Raise() {
+  if (window_) SDL_RaiseWindow(window_);
+}
+
 void Window::SetIcon(const std::uint8_t* rgba, int w, int h) {
   if (!rgba || w < 1 || h < 1) return;
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), w, h, 32,

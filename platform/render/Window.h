@@ -68,6 +68,8 @@ class Window : public GlSurface, public EngineSystem {
   void Resize(int width, int height);
   // The icon the desktop shows for the window: RGBA, top row first, width * height * 4 bytes.
   void SetIcon(const std::uint8_t* rgba, int width, int height);
+  // Brings the window to the front (files opened from elsewhere arrived in it).
+  void Raise();
   bool closeRequested = false;
 
  private:

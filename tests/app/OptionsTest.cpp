@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -91,6 +92,24 @@ TEST(Options, EachOptionSetsItsField) {
   EXPECT_EQ(plain.frameRate, 60);
 }
 
+// A file manager starts the game with the files to open (Exec=velotunnel %F); a running game
+// that takes them over works in another folder, so they are made absolute at once.
+TEST(Options, ArgumentsThatAreNotOptionsAreFilesMadeAbsolute) {
+  AppOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse(
+      {"song.ogg", "--headless", "/music/a b.flac", "../up/c.mp3", "--", "-dash.wav", "--verbose"},
+      o, error))
+      << error;
+  const std::string cwd = std::filesystem::current_path().string();
+  const std::string parent = std::filesystem::current_path().parent_path().string();
+  EXPECT_EQ(o.files,
+            (std::vector<std::string>{cwd + "/song.ogg", "/music/a b.flac", parent + "/up/c.mp3",
+                                      cwd + "/-dash.wav", cwd + "/--verbose"}));
+  EXPECT_TRUE(o.headless);
+  EXPECT_FALSE(o.verbose) << "after --, an option's name is a file's";
+}
+
 TEST(Options, BadOptionsAreRefusedWithTheirReason) {
   struct Case {
     std::vector<std::string> args;
@@ -98,7 +117,7 @@ TEST(Options, BadOptionsAreRefusedWithTheirReason) {
   };
   const Case cases[] = {
       {{"--bogus"}, "unknown option --bogus"},
-      {{"--headless", "extra"}, "unknown option extra"},
+      {{"--headless", "-extra"}, "unknown option -extra"},
       {{"--script"}, "--script needs a value"},
       {{"--seed"}, "--seed needs a value"},
       {{"--ads", "sometimes"}, "--ads takes online, offline, nofill or slow:S"},
@@ -125,7 +144,7 @@ TEST(Options, TheUsageTextListsExactlyTheOptionsTheParserTakes) {
   std::istringstream usage(UsageText());
   std::string line;
   std::getline(usage, line);
-  EXPECT_EQ(line, "usage: velotunnel [options]");
+  EXPECT_EQ(line, "usage: velotunnel [options] [FILE...]");
   int listed = 0;
   while (std::getline(usage, line)) {
     std::istringstream words(line);
