@@ -5,7 +5,6 @@
 
 #include "audio/AudioOffset.h"
 #include "audio/MusicManager.h"
-#include "boot/Loader.h"
 #include "content/AssetBundler.h"
 #include "content/DataManager.h"
 #include "platform/device/Log.h"
@@ -117,7 +116,7 @@ bool SpawnNode::timeSpawnLevel(int level, std::string_view strData) {
     iTotalNode = 0;
     if (GamePlayManager::instance) GamePlayManager::instance->numTotalNode = 0;
     timeSong = 0.f;
-    if (Loader::instance) Loader::instance->DownloadError();
+    onChartError.Emit();
     return false;
   }
 

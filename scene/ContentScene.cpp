@@ -23,6 +23,7 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RectLayout.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 #include "scene/SceneKit.h"
 
 using namespace vt;
@@ -107,6 +108,7 @@ void BuildContent(SceneContext& ctx) {
   // DataManager checks the saved data as it is created (first-open reset, rating counters).
   GameObject* dataObj = e.CreateObject("DataManager", ctx.root);
   auto* data = dataObj->AddComponent<DataManager>();
+  WireDataManager(*data);
   ctx.dataObject = dataObj;
   if (auto text = ReadAsset(kCatalogFile))
     data->DataLevel = std::move(*text);
@@ -140,6 +142,7 @@ void BuildContent(SceneContext& ctx) {
   // AssetBundler.
   GameObject* bundlerObj = e.CreateObject("AssetBundler", ctx.root);
   auto* bundler = bundlerObj->AddComponent<AssetBundler>();
+  WireAssetBundler(*bundler);
   ctx.bundlerObject = bundlerObj;
   bundler->urlABN = Services::contentUrl;
   if (!bundler->urlABN.empty() && bundler->urlABN.back() != '/') bundler->urlABN += '/';

@@ -2,10 +2,7 @@
 
 #include "audio/MusicManager.h"
 #include "audio/SfxManager.h"
-#include "boot/GameManager.h"
-#include "platform/device/AddressOpener.h"
 #include "platform/device/Haptics.h"
-#include "platform/device/Log.h"
 #include "platform/widgets/Image.h"
 
 namespace {
@@ -46,19 +43,10 @@ void SettingManager::Button_Vibation() {
 
 void SettingManager::Button_Rate() {
   Click();
-  if (!GameManager::instance) {
-    vt::Log::Error(
-        "SettingManager.Button_Rate: no GameManager in the scene; no store page to open");
-    return;
-  }
-  vt::AddressOpener::Open(GameManager::instance->Pack + GameManager::instance->idRate);
+  onRate.Emit();
 }
 
 void SettingManager::Button_Privacy() {
   Click();
-  if (!GameManager::instance) {
-    vt::Log::Error("SettingManager.Button_Privacy: no GameManager in the scene; no policy to open");
-    return;
-  }
-  vt::AddressOpener::Open(GameManager::instance->urlPolicy);
+  onPrivacy.Emit();
 }

@@ -4,11 +4,13 @@
 // the music source without stopping it, so the menu preview and a run's song go on silently and
 // stay in step; the effects switch lives in SfxManager::isOn; the vibration switch turns the
 // haptic output on or off and confirms with one pulse (felt only when it was just turned on).
-// Needs: widgets (Image, Sprite), SfxManager, MusicManager (aSource), GameManager (Pack, idRate,
-// urlPolicy), device Haptics and AddressOpener. Main thread only.
+// Needs: widgets (Image, Sprite), SfxManager, MusicManager (aSource), device Haptics. The two
+// links are opened by onRate's and onPrivacy's subscriber, with the addresses GameManager keeps
+// (a layer up). Main thread only.
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/widgets/Sprite.h"
 
 namespace vt {
@@ -26,6 +28,10 @@ class SettingManager : public vt::Component {
 
   bool isVib = true;      // vibration on
   bool isOnMusic = true;  // music on
+
+  // Rate: the app's store page. Privacy: the privacy policy.
+  vt::Event<> onRate;
+  vt::Event<> onPrivacy;
 
   void Button_Music();
   void Button_SFX();
