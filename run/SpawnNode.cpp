@@ -7,6 +7,7 @@
 #include "audio/MusicManager.h"
 #include "content/AssetBundler.h"
 #include "content/DataManager.h"
+#include "content/GameSettings.h"
 #include "platform/device/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/format/Chart.h"
@@ -165,7 +166,12 @@ void SpawnNode::StartNodeRun() {
     if (PlayerController::instance) PlayerController::instance->CarWin();
   });
   songClock.Reset();
-  runDelay = AudioOffset::RunDelaySeconds();
+  // The player's timing corrections (none without settings in the scene).
+  if (const GameSettings* set = GameSettings::instance)
+    runDelay = AudioOffset::RunDelaySeconds(set->Get(settings::AudioOffsetMs),
+                                            set->Get(settings::VisualOffsetMs));
+  else
+    runDelay = 0.0;
 }
 
 void SpawnNode::LateUpdate() {

@@ -15,6 +15,7 @@
 #include "art/SpriteFactory.h"
 #include "content/AssetBundler.h"
 #include "content/DataManager.h"
+#include "content/GameSettings.h"
 #include "platform/automation/Registry.h"
 #include "platform/device/Log.h"
 #include "platform/services/Services.h"
@@ -138,6 +139,9 @@ void BuildContent(SceneContext& ctx) {
   };
   reg.Register("DataManager.tmpMoneyGold", dataField(&DataManager::tmpMoneyGold));
   reg.Register("DataManager.tmpMoneyGold_EG", dataField(&DataManager::tmpMoneyGold_EG));
+
+  // The player's settings, and the players that follow them.
+  WireGameSettings(*e.CreateObject("GameSettings", ctx.root)->AddComponent<GameSettings>());
 
   // AssetBundler.
   GameObject* bundlerObj = e.CreateObject("AssetBundler", ctx.root);

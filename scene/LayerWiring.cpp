@@ -3,13 +3,18 @@
 #include <string>
 
 #include "ads/AdsManager.h"
+#include "audio/MusicManager.h"
+#include "audio/SfxManager.h"
 #include "boot/GameManager.h"
 #include "boot/Loader.h"
 #include "content/AssetBundler.h"
 #include "content/DataManager.h"
+#include "content/GameSettings.h"
 #include "platform/device/AddressOpener.h"
+#include "platform/device/Haptics.h"
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
+#include "platform/sound/AudioSource.h"
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
@@ -35,6 +40,21 @@ void WireDataManager(DataManager& data) {
   // The publisher owns the event, so it is alive whenever the handler runs.
   data.onShowRate.Subscribe([d = &data] {
     if (d->puRate) d->puRate->ShowPopupNoSound();
+  });
+}
+
+void WireGameSettings(GameSettings& model) {
+  model.onChanged.Subscribe([m = &model](std::string_view name) {
+    if (name == settings::Music.name) {
+      // Muted, not stopped: the preview and a run's song go on silently and stay in step.
+      if (MusicManager::instance && MusicManager::instance->aSource)
+        MusicManager::instance->aSource->SetMute(!m->Get(settings::Music));
+    } else if (name == settings::Effects.name) {
+      if (SfxManager::instance && SfxManager::instance->aSource)
+        SfxManager::instance->aSource->SetMute(!m->Get(settings::Effects));
+    } else if (name == settings::Vibration.name) {
+      vt::Haptics::SetEnabled(m->Get(settings::Vibration));
+    }
   });
 }
 

@@ -11,6 +11,7 @@
 class AdsManager;
 class AssetBundler;
 class DataManager;
+class GameSettings;
 class GamePlayManager;
 class InfoLevel;
 class PauseMenu;
@@ -19,8 +20,10 @@ class SceneEndGame;
 class SettingManager;
 class SpawnNode;
 
-// Content: the rating popup (DataManager.puRate); the play loader's bar, error and back button.
+// Content: the rating popup (DataManager.puRate); the play loader's bar, error and back button;
+// the players that follow the settings (music and effects sources, haptic output).
 void WireDataManager(DataManager& data);
+void WireGameSettings(GameSettings& settings);
 void WireAssetBundler(AssetBundler& bundler);
 // Run: the finish and end-game screens, the continue offer and the pause, the loader's error.
 void WireGamePlay(GamePlayManager& gameplay);
