@@ -36,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -300,6 +301,15 @@ double Mean(const std::vector<double>& v) {
   return v.empty() ? 0 : s / double(v.size());
 }
 
+// A line of /proc/self/status in MiB ("VmRSS:", "VmHWM:").
+double ResidentMiB(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
+  return 0;
+}
+
 // The cost of one tracker on FILE played on to 240 s, in a fresh process.
 int Cost(const std::string& file, const std::string& tracker) {
   AudioData audio;
@@ -313,8 +323,10 @@ int Cost(const std::string& file, const std::string& tracker) {
                 audio.samples.begin() + long(std::min(audio.samples.size(), want - song.size())));
   audio.samples.swap(song);
   std::vector<float>().swap(song);
-  rusage before{};
-  getrusage(RUSAGE_SELF, &before);
+  // The analysis' own peak: the high-water mark starts again from what is resident now (the
+  // song and the program), so decoding and looping the file do not count.
+  const double before = ResidentMiB("VmRSS:");
+  { std::ofstream("/proc/self/clear_refs") << "5"; }
   double c0 = ThreadCpu();
   Estimate est;
   if (tracker == "aubio") est = Aubio(audio.Mono(), audio.sampleRate);
@@ -325,12 +337,10 @@ int Cost(const std::string& file, const std::string& tracker) {
   else
     est = Ours(audio);
   double c1 = ThreadCpu();
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  std::printf("  %-8s %.2f s CPU, peak %.0f MiB (%.0f MiB before the analysis, the song %.0f MiB), "
-              "%zu beats\n",
-              tracker.c_str(), c1 - c0, double(ru.ru_maxrss) / 1024.0,
-              double(before.ru_maxrss) / 1024.0,
+  const double peak = ResidentMiB("VmHWM:");
+  std::printf("  %-8s %.2f s CPU, peak %.0f MiB resident, %.0f MiB over the %.0f MiB held before "
+              "(the song %.0f MiB), %zu beats\n",
+              tracker.c_str(), c1 - c0, peak, peak - before, before,
               double(audio.samples.size() * sizeof(float)) / 1048576.0, est.beats.size());
   return 0;
 }

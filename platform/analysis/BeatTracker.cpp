@@ -204,7 +204,7 @@ std::vector<double> TempoPath(const Flux& f, bool& steady) {
   // Viterbi: a tempo change costs in proportion to its size, and no more than 8 % a second.
   // A second pass keeps within 20 % of the first one's middle tempo: a long song must not
   // wander off to another metrical level through a busy stretch (that is not a tempo change).
-  const double cost = 0.1;
+  const double cost = 0.1, leapCost = 2.5;
   const int reach = 8;
   auto viterbi = [&](int lo, int hi) {
     lo = std::max(0, lo);
@@ -215,9 +215,12 @@ std::vector<double> TempoPath(const Flux& f, bool& steady) {
       if (s < lo || s > hi) acc[size_t(s)] = -1e300;
     for (size_t w = 1; w < starts.size(); ++w) {
       std::vector<double> next(static_cast<size_t>(states), -1e300);
+      // A step: any other tempo at once, for a fixed price (a song that changes tempo does it
+      // on a bar line, not by sliding through every tempo between).
+      const int leap = int(std::max_element(acc.begin(), acc.end()) - acc.begin());
       for (int s = lo; s <= hi; ++s) {
-        double best = -1e300;
-        int arg = s;
+        double best = acc[size_t(leap)] - leapCost;
+        int arg = leap;
         for (int p = std::max(lo, s - reach); p <= std::min(hi, s + reach); ++p) {
           double v = acc[size_t(p)] - cost * std::abs(p - s);
           if (v > best) {
@@ -239,7 +242,7 @@ std::vector<double> TempoPath(const Flux& f, bool& steady) {
   {
     std::vector<double> sorted(path.begin(), path.end());
     const int centre = int(Percentile(sorted, 0.5));
-    const int span = int(std::ceil(std::log(1.2) / std::log(kStateStep)));
+    const int span = int(std::ceil(std::log(1.3) / std::log(kStateStep)));
     path = viterbi(centre - span, centre + span);
   }
   // Steady: nearly every window within 2 % of the middle tempo (a break with no drums may
