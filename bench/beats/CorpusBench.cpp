@@ -338,10 +338,11 @@ int Cost(const std::string& file, const std::string& tracker) {
     est = Ours(audio);
   double c1 = ThreadCpu();
   const double peak = ResidentMiB("VmHWM:");
-  std::printf("  %-8s %.2f s CPU, peak %.0f MiB resident, %.0f MiB over the %.0f MiB held before "
-              "(the song %.0f MiB), %zu beats\n",
-              tracker.c_str(), c1 - c0, peak, peak - before, before,
-              double(audio.samples.size() * sizeof(float)) / 1048576.0, est.beats.size());
+  std::printf(
+      "  %-8s %.2f s CPU, peak %.0f MiB resident, %.0f MiB over the %.0f MiB held before "
+      "(the song %.0f MiB), %zu beats\n",
+      tracker.c_str(), c1 - c0, peak, peak - before, before,
+      double(audio.samples.size() * sizeof(float)) / 1048576.0, est.beats.size());
   return 0;
 }
 
@@ -354,19 +355,26 @@ int main(int argc, char** argv) {
   if (const char* env = std::getenv("VT_BEAT_CORPUS")) dir = env;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--split" && i + 1 < argc) split = argv[++i];
-    else if (a == "--only" && i + 1 < argc) only = argv[++i];
-    else if (a == "--label" && i + 1 < argc) label = argv[++i];
-    else if (a == "--no-peers") peers = false;
-    else if (a == "--list") list = true;
-    else if (!a.empty() && a[0] != '-') dir = a;
+    if (a == "--split" && i + 1 < argc)
+      split = argv[++i];
+    else if (a == "--only" && i + 1 < argc)
+      only = argv[++i];
+    else if (a == "--label" && i + 1 < argc)
+      label = argv[++i];
+    else if (a == "--no-peers")
+      peers = false;
+    else if (a == "--list")
+      list = true;
+    else if (!a.empty() && a[0] != '-')
+      dir = a;
     else {
       std::fprintf(stderr, "unknown argument %s\n", a.c_str());
       return 2;
     }
   }
-  if (dir.empty()) dir = std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") +
-                         "/.cache/velotunnel/beat-corpus";
+  if (dir.empty())
+    dir = std::string(std::getenv("HOME") ? std::getenv("HOME") : ".") +
+          "/.cache/velotunnel/beat-corpus";
   std::ifstream manifest(dir + "/manifest.tsv");
   if (!manifest) {
     std::fprintf(stderr, "no beat corpus in %s: run scripts/beat-corpus first\n", dir.c_str());
@@ -429,7 +437,8 @@ int main(int argc, char** argv) {
       for (Tracker& t : trackers) {
         double c0 = ThreadCpu();
         Estimate est;
-        if (t.name == "aubio") est = Aubio(mono, audio.sampleRate);
+        if (t.name == "aubio")
+          est = Aubio(mono, audio.sampleRate);
 #ifdef VT_HAVE_QMDSP
         else if (t.name == "qm-dsp")
           est = Qm(mono, audio.sampleRate);
@@ -475,16 +484,16 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
 
-  const std::vector<std::string> subsets = {"drums",  "nodrums", "swing", "rubato", "oddmetre",
-                                            "tempo",  "cuts",    "human", "codecs"};
+  const std::vector<std::string> subsets = {"drums", "nodrums", "swing", "rubato", "oddmetre",
+                                            "tempo", "cuts",    "human", "codecs"};
   std::printf("beat corpus %s, %s split: %zu files of %zu pieces\n", dir.c_str(), split.c_str(),
               entries.size(), [&] {
                 std::set<std::string> p;
                 for (const Entry& e : entries) p.insert(e.piece);
                 return p.size();
               }());
-  std::printf("%-10s %-8s %5s %6s %6s %6s %6s %6s %6s\n", "subset", "tracker", "files", "F",
-              "CMLt", "AMLt", "down F", "metre", "tempo");
+  std::printf("%-10s %-8s %5s %6s %6s %6s %6s %6s %6s\n", "subset", "tracker", "files", "F", "CMLt",
+              "AMLt", "down F", "metre", "tempo");
   auto row = [&](const std::string& subset) {
     for (const Tracker& t : trackers) {
       std::vector<double> f, cmlt, amlt, down, metre, tempo;
@@ -513,7 +522,8 @@ int main(int argc, char** argv) {
   for (const std::string& s : subsets) row(s);
 
   // Grid stability of the lossy copies against their WAV.
-  std::printf("\nMP3/Ogg copies against their WAV (beats within 10 ms; metre and downbeats kept)\n");
+  std::printf(
+      "\nMP3/Ogg copies against their WAV (beats within 10 ms; metre and downbeats kept)\n");
   for (const Tracker& t : trackers)
     for (const char* codec : {"mp3", "ogg"}) {
       std::vector<double> kept;

@@ -190,8 +190,8 @@ TEST(BeatsCommandTest, PrintsBeatsBarsAndTempo) {
 // and the tempo after the step is 150, not a level that fits both halves badly.
 TEST(TempoStepTest, ClickTrackStepIsFollowedExactly) {
   TempDir dir;
-  ASSERT_EQ(test::ToolRunner::Run({"synth", "--click", "120", "--seconds", "30", "-o",
-                                   dir / "a.wav", "--quiet"})
+  ASSERT_EQ(test::ToolRunner::Run(
+                {"synth", "--click", "120", "--seconds", "30", "-o", dir / "a.wav", "--quiet"})
                 .status,
             0);
   ASSERT_EQ(test::ToolRunner::Run({"synth", "--click", "150", "--seconds", "30", "--first", "0",
