@@ -18,6 +18,7 @@
 #include "platform/device/AddressOpener.h"
 #include "platform/device/Log.h"
 #include "platform/device/Screen.h"
+#include "platform/device/SingleInstance.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Random.h"
 #include "platform/input/Input.h"
@@ -35,6 +36,8 @@
 #include "platform/widgets/UiSystem.h"
 #include "run/SpawnNode.h"
 #include "scene/Scenes.h"
+#include "ui/GameMenuManager.h"
+#include "ui/MySongsMenu.h"
 
 namespace vt {
 
@@ -90,6 +93,8 @@ class App::AudioClock : public EngineSystem {
 
 App::App(const AppOptions& options) : options_(options) {
   if (!options_.iconsDir.empty()) return;  // Run writes the icons; nothing else starts
+  ClaimInstance();
+  if (handOff_ >= 0) return;  // the running game has the files; this start ends
   Random::InitState(options_.seed);
   InitServices();
   if (!startError_.empty()) return;
@@ -164,6 +169,51 @@ std::string App::InstalledContentDir() const {
   return std::filesystem::is_directory(dir, ec) ? dir.string() : std::string();
 }
 
+void App::ClaimInstance() {
+  pendingFiles_ = options_.files;
+#ifndef __EMSCRIPTEN__
+  const std::string folder = DataFolder::ResolvePath(options_.dataDir).string();
+  const std::string runtime = SingleInstance::RuntimeDir();
+  std::string err;
+  instance_ = SingleInstance::Acquire(runtime, folder, &err);
+  if (instance_) return;
+  if (!err.empty()) {
+    // Without the lock this game simply cannot receive files from later starts.
+    std::cerr << "velotunnel: " << err << "; files opened later start another game\n";
+    return;
+  }
+  // Another game runs on this data folder. Without files this start is a second window, as
+  // ever; with files, the running game adds them, so a file manager's "open" does not start a
+  // second game beside the first.
+  if (options_.files.empty()) return;
+  const std::string count =
+      std::to_string(options_.files.size()) + (options_.files.size() == 1 ? " file" : " files");
+  if (SingleInstance::Send(runtime, folder, options_.files, &err)) {
+    handOff_ = 0;
+    handOffMessage_ =
+        "velotunnel: handed " + count + " to the game already running; it adds them to MY SONGS";
+  } else {
+    handOff_ = 1;
+    handOffMessage_ = "velotunnel: a game is already running on " + folder +
+                      " but could not take the " + count + " (" + err +
+                      "); add them in its MY SONGS tab, or close it and open them again";
+  }
+  pendingFiles_.clear();
+#endif
+}
+
+void App::DeliverFiles() {
+  if (instance_)
+    for (std::string& path : instance_->Poll()) pendingFiles_.push_back(std::move(path));
+  if (pendingFiles_.empty()) return;
+  if (!MySongsMenu::instance || !GameMenuManager::instance ||
+      !GameMenuManager::instance->isLoadDone)
+    return;
+  for (const std::string& path : pendingFiles_) Input::QueueDrop(path);
+  pendingFiles_.clear();
+  if (window_) window_->Raise();  // the player opened them to see them arrive
+}
+
 int App::WriteIcons() const {
   // The hicolor theme's sizes; each is drawn at its own size, not scaled from a big one.
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
@@ -221,6 +271,8 @@ void App::InitServices() {
     return;
   }
   AddressOpener::SetHeadless(options_.headless);
+  // A page keeps the phone's store links; the desktop game has a software centre instead.
+  Services::desktopStore = !kInBrowser;
   Audio::Init(!options_.headless || options_.realtime);
   SpawnNode::audioLock = options_.audioLock;
 
@@ -262,6 +314,7 @@ bool App::InitDisplay() {
     Window::Options wo;
     wo.width = Screen::width();
     wo.height = Screen::height();
+    wo.windowClass = VT_APP_ID;  // the desktop entry's StartupWMClass
     // A page sizes its canvas itself and says so (OnCanvasResized).
     if (kInBrowser) wo.resizable = false;
     if (!options_.screenGiven) DesktopWindow::LoadOpeningSize(prefs_.get(), wo.width, wo.height);
@@ -298,6 +351,7 @@ bool App::InitDisplay() {
 }
 
 void App::StepFrame() {
+  DeliverFiles();
   IdleWait();
   engine_->Step(clock_->NextStep());
 }
@@ -325,6 +379,10 @@ void App::IdleWait() {
 
 int App::Run() {
   if (!options_.iconsDir.empty()) return WriteIcons();
+  if (handOff_ >= 0) {
+    (handOff_ == 0 ? std::cout : std::cerr) << handOffMessage_ << "\n";
+    return handOff_;
+  }
   if (!startError_.empty()) {
     std::cerr << startError_ << "\n";
     return 1;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/Options.h"
 #include "platform/automation/ScriptDriver.h"
@@ -21,6 +23,7 @@ class UiSystem;
 class DesktopWindow;
 class DataFolder;
 class HttpClient;
+class SingleInstance;
 }  // namespace vt
 
 namespace vt {
@@ -58,6 +61,12 @@ class App {
   std::string InstalledContentDir() const;
   // Writes the icon files (--write-icons) and returns the exit status.
   int WriteIcons() const;
+  // Becomes the running game for the data folder, or hands the command line's files to the one
+  // already running (handOff_ then holds the exit status).
+  void ClaimInstance();
+  // Files from the command line or from later starts go to MY SONGS as drops, once the menu is
+  // built (a drop during the boot would find no song list to add to).
+  void DeliverFiles();
 
   AppOptions options_;
   std::unique_ptr<DataFolder> dataFolder_;
@@ -77,6 +86,10 @@ class App {
   DesktopWindow* desktop_ = nullptr;  // owned by the engine
   // Why the game cannot start (no display, no assets); Run prints it and fails.
   std::string startError_;
+  std::unique_ptr<SingleInstance> instance_;
+  std::vector<std::string> pendingFiles_;
+  int handOff_ = -1;  // >= 0: the files went (0) or could not go (1) to the running game
+  std::string handOffMessage_;
 };
 
 }  // namespace vt

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,11 @@ const std::vector<OptionSpec>& Options() {
          o.audioLock = v == "on";
          return std::string();
        }},
+      {"--version", nullptr, nullptr, "print the version and exit",
+       [](AppOptions& o, const std::string&) {
+         o.version = true;
+         return std::string();
+       }},
       {"--help", "-h", nullptr, "this text",
        [](AppOptions& o, const std::string&) {
          o.help = true;
@@ -173,7 +179,7 @@ const std::vector<OptionSpec>& Options() {
 }
 
 std::string MakeUsage() {
-  std::string out = "usage: velotunnel [options]\n";
+  std::string out = "usage: velotunnel [options] [FILE...]\n";
   for (const OptionSpec& s : Options()) {
     std::string left = std::string(s.name) + (s.value ? " " + std::string(s.value) : "");
     left.resize(std::max<std::size_t>(left.size() + 1, 22), ' ');
@@ -190,8 +196,20 @@ const char* UsageText() {
 }
 
 bool ParseOptions(int argc, char** argv, AppOptions& o, std::string& error) {
+  bool optionsEnd = false;  // after "--" every argument is a file
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (!optionsEnd && arg == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    if (optionsEnd || arg.empty() || arg[0] != '-') {
+      // Resolved now: a running game that takes them over has another working folder.
+      std::error_code ec;
+      std::filesystem::path path = std::filesystem::absolute(arg, ec);
+      o.files.push_back(ec ? arg : path.lexically_normal().string());
+      continue;
+    }
     const OptionSpec* spec = nullptr;
     for (const OptionSpec& s : Options())
       if (arg == s.name || (s.alias && arg == s.alias)) spec = &s;

@@ -11,6 +11,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velotunnel: %s\n%s", error.c_str(), vt::UsageText());
     return 2;
   }
+  if (options.version) {
+    std::printf("velotunnel %s\n", VT_VERSION);
+    return 0;
+  }
   if (options.help) {
     std::fputs(vt::UsageText(), stdout);
     return 0;

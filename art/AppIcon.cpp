@@ -30,43 +30,55 @@ SpritePtr AppIcon::Draw(int size) {
     return Mix(NeonPalette::Navy, NeonPalette::Night, std::clamp(p.y / (256.f * s), 0.f, 1.f));
   });
 
+  // At the smallest sizes (menus, task bars) six glowing rings would melt into one cyan blob
+  // and hide the dark tile, the row and the car: there the tube has three thin rings without
+  // glow, and the row and the car are drawn larger, so the icon still reads as itself.
+  const bool small = size <= 24;
+  auto glow = [&pc, small](const auto& shape, Color colour, float radius) {
+    if (!small) pc.Glow(shape, colour, radius);
+  };
+
   // Rings of the tube, near ones large and cyan, far ones small and magenta.
-  const int rings = 6;
+  const int rings = small ? 3 : 6;
   for (int i = 0; i < rings; ++i) {
     const float t = static_cast<float>(i) / (rings - 1);
     const float r = (100.f - 86.f * std::sqrt(t)) * s;
     const Vec2 c = centre + (far - centre) * t;
-    const float width = std::max(0.6f, (5.f - 3.f * t) * s);
+    const float width = small ? 0.45f : std::max(0.6f, (5.f - 3.f * t) * s);
     const Color colour = Mix(NeonPalette::Cyan, NeonPalette::Magenta, t);
     auto ring = [c, r, width](Vec2 p) { return std::abs(PixelCanvas::Circle(p, c, r)) - width; };
-    pc.Glow(ring, WithA(colour, 0.55f), std::max(1.f, 7.f * s));
+    glow(ring, WithA(colour, 0.55f), std::max(1.f, 7.f * s));
     pc.Fill(ring, colour);
   }
 
   // The row coming towards the car: two good balls and a red obstacle between them.
-  const float rowY = 164.f * s;
-  for (float x : {84.f, 172.f}) {
-    auto ball = [x, rowY, s](Vec2 p) {
-      return PixelCanvas::Circle(p, Vec2(x * s, rowY), 15.f * s);
+  const float rowY = (small ? 156.f : 164.f) * s;
+  const float ballR = (small ? 22.f : 15.f) * s, blockR = (small ? 22.f : 16.f) * s;
+  for (float x : {small ? 76.f : 84.f, small ? 180.f : 172.f}) {
+    auto ball = [x, rowY, s, ballR](Vec2 p) {
+      return PixelCanvas::Circle(p, Vec2(x * s, rowY), ballR);
     };
-    pc.Glow(ball, WithA(NeonPalette::Green, 0.7f), std::max(1.f, 8.f * s));
+    glow(ball, WithA(NeonPalette::Green, 0.7f), std::max(1.f, 8.f * s));
     pc.Fill(ball, NeonPalette::Green);
   }
-  auto block = [rowY, s](Vec2 p) {
-    return PixelCanvas::Box(p, Vec2(128.f * s, rowY), Vec2(16.f * s, 16.f * s), 4.f * s);
+  auto block = [rowY, s, blockR](Vec2 p) {
+    return PixelCanvas::Box(p, Vec2(128.f * s, rowY), Vec2(blockR, blockR), 4.f * s);
   };
-  pc.Glow(block, WithA(NeonPalette::Red, 0.7f), std::max(1.f, 8.f * s));
+  glow(block, WithA(NeonPalette::Red, 0.7f), std::max(1.f, 8.f * s));
   pc.Fill(block, NeonPalette::Red);
 
   // The car's nose at the bottom, in yellow: what the player steers.
-  std::vector<Vec2> nose{Vec2(128.f * s, 196.f * s), Vec2(160.f * s, 226.f * s),
-                         Vec2(96.f * s, 226.f * s)};
+  const float half = small ? 52.f : 32.f, top = small ? 190.f : 196.f,
+              bottom = small ? 232.f : 226.f;
+  std::vector<Vec2> nose{Vec2(128.f * s, top * s), Vec2((128.f + half) * s, bottom * s),
+                         Vec2((128.f - half) * s, bottom * s)};
   auto car = [nose](Vec2 p) { return PixelCanvas::Polygon(p, nose); };
-  pc.Glow(car, WithA(NeonPalette::Yellow, 0.6f), std::max(1.f, 6.f * s));
+  glow(car, WithA(NeonPalette::Yellow, 0.6f), std::max(1.f, 6.f * s));
   pc.Fill(car, NeonPalette::Yellow);
 
-  // A thin rim along the tile's edge.
-  pc.Fill([tile](Vec2 p) { return std::abs(tile(p) + 1.5f) - 1.5f; },
+  // A thin rim along the tile's edge; at the smallest sizes half a pixel, not a thick frame.
+  const float rim = small ? 0.5f : 1.5f;
+  pc.Fill([tile, rim](Vec2 p) { return std::abs(tile(p) + rim) - rim; },
           WithA(NeonPalette::Cyan, 0.8f));
   return pc.ToSprite("app_icon");
 }

@@ -5,6 +5,8 @@
 
 void GameManager::Awake() {
   if (urlPolicy.empty()) urlPolicy = vt::Services::policyUrl;
+  // On a desktop the rate buttons' store page is the software centre's page of the game.
+  if (vt::Services::desktopStore) vt::AddressOpener::UseDesktopStore(idRate, VT_APP_ID);
 }
 
 void GameManager::RateClick() { vt::AddressOpener::Open(RateAddress()); }

@@ -120,7 +120,7 @@ void Loader::LoadOpenDone() {
     vt::Services::fatalError =
         "--play-level " + std::to_string(debugLevel) + ": no such level (the catalog has " +
         (count ? "levels 0 to " + std::to_string(count - 1) : std::string("no levels")) + ")";
-    vt::Log::Error("Loader: " + vt::Services::fatalError);
+    // The app prints the reason as it exits; logging it here too would say it twice.
     if (vt::Engine* engine = vt::Engine::current()) engine->quitRequested = true;
     return;
   }

@@ -3,7 +3,6 @@
 # a desktop entry, the icon in the hicolor sizes (drawn by the game itself at build time), the
 # AppStream metainfo and the man pages.
 include(GNUInstallDirs)
-set(VT_APP_ID example.velotunnel.VeloTunnel)
 set(vt_data ${CMAKE_INSTALL_DATADIR}/velotunnel)
 
 install(TARGETS velotunnel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -29,5 +28,9 @@ install(DIRECTORY ${vt_icons}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolo
 set(vt_dist ${PROJECT_SOURCE_DIR}/dist/linux)
 install(FILES ${vt_dist}/${VT_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${vt_dist}/${VT_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${vt_dist}/velotunnel.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${vt_dist}/velotunnel-tools.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The man pages carry the project's version on their title line.
+foreach(page velotunnel.6 velotunnel-tools.1)
+  configure_file(${vt_dist}/${page}.in ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+endforeach()
+install(FILES ${CMAKE_BINARY_DIR}/man/velotunnel.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_BINARY_DIR}/man/velotunnel-tools.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

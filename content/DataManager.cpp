@@ -1,5 +1,7 @@
 #include "content/DataManager.h"
 
+#include <algorithm>
+
 #include "audio/SfxManager.h"
 #include "platform/device/Log.h"
 #include "platform/format/Catalog.h"
@@ -9,7 +11,6 @@
 #include "platform/storage/MemoryKeyValueStore.h"
 #include "platform/tween/Tweens.h"
 #include "platform/widgets/Label.h"
-#include "ui/ShowPopup.h"
 
 namespace {
 
@@ -253,25 +254,41 @@ bool DataManager::BuyLevel(int idLevel) {
   return charged && saved;
 }
 
-void DataManager::SetDataEndGame(int idLevel, int iStar) {
+bool DataManager::SetDataFinish(int idLevel, int iStar, int iGold) {
+  return SaveTogether([&] {
+    Set(KEY_LEVEL_SELECTED, idLevel);
+    if (GetLevel_BestStar(idLevel) < iStar) SetLevel_BestStar(idLevel, iStar);
+    Set(KEY_MONEY_GOLD, Get_Money_Gold() + iGold);
+    return true;
+  });
+}
+
+void DataManager::SetDataEndGame(int idLevel, int iStar, int goldSaved) {
   SaveTogether([&] {
     Set(KEY_LEVEL_SELECTED, idLevel);
     if (GetLevel_BestStar(idLevel) < iStar) SetLevel_BestStar(idLevel, iStar);
     return true;
   });
-  WriteGold(tmpMoneyGold_EG, Get_Money_Gold());
+  // Set on every showing, so a screen left before its credit leaves nothing for the next one.
+  goldUnshownEG_ = std::max(0, goldSaved);
+  WriteGold(tmpMoneyGold_EG, Get_Money_Gold() - goldUnshownEG_);
 }
 
 void DataManager::SetGoldEG(int goldPlus) {
   int b = Get_Money_Gold();
-  Set(KEY_MONEY_GOLD, b + goldPlus);
-  CountGold(tmpMoneyGold_EG, b, Get_Money_Gold(), 0.3f, false);
+  const int shown = b - goldUnshownEG_;
+  // What SetDataFinish saved is not paid twice; only a rest (if any) is added now.
+  const int rest = std::max(0, goldPlus - goldUnshownEG_);
+  goldUnshownEG_ = 0;
+  if (rest > 0) Set(KEY_MONEY_GOLD, b + rest);
+  CountGold(tmpMoneyGold_EG, shown, Get_Money_Gold(), 0.3f, false);
 }
 
 void DataManager::SetDataGoldReward(bool isEndGame, int value) {
   int b = Get_Money_Gold();
   Set(KEY_MONEY_GOLD, b + value);
-  CountGold(isEndGame ? tmpMoneyGold_EG : tmpMoneyGold, b, b + value, 0.3f, true);
+  const int held = isEndGame ? goldUnshownEG_ : 0;
+  CountGold(isEndGame ? tmpMoneyGold_EG : tmpMoneyGold, b - held, b + value - held, 0.3f, true);
 }
 
 void DataManager::WriteGold(vt::Label* label, int value) {
@@ -302,7 +319,7 @@ void DataManager::CheckShowRate() {
     Set(KEY_RATE_SHOW, s + 2);
     return true;
   });
-  if (puRate) puRate->ShowPopupNoSound();
+  onShowRate.Emit();
 }
 
 void DataManager::Set_Rate_Count(int value) { Set(KEY_RATE_COUNT, value); }

@@ -21,7 +21,8 @@
 // (marked removed) until the next start, so no other id moves while the game runs.
 //
 // Needs: KeyValueStore, DataFolder (vt::Services), widgets (Label), tween (counters), catalog
-// format, Log, SfxManager (not-enough-gold sound), ShowPopup (the rating popup). Main thread only.
+// format, Log, SfxManager (not-enough-gold sound). The rating popup sits a layer up: it opens on
+// onShowRate. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,7 @@
 
 #include "content/InfoDataLevel.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Routine.h"
 #include "platform/songs/SongLibrary.h"
 
@@ -65,10 +67,12 @@ class DataManager : public vt::Manager<DataManager> {
   static constexpr int kPriceLevel = 500;
 
   // Wired in the scene.
-  ShowPopup* puRate = nullptr;           // the rating popup
+  ShowPopup* puRate = nullptr;           // the rating popup, opened by onShowRate's subscriber
   vt::Label* tmpMoneyGold = nullptr;     // gold balance on the song menu
   vt::Label* tmpMoneyGold_EG = nullptr;  // gold balance on the end-game screen
-  std::string DataLevel;                 // the catalog text (catalog.json)
+  // The rating counters say it is time to ask for a rating (puRate opens, without a sound).
+  vt::Event<> onShowRate;
+  std::string DataLevel;  // the catalog text (catalog.json)
 
   // The catalog, in file order; the index is the level id. Filled once per process.
   static inline std::vector<InfoDataLevel> listLevels;
@@ -104,7 +108,14 @@ class DataManager : public vt::Manager<DataManager> {
   // The gold unlock of one song as one saved change: isLevelGold's charge and the unlock land
   // together or not at all. True when the song is now unlocked and paid for.
   bool BuyLevel(int idLevel);
-  void SetDataEndGame(int idLevel, int iStar);
+  // The end of a finished run, as one saved change: the level as the last one played, its best
+  // stars raised to iStar (never lowered) and iGold added to the balance. False when the store
+  // refused it (nothing changed then).
+  bool SetDataFinish(int idLevel, int iStar, int iGold);
+  // `goldSaved`: the part of this run's gold that SetDataFinish has already added; the end-game
+  // label shows the balance without it until SetGoldEG counts it in, and SetGoldEG adds only
+  // the rest.
+  void SetDataEndGame(int idLevel, int iStar, int goldSaved = 0);
   void SetGoldEG(int goldPlus);
   void SetDataGoldReward(bool isEndGame, int value);
   int Get_Money_Gold();
@@ -166,6 +177,8 @@ class DataManager : public vt::Manager<DataManager> {
   // First-open reset: cached files, every key, level 0 unlocked, selected level 0, version.
   void ResetSaveData();
   static void WriteGold(vt::Label* label, int value);
+  // Gold in the balance that the end-game label does not show yet (see SetDataEndGame).
+  int goldUnshownEG_ = 0;
   // Counts a label from one balance to another; each update writes plain decimal digits.
   void CountGold(vt::Label* label, int from, int to, float seconds, bool linear);
 };

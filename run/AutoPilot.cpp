@@ -96,7 +96,7 @@ void AutoPilot::LateUpdate() {
       std::fflush(stdout);
       Services::fatalError = "no run started within " +
                              std::to_string(static_cast<int>(noRunTimeout)) + " s; giving up";
-      vt::Log::Error("AutoPilot: " + Services::fatalError);
+      // The app prints the reason as it exits.
       gameObject->engine().quitRequested = true;
     }
   }

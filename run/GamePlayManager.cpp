@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "content/DataManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/tween/Tweens.h"
 #include "platform/widgets/Image.h"
@@ -10,8 +11,6 @@
 #include "run/ParticeControl.h"
 #include "run/PlayerController.h"
 #include "run/SpawnNode.h"
-#include "ui/SceneEndGame.h"
-#include "ui/SceneFinish.h"
 
 using namespace vt;
 
@@ -52,6 +51,7 @@ void GamePlayManager::ShowScore() {
 void GamePlayManager::LoadData(int id) {
   CaptureRest();
   countColl = 0;
+  iGoldSaved = 0;
   idLevel = id;
   iScore = 0;
   iCombo = 0;
@@ -127,18 +127,23 @@ void GamePlayManager::StarLineOff() {
   idStar += 1;
 }
 
-void GamePlayManager::ShowFinish() {
-  SceneFinish* finish = sceneFinish ? sceneFinish : SceneFinish::instance;
-  if (finish) finish->ShowWinScene(iScore);
+void GamePlayManager::SaveFinish() {
+  // Once per run: a second call must not pay the gold again.
+  if (iGoldSaved > 0 || !DataManager::instance) return;
+  const std::int32_t gold = GoldOfRun(iScore, iStar);
+  // Not saved (the store refused the write): the end-game screen still credits it all.
+  if (DataManager::instance->SetDataFinish(idLevel, iStar, gold)) iGoldSaved = gold;
 }
 
+void GamePlayManager::ShowFinish() { onShowFinish.Emit(iScore); }
+
 void GamePlayManager::ShowEndGame(float timedelay) {
-  SceneEndGame* end = scnEndGame ? scnEndGame : SceneEndGame::instance;
-  if (end) end->ShowEndGame(idLevel, iScore, iStar, timedelay);
+  onShowEndGame.Emit(idLevel, iScore, iStar, timedelay);
 }
 
 void GamePlayManager::ResetDataGamePlay() {
   countColl = 0;
+  iGoldSaved = 0;
   iScore = 0;
   iCombo = 0;
   idStar = 0;

@@ -19,4 +19,5 @@ void BuildResults(SceneContext& ctx);   // SceneEndGame, SceneContinues, SceneFi
 void BuildLoader(SceneContext& ctx);    // Loader, covers, loading screen
 void BuildSettings(SceneContext& ctx);  // SettingManager, popups, GameManager
 void BuildPause(SceneContext& ctx);     // PauseMenu, the pause panel, KeyboardControl
+void BuildNotice(SceneContext& ctx);    // LinkNotice: why a store or web link did not open
 void BuildBoot(SceneContext& ctx);      // LOADOPEN and the boot loading screen

@@ -38,6 +38,7 @@ void BuildGamePlay(Engine& engine) {
   BuildLoader(ctx);
   BuildSettings(ctx);
   BuildPause(ctx);
+  BuildNotice(ctx);
   BuildBoot(ctx);
 }
 

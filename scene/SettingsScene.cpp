@@ -23,6 +23,7 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RectLayout.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 #include "scene/MenuArt.h"
 #include "scene/SceneKit.h"
 #include "ui/SettingManager.h"
@@ -121,6 +122,7 @@ void BuildSettings(SceneContext& ctx) {
   ShowPopup* settingsPopup = PopupFrame(e, "SettingManager", canvasObj, Vec2(880.f, 1300.f), panel);
   GameObject* settingsObj = settingsPopup->gameObject;
   auto* settings = settingsObj->AddComponent<SettingManager>();
+  WireSettings(*settings);
   settings->ButtonOn = menuart::SwitchOn();
   settings->ButtonOff = menuart::SwitchOff();
   Title(e, panel, "SETTINGS", -80.f, 76.f);

@@ -4,11 +4,13 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -166,6 +168,10 @@ bool FileServer::ResolveTarget(const std::string& root, const std::string& rawTa
       status = 403;
       return false;
     }
+    if (seg.size() > 1 && seg[0] == '.') {
+      status = 404;
+      return false;
+    }
     if (!seg.empty() && seg != ".") {
       if (!rel.empty()) rel += '/';
       rel += seg;
@@ -252,7 +258,7 @@ void FileServer::Serve() {
     char ip[INET_ADDRSTRLEN] = "?";
     ::inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
     std::string who = std::string(ip) + ":" + std::to_string(ntohs(peer.sin_port));
-    if (active_ >= kMaxConnections) {
+    if (active_ >= kMaxConnections && !MakeRoom()) {
       std::string busy = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n" +
                          std::string(webRoot_.empty() ? "" : kIsolationHeaders) +
                          "Connection: close\r\n\r\n";
@@ -262,8 +268,17 @@ void FileServer::Serve() {
       continue;
     }
     ++active_;
+    {
+      std::lock_guard<std::mutex> lock(connMutex_);
+      connections_[fd] = std::chrono::steady_clock::now();
+    }
     std::thread([this, fd, who] {
       Handle(fd, who);
+      {
+        // Out of the table before the number can be reused by another connection.
+        std::lock_guard<std::mutex> lock(connMutex_);
+        connections_.erase(fd);
+      }
       ::close(fd);
       --active_;
     }).detach();
@@ -272,23 +287,59 @@ void FileServer::Serve() {
   listenFd_ = -1;
 }
 
+void FileServer::SetWaiting(int fd, bool waiting) {
+  std::lock_guard<std::mutex> lock(connMutex_);
+  connections_[fd] =
+      waiting ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point::max();
+}
+
+bool FileServer::MakeRoom() {
+  std::lock_guard<std::mutex> lock(connMutex_);
+  auto oldest = connections_.end();
+  for (auto it = connections_.begin(); it != connections_.end(); ++it)
+    if (oldest == connections_.end() || it->second < oldest->second) oldest = it;
+  if (oldest == connections_.end() ||
+      oldest->second == std::chrono::steady_clock::time_point::max())
+    return false;
+  // Its thread wakes from its read with an end of stream, and closes the connection itself.
+  ::shutdown(oldest->first, SHUT_RDWR);
+  oldest->second = std::chrono::steady_clock::time_point::max();
+  return true;
+}
+
+bool FileServer::ReadHeader(int fd, std::string& buf, size_t& headerEnd) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(deadline_));
+  SetWaiting(fd, true);
+  while ((headerEnd = buf.find("\r\n\r\n")) == std::string::npos) {
+    if (buf.size() > kMaxHeaderBytes) break;
+    // The deadline is for the whole header: a byte now and then does not renew it.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    int ready = ::poll(&p, 1, int(std::min<long long>(left.count(), INT_MAX)));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    char chunk[4096];
+    ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    buf.append(chunk, size_t(n));
+  }
+  SetWaiting(fd, false);
+  return true;
+}
+
 void FileServer::Handle(int fd, std::string peer) {
   const bool web = !webRoot_.empty();
   const std::string isolation = web ? kIsolationHeaders : "";
-  timeval tv{15, 0};  // an idle keep-alive connection is dropped after 15 s
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  timeval tv{15, 0};  // a client that stops reading an answer is dropped after 15 s
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
   std::string buf;
   while (true) {
     size_t headerEnd;
-    while ((headerEnd = buf.find("\r\n\r\n")) == std::string::npos) {
-      if (buf.size() > kMaxHeaderBytes) break;
-      char chunk[4096];
-      ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      buf.append(chunk, size_t(n));
-    }
+    if (!ReadHeader(fd, buf, headerEnd)) return;
     auto reply = [&](int status, bool keep, const std::string& extra = "") {
       std::string body = std::to_string(status) + " " + Reason(status) + "\n";
       std::string head = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) +

@@ -13,11 +13,13 @@
 #include "platform/format/Catalog.h"
 #include "platform/format/Chart.h"
 #include "platform/format/LevelFile.h"
+#include "platform/format/TextEncoding.h"
 #include "platform/json/JsonReader.h"
 #include "platform/songs/Sha256.h"
 #include "platform/songs/SongImporter.h"
 #include "platform/songs/SongLibrary.h"
 #include "platform/storage/DataFolder.h"
+#include "tools/CommandTable.h"
 #include "tools/DemoSongs.h"
 #include "tools/FileServer.h"
 #include "tools/FileUtil.h"
@@ -40,12 +42,14 @@ int Fail(const char* cmd, const std::string& msg, int status = 1) {
   return status;
 }
 
-bool ParseOrFail(const char* cmd, ToolArgs& a, const ToolCommands::Args& args,
-                 const std::set<std::string>& valued, const std::set<std::string>& flags,
-                 int& status) {
+// The command's options come from its row of the command table, which its --help prints.
+bool ParseOrFail(const char* cmd, ToolArgs& a, const ToolCommands::Args& args, int& status) {
+  std::set<std::string> valued, flags;
+  if (const CommandInfo* info = FindCommand(cmd))
+    for (const CommandOption& o : info->options) (o.value ? valued : flags).insert(o.name);
   std::string err;
   if (!a.Parse(args, valued, flags, err)) {
-    status = Fail(cmd, err + " (see velotunnel-tools --help)", 2);
+    status = Fail(cmd, err + " (see velotunnel-tools " + std::string(cmd) + " --help)", 2);
     return false;
   }
   return true;
@@ -121,32 +125,18 @@ void OnSignal(int) {
 }  // namespace
 
 void ToolCommands::Usage(std::FILE* to) {
-  std::fprintf(
-      to,
-      "usage: velotunnel-tools <command> [options]\n"
-      "  synth --demo N -o OUT.ogg [--seconds S] [--quality Q] [--quiet]\n"
-      "  synth --click BPM --seconds S -o OUT.(ogg|wav|flac) [--first T]\n"
-      "  synth --list\n"
-      "  chart IN -o OUT.json [--difficulty easy|normal|hard] [--seed N] [--sections] [--quiet]\n"
-      "  beats IN [--quiet]\n"
-      "  pack --id N --song FILE --chart FILE -o OUT\n"
-      "  lint PATH... [--kind catalog|chart|level] [--id N] [--assets DIR] [--content DIR] "
-      "[--full] [--quiet]\n"
-      "  import FILE [--data-dir DIR] [--title T] [--artist A] [--status 0|1|2]\n"
-      "         [--difficulty D] [--seed N] [--quiet]           (import --help for more)\n"
-      "  import FILE --content DIR --catalog FILE [--assets DIR] [...]\n"
-      "  serve [--dir DIR] [--port N] [--bind ADDR] [--web WEBDIR]\n"
-      "  demo-catalog -o catalog.json CHART0 CHART1 ...\n"
-      "  promo --out DIR [--caption TEXT] [--package ID]\n");
+  std::fprintf(to, "usage: velotunnel-tools <command> [options]\n");
+  for (const CommandInfo& c : Commands()) std::fprintf(to, "  %s %s\n", c.name, c.synopsis);
+  std::fprintf(to,
+               "velotunnel-tools COMMAND --help describes a command and its options;\n"
+               "velotunnel-tools --version prints the version.\n");
 }
 
 int ToolCommands::Synth(const Args& args) {
   const char* cmd = "synth";
   ToolArgs a;
   int status = 0;
-  if (!ParseOrFail(cmd, a, args, {"demo", "click", "seconds", "out", "quality", "first"},
-                   {"quiet", "list"}, status))
-    return status;
+  if (!ParseOrFail(cmd, a, args, status)) return status;
   const auto& songs = DemoSongs::All();
   if (a.Has("list")) {
     for (size_t i = 0; i < songs.size(); ++i) {
@@ -202,8 +192,7 @@ int ToolCommands::Chart(const Args& args) {
   const char* cmd = "chart";
   ToolArgs a;
   int status = 0;
-  if (!ParseOrFail(cmd, a, args, {"out", "difficulty", "seed"}, {"quiet", "sections"}, status))
-    return status;
+  if (!ParseOrFail(cmd, a, args, status)) return status;
   if (a.positional.size() != 1) return Fail(cmd, "give exactly one audio file", 2);
   std::string out = a.Get("out");
   if (out.empty()) return Fail(cmd, "-o OUT.json is required", 2);
@@ -237,7 +226,7 @@ int ToolCommands::Beats(const Args& args) {
   const char* cmd = "beats";
   ToolArgs a;
   int status = 0;
-  if (!ParseOrFail(cmd, a, args, {}, {"quiet"}, status)) return status;
+  if (!ParseOrFail(cmd, a, args, status)) return status;
   if (a.positional.size() != 1) return Fail(cmd, "give exactly one audio file", 2);
   const std::string& path = a.positional[0];
   bool quiet = a.Has("quiet");
@@ -271,7 +260,7 @@ int ToolCommands::Pack(const Args& args) {
   const char* cmd = "pack";
   ToolArgs a;
   int status = 0;
-  if (!ParseOrFail(cmd, a, args, {"id", "song", "chart", "out"}, {}, status)) return status;
+  if (!ParseOrFail(cmd, a, args, status)) return status;
   std::string err;
   long long id = -1;
   if (!a.Has("id") || !a.GetInt("id", 0, 0, 999999, id, err))
@@ -303,8 +292,7 @@ int ToolCommands::Lint(const Args& args) {
   const char* cmd = "lint";
   ToolArgs a;
   int status = 0;
-  if (!ParseOrFail(cmd, a, args, {"kind", "id", "assets", "content"}, {"quiet", "full"}, status))
-    return status;
+  if (!ParseOrFail(cmd, a, args, status)) return status;
   if (a.positional.empty()) return Fail(cmd, "give at least one file or folder", 2);
   std::string kind = a.Get("kind");
   if (!kind.empty() && kind != "catalog" && kind != "chart" && kind != "level")
@@ -377,30 +365,6 @@ int ToolCommands::Lint(const Args& args) {
   return lint.Errors() > 0 ? 1 : 0;
 }
 
-void ToolCommands::ImportUsage(std::FILE* to) {
-  std::fprintf(
-      to,
-      "usage: velotunnel-tools import FILE [options]\n"
-      "Turns an audio file (Ogg Vorbis, MP3, FLAC or WAV, 20 s or longer) into a song you can\n"
-      "play: a note chart is made from its beats and a level file is packed.\n"
-      "\n"
-      "Into your own songs (the default): the game lists them after its own songs, unlocked.\n"
-      "  --data-dir DIR     the game's data folder, as for the game (default\n"
-      "                     $XDG_DATA_HOME/velotunnel, else ~/.local/share/velotunnel);\n"
-      "                     the songs go to DIR/songs\n"
-      "Into a server's content folder and catalog instead:\n"
-      "  --content DIR      where datalevel_N goes (N = the song's position in the catalog)\n"
-      "  --catalog FILE     the catalog the song is appended to\n"
-      "  --assets DIR       receives level_0.json and song_0.ogg when the catalog is empty\n"
-      "Both:\n"
-      "  --title T --artist A   when the file has no tags (else the file name, \"Unknown "
-      "artist\")\n"
-      "  --status 0|1|2     the song's tag: none, new (default), hot\n"
-      "  --difficulty easy|normal|hard   --seed N   --quiet\n"
-      "A file that is missing, a folder, unreadable, not audio, too short or already imported\n"
-      "(the same audio bytes) is refused with the reason, and nothing is changed.\n");
-}
-
 namespace {
 
 // The level already holding these exact audio bytes in a server catalog, or -1. Songs that
@@ -432,18 +396,9 @@ int FindSameSong(const Catalog& catalog, const std::string& contentDir,
 
 int ToolCommands::Import(const Args& args) {
   const char* cmd = "import";
-  for (const std::string& arg : args)
-    if (arg == "--help" || arg == "-h") {
-      ImportUsage(stdout);
-      return 0;
-    }
   ToolArgs a;
   int status = 0;
-  if (!ParseOrFail(cmd, a, args,
-                   {"content", "catalog", "assets", "data-dir", "title", "artist", "status",
-                    "difficulty", "seed"},
-                   {"quiet"}, status))
-    return status;
+  if (!ParseOrFail(cmd, a, args, status)) return status;
   if (a.positional.size() != 1)
     return Fail(cmd, "give exactly one audio file (see velotunnel-tools import --help)", 2);
   std::string src = a.positional[0], contentDir = a.Get("content"), catalogPath = a.Get("catalog");
@@ -514,10 +469,11 @@ int ToolCommands::Import(const Args& args) {
   if (!MakeChart(cmd, src, diff, uint32_t(seed), quiet, job, err)) return Fail(cmd, err);
   std::string chartText = job.chart.ToJson();
   // Title and artist: the file's own tags when it has them, else the options, else the file name.
-  std::string title =
-      !job.audio.title.empty() ? job.audio.title : a.Get("title", FileUtil::Stem(src));
-  std::string artist =
-      !job.audio.artist.empty() ? job.audio.artist : a.Get("artist", "Unknown artist");
+  // Tags are UTF-8 already; a file name or an option may come in any encoding.
+  std::string title = format::AsUtf8(
+      !job.audio.title.empty() ? job.audio.title : a.Get("title", FileUtil::Stem(src)));
+  std::string artist = format::AsUtf8(
+      !job.audio.artist.empty() ? job.audio.artist : a.Get("artist", "Unknown artist"));
 
   // Level files take Ogg Vorbis and MP3 as they are and anything else encoded to Ogg Vorbis;
   // the built-in level 0 is always an Ogg file, song_0.ogg.
@@ -570,7 +526,7 @@ int ToolCommands::Serve(const Args& args) {
   const char* cmd = "serve";
   ToolArgs a;
   int status = 0;
-  if (!ParseOrFail(cmd, a, args, {"dir", "port", "bind", "web"}, {}, status)) return status;
+  if (!ParseOrFail(cmd, a, args, status)) return status;
   long long port = 8080;
   std::string err;
   if (!a.GetInt("port", 8080, 0, 65535, port, err)) return Fail(cmd, err, 2);
@@ -599,7 +555,7 @@ int ToolCommands::DemoCatalog(const Args& args) {
   const char* cmd = "demo-catalog";
   ToolArgs a;
   int status = 0;
-  if (!ParseOrFail(cmd, a, args, {"out"}, {}, status)) return status;
+  if (!ParseOrFail(cmd, a, args, status)) return status;
   std::string out = a.Get("out");
   if (out.empty() || a.positional.empty())
     return Fail(cmd, "give -o catalog.json and the charts in level order", 2);
@@ -633,7 +589,7 @@ int ToolCommands::Promo(const Args& args) {
   const char* cmd = "promo";
   ToolArgs a;
   int status = 0;
-  if (!ParseOrFail(cmd, a, args, {"out", "caption", "package"}, {}, status)) return status;
+  if (!ParseOrFail(cmd, a, args, status)) return status;
   std::string out = a.Get("out");
   if (out.empty()) return Fail(cmd, "--out DIR is required", 2);
   std::string err;

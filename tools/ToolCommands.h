@@ -22,7 +22,6 @@ class ToolCommands {
   static int Promo(const Args& args);
   // The command list: on stdout when asked for (--help), on stderr after a usage error.
   static void Usage(std::FILE* to = stderr);
-  static void ImportUsage(std::FILE* to);
 };
 
 }  // namespace vt::tools

@@ -1,30 +1,35 @@
 // velotunnel-tools: the content pipeline's command-line front end. See tools/README.md.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tools/CommandTable.h"
 #include "tools/ToolCommands.h"
 
 int main(int argc, char** argv) {
-  using vt::tools::ToolCommands;
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0 ||
-      std::strcmp(argv[1], "-h") == 0) {
-    ToolCommands::Usage(argc < 2 ? stderr : stdout);
-    return argc < 2 ? 2 : 0;
+  using namespace vt::tools;
+  const std::string first = argc < 2 ? "" : argv[1];
+  if (first.empty() || first == "--help" || first == "help" || first == "-h") {
+    ToolCommands::Usage(first.empty() ? stderr : stdout);
+    return first.empty() ? 2 : 0;
   }
-  std::string cmd = argv[1];
+  if (first == "--version") {
+    std::printf("velotunnel-tools %s\n", VT_VERSION);
+    return 0;
+  }
+  const CommandInfo* command = FindCommand(first);
+  if (!command) {
+    std::fprintf(stderr, "velotunnel-tools: unknown sub-command \"%s\"\n", first.c_str());
+    ToolCommands::Usage();
+    return 2;
+  }
   std::vector<std::string> args(argv + 2, argv + argc);
-  if (cmd == "synth") return ToolCommands::Synth(args);
-  if (cmd == "chart") return ToolCommands::Chart(args);
-  if (cmd == "beats") return ToolCommands::Beats(args);
-  if (cmd == "pack") return ToolCommands::Pack(args);
-  if (cmd == "lint") return ToolCommands::Lint(args);
-  if (cmd == "import") return ToolCommands::Import(args);
-  if (cmd == "serve") return ToolCommands::Serve(args);
-  if (cmd == "demo-catalog") return ToolCommands::DemoCatalog(args);
-  if (cmd == "promo") return ToolCommands::Promo(args);
-  std::fprintf(stderr, "velotunnel-tools: unknown sub-command \"%s\"\n", cmd.c_str());
-  ToolCommands::Usage();
-  return 2;
+  // Help wins over everything else on the line, so `serve --port 1 --help` explains rather
+  // than starts serving.
+  for (const std::string& arg : args)
+    if (arg == "--help" || arg == "-h") {
+      PrintCommandHelp(*command, stdout);
+      return 0;
+    }
+  return command->run(args);
 }

@@ -4,7 +4,6 @@
 
 #include "ads/AdsManager.h"
 #include "audio/SfxManager.h"
-#include "boot/Loader.h"
 #include "content/DataManager.h"
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
@@ -58,9 +57,13 @@ void SceneEndGame::ShowEndGame(int idLevel, int iScore, int iStar, float timedel
     else
       vt::Log::Error("SceneEndGame: level " + std::to_string(idLevel) + " is not in the catalog");
   }
-  if (DataManager::instance) DataManager::instance->SetDataEndGame(idLevel, iStar);
+  // A run saved at its finish has its gold in the balance already; the label holds that part
+  // back until the credit step counts it in.
+  GamePlayManager* run = GamePlayManager::instance;
+  const int goldSaved = run && run->idLevel == idLevel ? run->iGoldSaved : 0;
+  if (DataManager::instance) DataManager::instance->SetDataEndGame(idLevel, iStar, goldSaved);
   if (AdsManager::instance) AdsManager::instance->Show_Banner();
-  if (GamePlayManager::instance) GamePlayManager::instance->ResetDataGamePlay();
+  if (run) run->ResetDataGamePlay();
   // Built once; afterwards only songs the player added since (their own) get a card.
   if (!isLoadDone || lstInfoLevel.size() < DataManager::listLevels.size())
     StartCoroutine(SpawnLevel());
@@ -147,7 +150,7 @@ void SceneEndGame::UpdateLevel() {
 void SceneEndGame::Home_Click() {
   if (SfxManager::instance) SfxManager::instance->SFX_Click();
   if (SpawnNode::instance) SpawnNode::instance->SetReplay();
-  if (Loader::instance) Loader::instance->EndGame_BackMenu();
+  onHome.Emit();
   if (AdsManager::instance) AdsManager::instance->Hide_Banner();
 }
 
@@ -157,7 +160,7 @@ void SceneEndGame::Replay_Click() {
   if (TubeController::instance) TubeController::instance->LoadTube();
   if (PlayerController::instance) PlayerController::instance->Replay();
   if (CameraFollow::instance) CameraFollow::instance->LoadCamera();
-  if (Loader::instance) Loader::instance->RestartGame();
+  onReplay.Emit();
   if (AdsManager::instance) AdsManager::instance->Hide_Banner();
 }
 

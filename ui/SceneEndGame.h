@@ -7,12 +7,14 @@
 //
 // The reveal runs as a routine of the screen's object: hiding the screen ends it, so a player
 // who leaves before the credit step forfeits that run's bonus (the best stars are saved as the
-// screen opens).
+// screen opens). A finished run's gold is already saved (GamePlayManager::SaveFinish): for it
+// the credit step only counts the label up to the balance.
 //
 // Needs: widgets (Image, Label), tween, engine routines; InfoLevel (the cards), DataManager
 // (SetDataEndGame, SetGoldEG, listLevels), GamePlayManager (ResetDataGamePlay), AdsManager
-// (banner), SpawnNode, TubeController, PlayerController, CameraFollow (replay), Loader (Home,
-// Replay), SfxManager. Main thread only.
+// (banner), SpawnNode, TubeController, PlayerController, CameraFollow (replay), SfxManager. The
+// play loader sits a layer up: Home and Replay reach it through onHome and onReplay. Main thread
+// only.
 #pragma once
 
 #include <functional>
@@ -21,8 +23,10 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Routine.h"
+#include "run/GamePlayManager.h"
 
 namespace vt {
 class GameObject;
@@ -49,6 +53,9 @@ class SceneEndGame : public vt::Manager<SceneEndGame> {
   // Scene hook, called for each card right after it is filled (the scene registers the card's
   // names for the automation driver there).
   std::function<void(int idLevel, InfoLevel* card)> onCardSpawned;
+  // Home: back to the song menu. Replay: the same chart and song again, without loading.
+  vt::Event<> onHome;
+  vt::Event<> onReplay;
 
   // Tuning, seconds unless said.
   static constexpr float kStarTime = 0.25f;  // a star fades and shrinks in
@@ -64,14 +71,10 @@ class SceneEndGame : public vt::Manager<SceneEndGame> {
   static constexpr float kPunchElasticity = 1.f;
   static constexpr float kScorePerSecond = 2000.f;  // count-up speed
   static constexpr float kCreditDelay = 0.25f;      // after the count ends
-  static constexpr int kGoldPerStar = 10;
-  static constexpr int kScorePerGold = 100;
 
   // Derived values of one showing.
   static float TimeUpScore(int iScore) { return static_cast<float>(iScore) / kScorePerSecond; }
-  static int GoldPlus(int iScore, int iStar) {
-    return iScore / kScorePerGold + kGoldPerStar * iStar;
-  }
+  static int GoldPlus(int iScore, int iStar) { return GamePlayManager::GoldOfRun(iScore, iStar); }
   // "<sprite=0>+" followed by the bonus.
   static std::string GoldPlusText(int iGoldPlus);
 

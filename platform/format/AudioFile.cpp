@@ -55,10 +55,17 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
   return !bad;
 }
 
-// Decodes into float samples; at most limitSeconds when that is above 0.
+// Decodes into float samples; at most limitSeconds when that is above 0. The channel count and
+// the claimed length are checked before any buffer is made, and a file of more than two channels
+// is mixed down block by block, so what a hostile header costs is bounded by what is kept.
 bool DecodeAll(AudioInput& in, AudioData& out, std::string& err, double limitSeconds = 0) {
   if (in.channels() <= 0 || in.sampleRate() <= 0) {
     err = "no audio channels";
+    return false;
+  }
+  if (in.channels() > AudioFile::kMaxChannels) {
+    err = std::to_string(in.channels()) + " audio channels (at most " +
+          std::to_string(AudioFile::kMaxChannels) + ")";
     return false;
   }
   const std::string tooLong =
@@ -67,23 +74,33 @@ bool DecodeAll(AudioInput& in, AudioData& out, std::string& err, double limitSec
     err = tooLong;
     return false;
   }
+  const int channels = in.channels();
+  const int kept = channels > 2 ? 1 : channels;
   out.sampleRate = in.sampleRate();
-  out.channels = in.channels();
+  out.channels = kept;
   out.samples.clear();
   out.title = in.Title();
   out.artist = in.Artist();
   // Frame counts of some formats (MP3) are estimates, so read in blocks until the end.
   const int64_t block = 16384;
-  std::vector<float> buf(size_t(block) * size_t(in.channels()));
+  std::vector<float> buf(size_t(block) * size_t(channels));
   const double maxFrames = AudioFile::kMaxSeconds * in.sampleRate();
+  const float scale = 1.0f / float(channels);
   while (true) {
     int64_t got = in.Read(buf.data(), block);
     if (got <= 0) break;
-    out.samples.insert(out.samples.end(), buf.begin(), buf.begin() + got * in.channels());
-    if (limitSeconds > 0 &&
-        double(out.samples.size()) / in.channels() >= limitSeconds * in.sampleRate())
-      break;
-    if (double(out.samples.size()) / in.channels() > maxFrames) {
+    if (kept == channels) {
+      out.samples.insert(out.samples.end(), buf.begin(), buf.begin() + got * channels);
+    } else {
+      for (int64_t i = 0; i < got; ++i) {
+        float sum = 0;
+        for (int c = 0; c < channels; ++c) sum += buf[size_t(i * channels + c)];
+        out.samples.push_back(sum * scale);
+      }
+    }
+    const double framesSoFar = double(out.samples.size()) / kept;
+    if (limitSeconds > 0 && framesSoFar >= limitSeconds * in.sampleRate()) break;
+    if (framesSoFar > maxFrames) {
       err = tooLong;
       return false;
     }
@@ -126,6 +143,10 @@ bool AudioFile::Read(const std::string& path, AudioData& out, std::string& err) 
 bool AudioFile::ReadMemory(const std::vector<uint8_t>& bytes, AudioData& out, std::string& err) {
   std::unique_ptr<AudioInput> in = AudioInput::OpenMemory(bytes.data(), bytes.size(), &err);
   return in && DecodeAll(*in, out, err);
+}
+
+bool AudioFile::Decode(AudioInput& in, AudioData& out, std::string& err) {
+  return DecodeAll(in, out, err);
 }
 
 bool AudioFile::ProbeMemory(const std::vector<uint8_t>& bytes, double seconds, AudioData& out,

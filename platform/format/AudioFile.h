@@ -37,7 +37,8 @@ class AudioInput {
 
   int sampleRate() const { return sampleRate_; }
   int channels() const { return channels_; }
-  int64_t frames() const { return frames_; }  // as the header claims; MP3's is an estimate
+  // As the header claims (MP3's is an estimate); 0 when the stream does not tell.
+  int64_t frames() const { return frames_; }
   bool seekable() const { return seekable_; }
   // Whether libsndfile seeks this stream sample-exactly (Vorbis, Opus, FLAC, PCM WAV/AIFF).
   bool SeeksExactly() const;
@@ -132,10 +133,15 @@ struct AudioData {
 class AudioFile {
  public:
   static constexpr double kMaxSeconds = 20 * 60;  // longer files are refused, not half-read
+  // More channels than a 7.1 mix are refused before anything is decoded; 3 to 8 channels are
+  // mixed down to one as they are read, so a decoded file never holds more than two channels.
+  static constexpr int kMaxChannels = 8;
 
   static bool Read(const std::string& path, AudioData& out, std::string& err);
   // Decodes a whole file held in memory (a level file's song entry).
   static bool ReadMemory(const std::vector<uint8_t>& bytes, AudioData& out, std::string& err);
+  // Decodes an open stream to its end, under the limits above.
+  static bool Decode(AudioInput& in, AudioData& out, std::string& err);
   // Opens a file held in memory and decodes at most its first `seconds`: enough to tell a song
   // from a damaged or foreign file without the cost of a full decode.
   static bool ProbeMemory(const std::vector<uint8_t>& bytes, double seconds, AudioData& out,

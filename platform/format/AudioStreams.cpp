@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/format/AudioFile.h"
+#include "platform/format/TextEncoding.h"
 
 namespace vt::format {
 
@@ -133,7 +134,10 @@ bool AudioInput::Open(std::string* error) {
   sampleRate_ = info.samplerate;
   channels_ = info.channels;
   format_ = info.format;
-  frames_ = info.frames;
+  // libsndfile says SF_COUNT_MAX when it cannot tell the length (an Ogg stream cut short, whose
+  // last page holds the final position): that is no length at all, and taken as one it would make
+  // any such file "too long".
+  frames_ = info.frames == SF_COUNT_MAX || info.frames < 0 ? 0 : info.frames;
   seekable_ = info.seekable != 0;
   return true;
 }
@@ -155,12 +159,12 @@ bool AudioInput::SeeksExactly() const {
 
 std::string AudioInput::Title() const {
   const char* t = sf_get_string(sf_, SF_STR_TITLE);
-  return t ? t : "";
+  return t ? AsUtf8(t) : "";
 }
 
 std::string AudioInput::Artist() const {
   const char* a = sf_get_string(sf_, SF_STR_ARTIST);
-  return a ? a : "";
+  return a ? AsUtf8(a) : "";
 }
 
 void AudioInput::SetClipping(bool on) {

@@ -51,7 +51,8 @@ std::string Catalog::ToJson() const {
   }
   nlohmann::ordered_json root;
   root["Level"] = levels;
-  return root.dump(2) + "\n";
+  // A name that is not UTF-8 is written with replacement characters, never thrown over.
+  return root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 int Catalog::NextId() const {

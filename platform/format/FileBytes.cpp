@@ -1,10 +1,12 @@
 #include "platform/format/FileBytes.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace vt::format {
 
@@ -24,10 +26,29 @@ bool ReplaceFileBytes(const std::string& path, const void* data, std::size_t siz
     std::remove(tmp.c_str());
     return false;
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    err = path + ": " + std::strerror(errno);
+  return MoveIntoPlace(tmp, path, err);
+}
+
+bool MoveIntoPlace(const std::string& tmp, const std::string& path, std::string& err) {
+  auto fail = [&](const char* what) {
+    err = path + ": " + what + ": " + std::strerror(errno);
     std::remove(tmp.c_str());
     return false;
+  };
+  int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail("cannot flush");
+  bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  if (!synced) return fail("cannot flush");
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot move into place");
+  // The rename itself is durable only once the folder is flushed. A file system that cannot
+  // flush a folder still has the complete file under its name, so that is not a failure.
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   return true;
 }

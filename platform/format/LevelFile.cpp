@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/format/FileBytes.h"
+
 namespace vt::format {
 
 namespace {
@@ -110,12 +112,19 @@ bool LevelFile::Write(const std::string& path, int id, const std::vector<uint8_t
     std::remove(tmp.c_str());
     return false;
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    err = path + ": cannot move the level file into place";
-    std::remove(tmp.c_str());
+  return MoveIntoPlace(tmp, path, err);
+}
+
+bool LevelFile::Renumber(const std::string& path, int from, int to, std::string& err) {
+  if (from == to) return true;
+  std::unique_ptr<LevelFile> file = OpenFile(path, &err);
+  if (!file) return false;
+  std::vector<uint8_t> song, chart;
+  if (!file->Read(SongName(from), kMaxEntryBytes, song, &err) ||
+      !file->Read(ChartName(from), kMaxEntryBytes, chart, &err))
     return false;
-  }
-  return true;
+  file->Close();
+  return Write(path, to, song, std::string(chart.begin(), chart.end()), err);
 }
 
 std::unique_ptr<LevelFile> LevelFile::OpenFile(const std::string& path, std::string* error) {

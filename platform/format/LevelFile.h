@@ -26,9 +26,12 @@ class LevelFile {
   static std::string ChartName(int id) { return "level_" + std::to_string(id); }
   static std::string FileName(int id) { return "datalevel_" + std::to_string(id); }
 
-  // Writes the level file at path (atomically: temp file, then rename).
+  // Writes the level file at path (atomically and durably: temp file flushed, renamed, folder
+  // flushed).
   static bool Write(const std::string& path, int id, const std::vector<uint8_t>& song,
                     const std::string& chartText, std::string& err);
+  // Rewrites the level file at path with its two assets named for id `to` instead of `from`.
+  static bool Renumber(const std::string& path, int from, int to, std::string& err);
 
   // Opens a level file on disk. nullptr and a message on failure.
   static std::unique_ptr<LevelFile> OpenFile(const std::string& path, std::string* error = nullptr);

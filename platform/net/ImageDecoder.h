@@ -25,6 +25,11 @@ class ImageDecoder {
   // *width and *height hold the header's size. Cheap; decodes nothing.
   static bool CheckPng(const std::uint8_t* data, std::size_t size, std::size_t maxBytes,
                        int maxSide, int* width, int* height, std::string* error = nullptr);
+  // Walks every chunk of a PNG: each lies within the body, the first is the header, image data
+  // chunks are not empty and together no larger than the header's size can hold, and an end chunk
+  // comes after them. DecodeRgba runs this on any PNG before the image library sees it.
+  static bool CheckPngChunks(const std::uint8_t* data, std::size_t size,
+                             std::string* error = nullptr);
   // CheckPng, then decodes as PNG only (whatever other formats the decoder knows).
   static bool DecodePng(const std::uint8_t* data, std::size_t size, std::size_t maxBytes,
                         int maxSide, RgbaImage& out, std::string* error = nullptr);

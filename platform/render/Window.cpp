@@ -23,6 +23,12 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
     if (error) *error = msg + ": " + SDL_GetError();
     return nullptr;
   };
+  // SDL reads the class from the environment when its video starts; a class the player set
+  // stays.
+  if (!o.windowClass.empty()) {
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", o.windowClass.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", o.windowClass.c_str(), 0);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video init failed");
   ReleaseCurrent();  // the new context is made current as it is made
   // The fallback drivers draw nowhere: a window there is no window for a player.
@@ -203,6 +209,10 @@ void Window::Resize(int w, int h) {
   if (fullscreen() || w < 1 || h < 1) return;
   SDL_SetWindowSize(window_, w, h);
   UpdateSize();
+}
+
+void Window::Raise() {
+  if (window_) SDL_RaiseWindow(window_);
 }
 
 void Window::SetIcon(const std::uint8_t* rgba, int w, int h) {

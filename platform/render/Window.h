@@ -31,6 +31,9 @@ class Window : public GlSurface, public EngineSystem {
     int width = 540;  // window size in pixels
     int height = 960;
     std::string title = "VeloTunnel";
+    // The class a desktop matches the window to its desktop entry by (X11 WM_CLASS, Wayland
+    // app id); empty keeps SDL's default, the program's name.
+    std::string windowClass;
     bool resizable = true;
     bool vsync = true;
   };
@@ -65,6 +68,8 @@ class Window : public GlSurface, public EngineSystem {
   void Resize(int width, int height);
   // The icon the desktop shows for the window: RGBA, top row first, width * height * 4 bytes.
   void SetIcon(const std::uint8_t* rgba, int width, int height);
+  // Brings the window to the front (files opened from elsewhere arrived in it).
+  void Raise();
   bool closeRequested = false;
 
  private:

@@ -25,6 +25,8 @@ struct Services {
   static inline std::string promoUrl;    // promotion server base address, ends with "/"
   static inline std::string policyUrl = "https://velotunnel.example/privacy";
   static inline bool headless = false;
+  // A desktop's store is its software centre: store pages open there (AddressOpener).
+  static inline bool desktopStore = false;
   static inline bool autoplay = false;  // the bot steers
   static inline int playLevel = -1;     // start this level straight after the boot
   static inline bool scripted =
@@ -43,6 +45,7 @@ struct Services {
     contentDir.clear();
     promoUrl.clear();
     headless = false;
+    desktopStore = false;
     autoplay = false;
     playLevel = -1;
     scripted = false;

@@ -11,6 +11,7 @@
 #include "platform/analysis/AudioAnalysis.h"
 #include "platform/format/AudioFile.h"
 #include "platform/format/LevelFile.h"
+#include "platform/format/TextEncoding.h"
 #include "platform/songs/Sha256.h"
 
 namespace vt {
@@ -121,8 +122,16 @@ bool SongImporter::DecodeSong(const std::string& path, const std::vector<std::ui
                               tools::AudioData& audio, std::string& err) {
   const std::string name = FileName(path);
   std::string why;
-  if (bytes.empty() || !AudioFile::ReadMemory(bytes, audio, why)) {
+  std::unique_ptr<format::AudioInput> in =
+      bytes.empty() ? nullptr : format::AudioInput::OpenMemory(bytes.data(), bytes.size(), &why);
+  if (!in) {
     err = name + " is not an audio file (Ogg, MP3, FLAC or WAV)";
+    return false;
+  }
+  // Audio it is; what stops it now (too many channels, too long, nothing decodable) is said.
+  if (!AudioFile::Decode(*in, audio, why)) {
+    err = why.rfind("no audio", 0) == 0 ? name + " is not an audio file (Ogg, MP3, FLAC or WAV)"
+                                        : name + " cannot be used: " + why;
     return false;
   }
   const double seconds = audio.Seconds();
@@ -187,12 +196,13 @@ bool SongImporter::Prepare(const SongLibrary& library, const std::string& path,
   out.hash = hash;
   out.file = SongLibrary::LevelFileName(hash);
   out.id = SongLibrary::NextId(existing);
-  out.name = !audio.title.empty()     ? audio.title
-             : !options.title.empty() ? options.title
-                                      : Stem(path);
-  out.singer = !audio.artist.empty()     ? audio.artist
-               : !options.artist.empty() ? options.artist
-                                         : std::string("Unknown artist");
+  // Tags are UTF-8 already (AudioInput); a file name or an option may come in any encoding.
+  out.name = format::AsUtf8(!audio.title.empty()     ? audio.title
+                            : !options.title.empty() ? options.title
+                                                     : Stem(path));
+  out.singer = format::AsUtf8(!audio.artist.empty()     ? audio.artist
+                              : !options.artist.empty() ? options.artist
+                                                        : std::string("Unknown artist"));
   out.timesong = chart.timesong;
   out.sizeball = chart.sizeball;
   out.status = options.status;
@@ -242,8 +252,13 @@ bool SongImporter::Prepare(const SongLibrary& library, const std::string& path,
   return true;
 }
 
-bool SongImporter::Commit(const SongLibrary& library, const MySongEntry& entry, std::string& err) {
-  if (library.Add(entry, err)) return true;
+bool SongImporter::Commit(const SongLibrary& library, MySongEntry& entry, std::string& err) {
+  // The id is only known for sure under the library's lock (another import may have listed a
+  // song since Prepare looked); when it changed, the level file's assets are renamed to match.
+  auto renumber = [&](int from, int to, std::string& why) {
+    return LevelFile::Renumber(library.LevelPath(entry).string(), from, to, why);
+  };
+  if (library.Add(entry, err, renumber)) return true;
   std::error_code ec;
   // Another import of the same song may have listed it meanwhile; its level file is this one.
   std::vector<MySongEntry> now;

@@ -50,8 +50,10 @@ class SongImporter {
   static bool Prepare(const SongLibrary& library, const std::string& path,
                       const SongImportOptions& options, const Progress& progress, MySongEntry& out,
                       std::string& err);
-  // Lists a prepared song. On failure the level file is removed again.
-  static bool Commit(const SongLibrary& library, const MySongEntry& entry, std::string& err);
+  // Lists a prepared song under the id it gets inside the library's lock (entry.id is updated,
+  // and the level file's assets renamed when it differs from Prepare's). On failure the level
+  // file is removed again.
+  static bool Commit(const SongLibrary& library, MySongEntry& entry, std::string& err);
   // Prepare, then Commit.
   static bool Import(const SongLibrary& library, const std::string& path,
                      const SongImportOptions& options, const Progress& progress, MySongEntry& out,

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -48,6 +49,23 @@ class WriteLock {
   std::lock_guard<std::mutex> guard_;
   int fd_ = -1;
 };
+
+// A text member of a catalog element; empty when the element is no object or the member is
+// missing or of another type. The catalog is the player's file, open to any editor, so nothing
+// here may assume a member's type.
+std::string TextField(const json& e, const char* key) {
+  if (!e.is_object()) return {};
+  auto it = e.find(key);
+  return it != e.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A number as an int, truncated and clamped to int's range as the shipped catalog's reader does
+// (a cast of 1e300 to int is undefined).
+int ClampedInt(double v) {
+  if (!(v > double(std::numeric_limits<int>::min()))) return std::numeric_limits<int>::min();
+  if (!(v < double(std::numeric_limits<int>::max()))) return std::numeric_limits<int>::max();
+  return static_cast<int>(v);
+}
 
 bool IsHash(const std::string& s) {
   return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
@@ -95,7 +113,10 @@ bool WriteCatalog(const fs::path& folder, const json& catalog, std::string& err)
     err = "cannot create " + folder.string();
     return false;
   }
-  if (!dir.WriteText(SongLibrary::kCatalogName, catalog.dump(2) + "\n")) {
+  // Names are made UTF-8 on the way in; a text that is not (an element kept as it was found)
+  // is written with replacement characters rather than stopping the write.
+  if (!dir.WriteText(SongLibrary::kCatalogName,
+                     catalog.dump(2, ' ', false, json::error_handler_t::replace) + "\n")) {
     err = "cannot write " + (folder / SongLibrary::kCatalogName).string();
     return false;
   }
@@ -108,10 +129,7 @@ bool ReadEntry(const json& e, const fs::path& folder, MySongEntry& out, std::str
     why = "not an object";
     return false;
   }
-  auto text = [&](const char* key) -> std::string {
-    auto it = e.find(key);
-    return it != e.end() && it->is_string() ? it->get<std::string>() : std::string();
-  };
+  auto text = [&](const char* key) { return TextField(e, key); };
   auto number = [&](const char* key, double fallback) -> double {
     auto it = e.find(key);
     return it != e.end() && it->is_number() ? it->get<double>() : fallback;
@@ -129,14 +147,18 @@ bool ReadEntry(const json& e, const fs::path& folder, MySongEntry& out, std::str
   out.name = text("name");
   out.singer = text("singer");
   out.timesong = number("timesong", 0);
-  out.id = static_cast<int>(number("id", -1));
-  out.status = static_cast<int>(number("status", 1));
-  out.sizeball = static_cast<int>(number("sizeball", 0));
+  // An id or a ball size that does not fit an int names no asset and scales no chart: refused,
+  // not bent into range. The tag only picks a badge, so any value outside 0..2 reads as new.
+  const double id = number("id", -1), sizeball = number("sizeball", 0);
+  const double top = double(std::numeric_limits<int>::max());
+  out.id = ClampedInt(id);
+  out.status = ClampedInt(number("status", 1));
+  out.sizeball = ClampedInt(sizeball);
   if (out.name.empty()) {
     why = "no \"name\"";
     return false;
   }
-  if (!(out.timesong > 0) || out.sizeball <= 0 || out.id < 0) {
+  if (!(out.timesong > 0) || !(sizeball >= 1 && sizeball <= top) || !(id >= 0 && id <= top)) {
     why = "\"timesong\", \"sizeball\" or \"id\" missing or out of range";
     return false;
   }
@@ -187,15 +209,26 @@ bool SongLibrary::Load(std::vector<MySongEntry>& out, std::vector<std::string>* 
   return true;
 }
 
-bool SongLibrary::Add(const MySongEntry& entry, std::string& err) const {
+bool SongLibrary::Add(MySongEntry& entry, std::string& err, const Renumber& renumber) const {
   WriteLock lock(folder_);
   json catalog;
   if (!ReadForChange(CatalogPath(), catalog, err)) return false;
+  std::vector<int> ids;
   for (const json& e : catalog["Level"]) {
-    if (e.is_object() && e.value("hash", std::string()) == entry.hash) {
-      err = "already in the library as \"" + e.value("name", std::string()) + "\"";
+    if (TextField(e, "hash") == entry.hash) {
+      err = "already in the library as \"" + TextField(e, "name") + "\"";
       return false;
     }
+    // Every id the file holds counts, even an entry's that is skipped now: it may be mended.
+    if (e.is_object() && e.contains("id") && e["id"].is_number())
+      ids.push_back(ClampedInt(e["id"].get<double>()));
+  }
+  // The id is taken here, under the lock: two imports that looked at the library at the same
+  // time would otherwise both take the same one.
+  const int id = NextFreeId(ids);
+  if (id != entry.id) {
+    if (renumber && !renumber(entry.id, id, err)) return false;
+    entry.id = id;
   }
   catalog["Level"].push_back(json{{"id", entry.id},
                                   {"name", entry.name},
@@ -217,8 +250,8 @@ bool SongLibrary::Remove(const std::string& hash, std::string& err) const {
   std::size_t before = levels.size();
   for (std::size_t i = levels.size(); i-- > 0;) {
     const json& e = levels[i];
-    if (e.is_object() && e.value("hash", std::string()) == hash) {
-      file = e.value("file", std::string());
+    if (TextField(e, "hash") == hash) {
+      file = TextField(e, "file");
       levels.erase(i);
     }
   }
@@ -250,8 +283,23 @@ const MySongEntry* SongLibrary::FindByHash(const std::vector<MySongEntry>& entri
 }
 
 int SongLibrary::NextId(const std::vector<MySongEntry>& entries) {
+  std::vector<int> ids;
+  ids.reserve(entries.size());
+  for (const MySongEntry& e : entries) ids.push_back(e.id);
+  return NextFreeId(ids);
+}
+
+int SongLibrary::NextFreeId(std::vector<int> ids) {
+  int largest = 0;
+  for (int id : ids) largest = std::max(largest, id);
+  if (largest < std::numeric_limits<int>::max()) return largest + 1;
+  // The largest id there is is taken (a hand-edited catalog): the smallest free one instead.
+  std::sort(ids.begin(), ids.end());
   int next = 1;
-  for (const MySongEntry& e : entries) next = std::max(next, e.id + 1);
+  for (int id : ids) {
+    if (id == next) ++next;
+    if (id > next) break;
+  }
   return next;
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,12 @@ class SongLibrary {
   // catalog is an empty library. False when the catalog file exists but cannot be read as a
   // catalog (out is then empty and problems says why).
   bool Load(std::vector<MySongEntry>& out, std::vector<std::string>* problems = nullptr) const;
-  // Appends one entry. False (catalog unchanged) when the catalog is unusable, the hash is
-  // already listed or the write fails.
-  bool Add(const MySongEntry& entry, std::string& err) const;
+  // Called under the write lock when the id an entry gets differs from the one it came with, to
+  // bring its level file in line first; false (with err) stops the Add.
+  using Renumber = std::function<bool(int from, int to, std::string& err)>;
+  // Appends one entry under the next free id (entry.id is set to it). False (catalog unchanged)
+  // when the catalog is unusable, the hash is already listed, renumber fails or the write fails.
+  bool Add(MySongEntry& entry, std::string& err, const Renumber& renumber = {}) const;
   // Drops the entry of that hash from the catalog, then its level file. True when the song is
   // gone afterwards.
   bool Remove(const std::string& hash, std::string& err) const;
@@ -69,8 +73,10 @@ class SongLibrary {
 
   static const MySongEntry* FindByHash(const std::vector<MySongEntry>& entries,
                                        const std::string& hash);
-  // Next free entry id: largest listed id + 1, at least 1.
+  // Next free entry id: largest listed id + 1, at least 1; when the largest is int's largest,
+  // the smallest id from 1 up that is not listed.
   static int NextId(const std::vector<MySongEntry>& entries);
+  static int NextFreeId(std::vector<int> ids);
 
  private:
   std::filesystem::path folder_;

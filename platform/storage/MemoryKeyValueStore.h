@@ -1,6 +1,7 @@
 // MemoryKeyValueStore: a KeyValueStore kept in a map, for unit tests of game classes and as the
-// fallback when no database can be opened at all (then it carries the reason, see
-// NotSavedReason). Needs: nothing. Nothing outlives the object.
+// fallback when no database can be opened for writing (then it carries the reason, see
+// NotSavedReason, and the values the database held when it could still be read). Needs: nothing.
+// Nothing outlives the object.
 #pragma once
 
 #include <map>

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <limits>
+#include <map>
 
 #include "platform/device/Persist.h"
 #include "platform/storage/DataFolder.h"
@@ -20,8 +22,8 @@ enum Stmt { kGet, kSet, kHas, kDelete, kDeleteAll, kBegin, kCommit, kRollback, k
 
 const char* const kSql[kStmtCount] = {
     "SELECT value FROM prefs WHERE key = ?1",
-    "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
-    "excluded.value",
+    ("INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+     "excluded.value"),
     "SELECT 1 FROM prefs WHERE key = ?1",
     "DELETE FROM prefs WHERE key = ?1",
     "DELETE FROM prefs",
@@ -53,6 +55,54 @@ bool MoveAside(const fs::path& from, const fs::path& to) {
     return false;
   }
   return true;
+}
+
+// A file name as an SQLite URI path: the characters a URI gives a meaning to are escaped.
+std::string UriPath(const fs::path& file) {
+  std::string out = "file:";
+  for (char c : fs::absolute(file).string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", static_cast<unsigned char>(c));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Every key and value of the database at dbFile, read without writing anything: false when the
+// file cannot be read as the store's database at all.
+bool ReadSnapshot(const fs::path& dbFile, std::map<std::string, std::int32_t>& out) {
+  // Read-only first, which still sees a write-ahead log left by a session that was killed; where
+  // even that needs a write (no shared-memory file, and no room or no right to make one), the
+  // file as it is on disk, which a session that ended cleanly left complete.
+  const std::string uris[] = {UriPath(dbFile) + "?mode=ro", UriPath(dbFile) + "?immutable=1"};
+  for (const std::string& uri : uris) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+              SQLITE_OK;
+    sqlite3_stmt* stmt = nullptr;
+    ok = ok &&
+         sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &stmt, nullptr) == SQLITE_OK;
+    std::map<std::string, std::int32_t> values;
+    int rc = SQLITE_ERROR;
+    while (ok && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      const unsigned char* key = sqlite3_column_text(stmt, 0);
+      if (key)
+        values[std::string(reinterpret_cast<const char*>(key),
+                           static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)))] =
+            ClampToInt32(sqlite3_column_int64(stmt, 1));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    if (ok && rc == SQLITE_DONE) {
+      out = std::move(values);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -93,6 +143,12 @@ std::unique_ptr<KeyValueStore> SqliteKeyValueStore::OpenForDataFolder(const Data
   StorageLog("progress will not be saved in this session: " + where.string() + ": " + why);
   auto memory = std::make_unique<MemoryKeyValueStore>();
   memory->notSavedReason = where.string() + ": " + why;
+  // A database that cannot be written (a full disk, a read-only folder) may still be read: the
+  // session starts from the progress it holds, so the player sees their gold and songs, not a
+  // first launch, and is told that nothing new is kept.
+  if (fs::is_regular_file(where, ec) && ReadSnapshot(where, memory->values))
+    StorageLog("read the saved progress from " + where.string() + " (" +
+               std::to_string(memory->values.size()) + " keys); changes stay in memory");
   return memory;
 }
 

@@ -37,7 +37,9 @@ class SqliteKeyValueStore : public KeyValueStore {
                                                    std::string* why = nullptr);
   // The game's store in the data folder. When no database can be used, logs it and returns a
   // MemoryKeyValueStore that tells the path and the reason (NotSavedReason), so the game runs
-  // (without saving) instead of stopping.
+  // (without saving) instead of stopping. When the database is there but cannot be written (a
+  // full disk, a read-only folder), that store starts from the values it holds, read without
+  // writing, so the session shows the player's progress.
   static std::unique_ptr<KeyValueStore> OpenForDataFolder(const DataFolder& folder);
 
   ~SqliteKeyValueStore() override;

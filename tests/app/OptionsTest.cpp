@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +55,7 @@ TEST(Options, EachOptionSetsItsField) {
                      "--verbose",
                      "--write-icons",
                      "/i",
+                     "--version",
                      "-h"},
                     o, error))
       << error;
@@ -75,12 +79,31 @@ TEST(Options, EachOptionSetsItsField) {
   EXPECT_TRUE(o.verbose);
   EXPECT_EQ(o.iconsDir, "/i");
   EXPECT_TRUE(o.help);
+  EXPECT_TRUE(o.version);
 
   AppOptions plain;
   ASSERT_TRUE(Parse({}, plain, error));
   EXPECT_FALSE(plain.headless);
   EXPECT_EQ(plain.ads, "online");
   EXPECT_EQ(plain.playLevel, -1);
+}
+
+// A file manager starts the game with the files to open (Exec=velotunnel %F); a running game
+// that takes them over works in another folder, so they are made absolute at once.
+TEST(Options, ArgumentsThatAreNotOptionsAreFilesMadeAbsolute) {
+  AppOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse(
+      {"song.ogg", "--headless", "/music/a b.flac", "../up/c.mp3", "--", "-dash.wav", "--verbose"},
+      o, error))
+      << error;
+  const std::string cwd = std::filesystem::current_path().string();
+  const std::string parent = std::filesystem::current_path().parent_path().string();
+  EXPECT_EQ(o.files,
+            (std::vector<std::string>{cwd + "/song.ogg", "/music/a b.flac", parent + "/up/c.mp3",
+                                      cwd + "/-dash.wav", cwd + "/--verbose"}));
+  EXPECT_TRUE(o.headless);
+  EXPECT_FALSE(o.verbose) << "after --, an option's name is a file's";
 }
 
 TEST(Options, BadOptionsAreRefusedWithTheirReason) {
@@ -90,7 +113,7 @@ TEST(Options, BadOptionsAreRefusedWithTheirReason) {
   };
   const Case cases[] = {
       {{"--bogus"}, "unknown option --bogus"},
-      {{"--headless", "extra"}, "unknown option extra"},
+      {{"--headless", "-extra"}, "unknown option -extra"},
       {{"--script"}, "--script needs a value"},
       {{"--seed"}, "--seed needs a value"},
       {{"--ads", "sometimes"}, "--ads takes online, offline, nofill or slow:S"},
@@ -115,7 +138,7 @@ TEST(Options, TheUsageTextListsExactlyTheOptionsTheParserTakes) {
   std::istringstream usage(UsageText());
   std::string line;
   std::getline(usage, line);
-  EXPECT_EQ(line, "usage: velotunnel [options]");
+  EXPECT_EQ(line, "usage: velotunnel [options] [FILE...]");
   int listed = 0;
   while (std::getline(usage, line)) {
     std::istringstream words(line);
@@ -141,4 +164,38 @@ TEST(Options, TheUsageTextListsExactlyTheOptionsTheParserTakes) {
     EXPECT_TRUE(Parse(args, o, error)) << line << ": " << error;
   }
   EXPECT_GT(listed, 0);
+}
+
+// The man page is written by hand; every option the parser takes has its entry there, under the
+// same spelling (roff writes each "-" of an option as "\-").
+TEST(Options, TheManPageDescribesEveryOption) {
+  std::ifstream in(std::string(VT_SOURCE_DIR) + "/dist/linux/velotunnel.6.in");
+  ASSERT_TRUE(in) << "dist/linux/velotunnel.6.in";
+  std::vector<std::string> entries;  // the option lines: ".B", ".BI" or ".BR" after ".TP"
+  std::string line, previous;
+  while (std::getline(in, line)) {
+    if (previous == ".TP" && line.rfind(".B", 0) == 0) {
+      std::string plain;
+      for (std::size_t i = 0; i < line.size(); ++i)
+        if (!(line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '-')) plain += line[i];
+      entries.push_back(plain);
+    }
+    previous = line;
+  }
+  std::istringstream usage(UsageText());
+  std::getline(usage, line);
+  while (std::getline(usage, line)) {
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    bool found = false;
+    for (const std::string& e : entries) {
+      std::istringstream ew(e);
+      std::string macro, first;
+      ew >> macro >> first;
+      // ".BR --verbose , -v" lists the alias after a comma.
+      if (first == name || first == "\"" + name) found = true;
+    }
+    EXPECT_TRUE(found) << name << " has no entry in velotunnel(6)";
+  }
 }

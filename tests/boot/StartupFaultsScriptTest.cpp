@@ -133,6 +133,7 @@ TEST_F(StartupFaults, ReadOnlySavedDataIsNotOverwrittenAndThePlayerIsTold) {
   std::ofstream(script) << kAfterBoot << "active DataManager.PanelNotSaved\n"
                         << "text DataManager.txtNotSaved\n"
                         << "pref KEY_MONEY_GOLD\n"
+                        << "text DataManager.tmpMoneyGold\n"
                         << "quit\n";
   const bool root = ::geteuid() == 0;
   std::string prefix;
@@ -156,11 +157,14 @@ TEST_F(StartupFaults, ReadOnlySavedDataIsNotOverwrittenAndThePlayerIsTold) {
   ASSERT_TRUE(out.started);
   EXPECT_EQ(gamerunner::ExitStatus(out.raw), 0) << out.out;
   std::vector<nlohmann::json> lines = gamerunner::JsonLines(out.out);
-  ASSERT_EQ(lines.size(), 3u) << out.out;
+  ASSERT_EQ(lines.size(), 4u) << out.out;
   EXPECT_EQ(lines[0]["active"], true);
   std::string text = lines[1]["text"];
   EXPECT_NE(text.find((prefsDir / "prefs.db").string()), std::string::npos) << text;
   EXPECT_NE(text.find("readonly"), std::string::npos) << text;
+  // The progress the file holds is shown, not a first launch's.
+  EXPECT_EQ(lines[2]["value"], 900);
+  EXPECT_EQ(lines[3]["text"], "900") << lines[3];
   EXPECT_TRUE(fs::exists(install.dataDir / "datalevel_2"));
   install.Open();
   EXPECT_EQ(install.prefs->GetInt("KEY_MONEY_GOLD"), 900);

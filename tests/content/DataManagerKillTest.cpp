@@ -13,6 +13,7 @@
 #include "content/DataManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/widgets/Label.h"
+#include "scene/LayerWiring.h"
 #include "storage/KillingVfs.h"
 #include "tests/content/ContentTestKit.h"
 #include "ui/InfoLevel.h"
@@ -46,6 +47,7 @@ struct Launch {
   Launch() {
     vt::GameObject* obj = engine.CreateObject("DataManager");
     data = obj->AddComponent<DataManager>();
+    WireDataManager(*data);
     data->tmpMoneyGold = engine.CreateObject("gold", obj)->AddComponent<vt::Label>();
     data->tmpMoneyGold_EG = engine.CreateObject("goldEG", obj)->AddComponent<vt::Label>();
     engine.Step(vt::Engine::kHeadlessStep);
@@ -62,6 +64,7 @@ const AtomicChange kChanges[] = {
        Launch app;
        vt::GameObject* card = app.engine.CreateObject("card");
        InfoLevel* info = card->AddComponent<InfoLevel>();
+       WireSongCard(*info);
        info->idLevel = 3;
        info->Button_Gold_Click();
      },
@@ -86,6 +89,25 @@ const AtomicChange kChanges[] = {
      },
      [](KeyValueStore& s) {
        return s.GetInt("KEY_LEVEL_SELECTED") == 4 && s.GetInt("KEY_LEVEL_STAR4") == 3;
+     }},
+    {"finish of a run: selected level, best stars and gold",
+     [](KeyValueStore& s) {
+       CurrentVersions(s);
+       s.SetInt("KEY_LEVEL_SELECTED", 1);
+       s.SetInt("KEY_LEVEL_STAR4", 1);
+       s.SetInt("KEY_MONEY_GOLD", 700);
+     },
+     [] {
+       Launch app;
+       app.data->SetDataFinish(4, 3, 68);
+     },
+     [](KeyValueStore& s) {
+       return s.GetInt("KEY_LEVEL_SELECTED") == 1 && s.GetInt("KEY_LEVEL_STAR4") == 1 &&
+              s.GetInt("KEY_MONEY_GOLD") == 700;
+     },
+     [](KeyValueStore& s) {
+       return s.GetInt("KEY_LEVEL_SELECTED") == 4 && s.GetInt("KEY_LEVEL_STAR4") == 3 &&
+              s.GetInt("KEY_MONEY_GOLD") == 768;
      }},
     {"rating popup: counter restart and next threshold",
      [](KeyValueStore& s) {

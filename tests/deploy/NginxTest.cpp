@@ -1,10 +1,12 @@
 // The production server: Debian's nginx with deploy/nginx.conf, started by the test on a loopback
 // port as an unprivileged process, serving a content folder the way a deployment does. Its answers
-// (types, caching headers, no gzip on level files, nothing but GET/HEAD, no hidden files), and the
-// game against it: a level downloads and is cached, a missing or broken level ends on "CONNECTION
-// ERROR!" with nothing cached, and the promotion panel shows, or stays away without its logo.
+// (types, caching headers, no gzip on level files, nothing but GET/HEAD, no hidden files, no link
+// out of the folder), and the game against it: a level downloads and is cached, a missing or broken
+// level ends on "CONNECTION ERROR!" with nothing cached, and the promotion panel shows, or stays
+// away without its logo.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -59,8 +61,20 @@ struct Content {
     std::ofstream(root / ".datalevel_4.123.0.tmp") << "half written";
     for (const fs::path& p : {dir.path() / "pack_1", root, root / "android"})
       ::chmod(p.c_str(), 0755);
+    // A folder linked from outside, made by someone other than the owner of what it points to
+    // (here: handed to nobody when the test runs as root), and a link of the content's own.
+    fs::create_directory_symlink("/etc", root / "linked");
+    if (::geteuid() == 0) ::lchown((root / "linked").c_str(), 65534, 65534);
+    fs::create_symlink("datalevel_1", root / "alias_1");
   }
 };
+
+// Nothing of /etc/passwd comes through a link out of the folder.
+void ExpectNoLinkOut(const NginxServer& server) {
+  Answer a = server.Request("GET", "/linked/passwd");
+  EXPECT_NE(a.status, 200);
+  EXPECT_EQ(a.body.find("root:"), std::string::npos) << a.body;
+}
 
 class NginxGame : public gamerunner::GameBinaryTest {};
 
@@ -87,6 +101,7 @@ TEST(NginxContent, ServesTheContentFolderWithItsHeadersAndNothingElse) {
       {"GET", "/", 404, "", ""},
       {"GET", "/.datalevel_4.123.0.tmp", 404, "", ""},
       {"GET", "/../../../etc/passwd", 400, "", ""},
+      {"GET", "/alias_1", 200, "", "public, max-age=300"},
       {"POST", "/datalevel_1", 403, "", ""},
       {"PUT", "/datalevel_5", 403, "", ""},
       {"DELETE", "/datalevel_1", 403, "", ""},
@@ -108,6 +123,7 @@ TEST(NginxContent, ServesTheContentFolderWithItsHeadersAndNothingElse) {
     }
     EXPECT_EQ(a.Header("server"), "nginx");  // no version given away
   }
+  ExpectNoLinkOut(server);
   Answer level = server.Request("GET", "/datalevel_1");
   EXPECT_EQ(level.body, std::string(content.level1.begin(), content.level1.end()));
   EXPECT_EQ(level.Header("content-length"), std::to_string(content.level1.size()));
@@ -165,6 +181,7 @@ TEST(NginxContent, ServesThePageAndTheContentFromOneIsolatedOrigin) {
     EXPECT_EQ(a.Header("x-content-type-options"), "nosniff");
   }
   EXPECT_EQ(server.Request("GET", "/ad_content.txt").body, "the page's own");
+  ExpectNoLinkOut(server);
   Answer level = server.Request("GET", "/datalevel_1", "Accept-Encoding: gzip\r\n");
   EXPECT_FALSE(level.Has("content-encoding"));
   EXPECT_EQ(level.body, std::string(content.level1.begin(), content.level1.end()));

@@ -2,6 +2,8 @@
 // tube's rings in the middle, and the same design at every size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "art/AppIcon.h"
 
 using namespace vt;
@@ -20,5 +22,30 @@ TEST(AppIconTest, EverySizeIsARoundedTileWithTheTubeInTheMiddle) {
     // The nearest ring is cyan: blue and green well above red on the ring's left side.
     const std::uint8_t* ring = icon->At(size * 28 / 256, size / 2);
     EXPECT_GT(ring[2], ring[0] + 60);
+  }
+}
+
+// The small sizes are the ones a menu or a task bar shows. At 16 px the glow of six rings once
+// turned the whole tile cyan, with no dark tube, no car and hardly a row left to see.
+TEST(AppIconTest, TheSmallSizesStillShowTheDarkTubeTheRowAndTheCar) {
+  for (int size : {16, 22, 24, 32, 48}) {
+    SCOPED_TRACE(size);
+    SpritePtr icon = AppIcon::Draw(size);
+    int opaque = 0, dark = 0, yellow = 0, red = 0, green = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const std::uint8_t* p = icon->At(x, y);
+        if (p[3] < 255) continue;
+        ++opaque;
+        const int r = p[0], g = p[1], b = p[2];
+        if (std::max({r, g, b}) < 90) ++dark;
+        if (r > 170 && g > 150 && b < 130) ++yellow;
+        if (r > 170 && g < 110 && b < 130) ++red;
+        if (g > 170 && r < 150 && b < 190) ++green;
+      }
+    EXPECT_GE(dark * 6, opaque) << "the tube's dark inside shows";
+    EXPECT_GE(yellow, 1) << "the car";
+    EXPECT_GE(red, 1) << "the obstacle";
+    EXPECT_GE(green, 2) << "the balls";
   }
 }

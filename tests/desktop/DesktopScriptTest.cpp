@@ -454,7 +454,9 @@ TEST_F(DesktopScriptTest, StartsThatCannotGoOnSayWhyAndFail) {
     SCOPED_TRACE(c.name);
     GameRun r = Game(c.options, "", c.prefix);
     EXPECT_EQ(r.status, 1) << r.Dump();
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.Dump();
+    const std::size_t at = r.err.find(c.message);
+    EXPECT_NE(at, std::string::npos) << r.Dump();
+    EXPECT_EQ(r.err.find(c.message, at + 1), std::string::npos) << "said twice: " << r.Dump();
   }
   // The no-display line is the whole message, said once.
   GameRun r = Game("", "", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
@@ -553,3 +555,62 @@ TEST_F(DesktopScriptTest, TheNewDriverCommandsAnswerBadArgumentsWithErrors) {
 }
 
 }  // namespace
+
+// On a desktop RATE US opens the software centre's page of the game, not a phone store's; with
+// no software centre a line over the panel says so. The desktop's answer comes from xdg-mime over
+// XDG folders of the test's own, with nothing in them. The privacy page goes to $BROWSER, here
+// `true`, so no real browser starts; it opens, and the line about the store stays.
+TEST_F(DesktopScriptTest, StoreLinksOpenTheSoftwareCentreOrSayThereIsNone) {
+  const std::string script =
+      "until Loader.imgLoaderMenu inactive timeout 20\n"
+      "click SettingManager.ShowPopup_Click\nseconds 1\n"
+      "click SettingManager.Button_Rate\nframes 2\n"
+      "text LinkNotice.txtNotice\n"
+      "click SettingManager.Button_Privacy\nframes 2\n"
+      "text LinkNotice.txtNotice\n"
+      "active LinkNotice.PanelNotice\n"
+      "seconds 5\nactive LinkNotice.PanelNotice\n"
+      "log\nquit\n";
+  GameRun headless = Game("--headless --ads offline", script);
+  ASSERT_EQ(headless.status, 0) << headless.Dump();
+  ASSERT_EQ(headless.lines.size(), 5u) << headless.Dump();
+  const std::string log = headless.lines[4].dump();
+  EXPECT_NE(log.find("Open address: appstream://io.github.velotunnel.VeloTunnel"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("market://"), std::string::npos) << log;
+  EXPECT_EQ(headless.lines[2]["active"], false) << "headless opens nothing, so nothing failed";
+
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under xvfb-run)";
+  const fs::path empty = root_ / "xdg";
+  fs::create_directories(empty);
+  const std::string desktop =
+      "ALSOFT_DRIVERS=null env -u XDG_CURRENT_DESKTOP BROWSER=true"
+      " XDG_CONFIG_HOME='" +
+      empty.string() + "' XDG_DATA_HOME='" + empty.string() + "' XDG_DATA_DIRS='" + empty.string() +
+      "' XDG_CONFIG_DIRS='" + empty.string() + "'";
+  const std::string shot = (root_ / "notice.png").string();
+  GameRun windowed = Game("--ads offline",
+                          "until Loader.imgLoaderMenu inactive timeout 20\n"
+                          "click SettingManager.ShowPopup_Click\nseconds 1\n"
+                          "click SettingManager.Button_Rate\nframes 2\n"
+                          "text LinkNotice.txtNotice\nscreenshot " +
+                              shot +
+                              "\n"
+                              "click SettingManager.Button_Privacy\nframes 2\n"
+                              "text LinkNotice.txtNotice\n"
+                              "active LinkNotice.PanelNotice\n"
+                              "seconds 5\nactive LinkNotice.PanelNotice\nlog\nquit\n",
+                          desktop);
+  ASSERT_EQ(windowed.status, 0) << windowed.Dump();
+  ASSERT_EQ(windowed.lines.size(), 5u) << windowed.Dump();
+  EXPECT_EQ(windowed.lines[0]["text"], "No software centre here to open the store page");
+  EXPECT_EQ(windowed.lines[1]["text"], "No software centre here to open the store page");
+  EXPECT_NE(windowed.lines[4].dump().find("Open address: https://velotunnel.example/privacy"),
+            std::string::npos)
+      << windowed.Dump();
+  EXPECT_EQ(windowed.lines[2]["active"], true);
+  EXPECT_EQ(windowed.lines[3]["active"], false) << "the line goes after a few seconds";
+  if (const char* keep = std::getenv("VT_KEEP_SCREENSHOTS"))
+    fs::copy_file(shot, fs::path(keep) / "notice.png", fs::copy_options::overwrite_existing);
+}

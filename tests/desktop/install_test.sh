@@ -14,8 +14,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/velotunnel bin/velotunnel-tools \
          share/velotunnel/assets/catalog.json share/velotunnel/assets/song_0.ogg \
          share/velotunnel/content/datalevel_1 \
-         share/applications/example.velotunnel.VeloTunnel.desktop \
-         share/metainfo/example.velotunnel.VeloTunnel.metainfo.xml \
+         share/applications/io.github.velotunnel.VeloTunnel.desktop \
+         share/metainfo/io.github.velotunnel.VeloTunnel.metainfo.xml \
          share/man/man6/velotunnel.6 share/man/man1/velotunnel-tools.1; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
@@ -29,12 +29,12 @@ for size in 16 22 24 32 48 64 128 256 512; do
 done
 
 if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$prefix/share/applications/example.velotunnel.VeloTunnel.desktop"
+  desktop-file-validate "$prefix/share/applications/io.github.velotunnel.VeloTunnel.desktop"
 else
   fail "desktop-file-validate is missing (scripts/setup installs desktop-file-utils)"
 fi
 if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net "$prefix/share/metainfo/example.velotunnel.VeloTunnel.metainfo.xml"
+  appstreamcli validate --no-net "$prefix/share/metainfo/io.github.velotunnel.VeloTunnel.metainfo.xml"
 else
   fail "appstreamcli is missing (scripts/setup installs appstream)"
 fi

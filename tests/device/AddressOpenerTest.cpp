@@ -41,6 +41,8 @@ TEST_F(Opener, AcceptsOnlyStoreAndWebAddresses) {
   };
   std::vector<Case> cases = {
       {"market://details?id=com.zandrel.velotunnel", true},
+      {"appstream://io.github.velotunnel.VeloTunnel", true},
+      {"appstream://", false},
       {"https://example.org/privacy", true},
       {"http://127.0.0.1:8080/page", true},
       {"HTTPS://EXAMPLE.ORG", true},
@@ -62,13 +64,14 @@ TEST_F(Opener, AcceptsOnlyStoreAndWebAddresses) {
   // Only the accepted ones are recorded; each refusal is logged.
   EXPECT_EQ(vt::AddressOpener::opened(),
             (std::vector<std::string>{"market://details?id=com.zandrel.velotunnel",
+                                      "appstream://io.github.velotunnel.VeloTunnel",
                                       "https://example.org/privacy", "http://127.0.0.1:8080/page",
                                       "HTTPS://EXAMPLE.ORG"}));
   auto lines = vt::Log::Drain();
   EXPECT_EQ(
       std::count_if(lines.begin(), lines.end(),
                     [](const std::string& l) { return l.rfind("Open address refused", 0) == 0; }),
-      10);
+      11);
 }
 
 TEST_F(Opener, HeadlessRecordsAndLogsWithoutLaunching) {
@@ -94,6 +97,8 @@ TEST_F(Opener, LauncherGetsTheAddressAsOneArgumentWithNoShell) {
   fs::permissions(script, fs::perms::owner_all);
   vt::AddressOpener::SetProgram(script.string());
   vt::AddressOpener::SetHeadless(false);
+  // Nothing can tell what opens web pages here (no handler query): the launcher is tried.
+  vt::AddressOpener::SetHandlerQuery((dir / "no-query").string());
 
   // Shell syntax in an address from a server must reach the launcher as plain text.
   std::string address = "https://example.org/?q=$(touch${IFS}" + pwned.string() + ");id&x='\"`id`";
@@ -114,10 +119,82 @@ TEST_F(Opener, LauncherGetsTheAddressAsOneArgumentWithNoShell) {
 TEST_F(Opener, AMissingLauncherIsAnErrorNotACrash) {
   vt::AddressOpener::SetProgram((dir / "no-such-launcher").string());
   vt::AddressOpener::SetHeadless(false);
+  vt::AddressOpener::SetHandlerQuery((dir / "no-query").string());
   EXPECT_FALSE(vt::AddressOpener::Open("https://example.org/"));
   auto lines = vt::Log::Drain();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("could not start"), std::string::npos) << lines[0];
+}
+
+// A desktop has no phone store: store pages become the software centre's page of the same app,
+// the game's own package under its AppStream id. A phone (the default) keeps every address.
+TEST_F(Opener, OnADesktopStorePagesOpenInTheSoftwareCentre) {
+  struct Case {
+    std::string address, desktop;
+  } cases[] = {
+      {"market://details?id=com.zandrel.velotunnel", "appstream://io.github.velotunnel.VeloTunnel"},
+      {"market://details?id=com.example.neondrift", "appstream://com.example.neondrift"},
+      {"market://details?id=com.example.neondrift&referrer=promo",
+       "appstream://com.example.neondrift"},
+      {"market://details?id=", "market://details?id="},
+      {"https://velotunnel.example/privacy", "https://velotunnel.example/privacy"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(vt::AddressOpener::Mapped(c.address), c.address);
+  vt::AddressOpener::UseDesktopStore("com.zandrel.velotunnel", "io.github.velotunnel.VeloTunnel");
+  for (const Case& c : cases) {
+    EXPECT_EQ(vt::AddressOpener::Mapped(c.address), c.desktop);
+    ASSERT_TRUE(vt::AddressOpener::Open(c.address));
+    EXPECT_EQ(vt::AddressOpener::opened().back(), c.desktop) << "recorded as opened";
+  }
+}
+
+// Whether anything opens appstream:// is the desktop's own answer (xdg-mime, reading the
+// mimeapps.list of the folders XDG_* name). With a handler the launcher gets the address; with
+// none the listener gets one line for the player and nothing is launched.
+TEST_F(Opener, WithNothingToOpenTheSchemeThePlayerIsToldInOneLine) {
+  if (access("/usr/bin/xdg-mime", X_OK) != 0) GTEST_SKIP() << "xdg-utils is not installed";
+  const fs::path marker = dir / "launched";
+  const fs::path script = dir / "launcher";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << marker.string() << "'\n";
+  fs::permissions(script, fs::perms::owner_all);
+  vt::AddressOpener::SetProgram(script.string());
+  vt::AddressOpener::SetHeadless(false);
+  vt::AddressOpener::UseDesktopStore("com.zandrel.velotunnel", "io.github.velotunnel.VeloTunnel");
+  std::vector<std::string> told;
+  vt::AddressOpener::SetFailureListener([&](const std::string& line) { told.push_back(line); });
+
+  const fs::path with = dir / "with", without = dir / "without";
+  fs::create_directories(with / "applications");
+  fs::create_directories(without);
+  std::ofstream(with / "mimeapps.list")
+      << "[Default Applications]\nx-scheme-handler/appstream=centre.desktop\n";
+  std::ofstream(with / "applications" / "centre.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Centre\nExec=true %u\n"
+         "MimeType=x-scheme-handler/appstream;\n";
+  auto desktop = [](const fs::path& home) {
+    for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+      setenv(var, home.c_str(), 1);
+    unsetenv("XDG_CURRENT_DESKTOP");
+  };
+
+  desktop(without);
+  EXPECT_FALSE(vt::AddressOpener::Open("market://details?id=com.zandrel.velotunnel"));
+  EXPECT_EQ(told, std::vector<std::string>{"No software centre here to open the store page"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(fs::exists(marker)) << "nothing launched";
+
+  desktop(with);
+  told.clear();
+  EXPECT_TRUE(vt::AddressOpener::Open("market://details?id=com.zandrel.velotunnel"));
+  EXPECT_TRUE(told.empty());
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream in(marker);
+  std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, "appstream://io.github.velotunnel.VeloTunnel");
+  for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+    unsetenv(var);
 }
 
 }  // namespace

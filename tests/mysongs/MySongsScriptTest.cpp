@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/device/SingleInstance.h"
 #include "platform/songs/Sha256.h"
 #include "tests/support/GameRunner.h"
 
@@ -431,3 +435,66 @@ TEST_F(MySongsScriptTest, ADamagedLibraryIsSkippedEntryByEntryAndNeverBreaksTheM
 }
 
 }  // namespace
+
+// "Open with" from a file manager: the files on the command line become cards as drops would;
+// a second start with a file, while the game runs on the same data folder, hands it to that game
+// and ends at once; when the running game cannot take it, the second start says so and fails.
+TEST_F(MySongsScriptTest, FilesOnTheCommandLineAreAddedAndASecondStartHandsThemOver) {
+  // A runtime folder of the test's own (short: a socket's path must fit in 108 bytes).
+  const fs::path run = fs::temp_directory_path() / ("vt-ms-" + std::to_string(::getpid()));
+  fs::create_directories(run);
+  ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+  fs::path one = Song("one.ogg", 3, 24), two = Song("two.ogg", 5, 24);
+  const int mine = shipped_;
+
+  auto first = std::async(std::launch::async, [&] {
+    return Game(
+        "until Loader.imgLoaderMenu inactive timeout 30\n"
+        "until " +
+            Card(mine) +
+            " active timeout 120\n"
+            "until " +
+            Card(mine + 1) + " active timeout 120\nquit\n",
+        "'" + one.string() + "'");
+  });
+  // The running game's socket shows it holds the lock.
+  auto socketThere = [&] {
+    for (const auto& e : fs::directory_iterator(run))
+      if (e.path().extension() == ".sock") return true;
+    return false;
+  };
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!socketThere() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(socketThere());
+
+  const std::string second = "ALSOFT_DRIVERS=null '" + BuildDir() +
+                             "/app/velotunnel' --headless --data-dir '" +
+                             (root_ / "data").string() + "' '" + two.string() + "' 2>&1";
+  gamerunner::CommandRun handed = gamerunner::RunCommand(second);
+  EXPECT_EQ(gamerunner::ExitStatus(handed.raw), 0) << handed.out;
+  EXPECT_EQ(handed.out,
+            "velotunnel: handed 1 file to the game already running; it adds them to "
+            "MY SONGS\n");
+
+  GameRun r = first.get();
+  ASSERT_EQ(r.status, 0) << r.Dump() << Slurp(root_ / "stderr.txt");
+  EXPECT_FALSE(r.HasError()) << r.Dump();
+  json library = Library();
+  ASSERT_TRUE(library.is_object());
+  EXPECT_EQ(library["Level"].size(), 2u) << library.dump();
+
+  // A game that holds the lock but has lost its socket cannot take files: the start says why.
+  {
+    std::string err;
+    auto holder = vt::SingleInstance::Acquire(run.string(), (root_ / "data").string(), &err);
+    ASSERT_TRUE(holder) << err;
+    fs::remove(holder->socketPath());
+    gamerunner::CommandRun refused = gamerunner::RunCommand(second);
+    EXPECT_EQ(gamerunner::ExitStatus(refused.raw), 1) << refused.out;
+    EXPECT_NE(refused.out.find("a game is already running on"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("could not take the 1 file"), std::string::npos) << refused.out;
+  }
+  ::unsetenv("XDG_RUNTIME_DIR");
+  fs::remove_all(run);
+}

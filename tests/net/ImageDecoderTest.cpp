@@ -1,7 +1,10 @@
 // ImageDecoder on formats and on hostile input.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/net/ImageDecoder.h"
 
@@ -87,6 +90,83 @@ TEST(ImageDecoderTest, CheckPngJudgesSignatureBytesAndSizeBeforeDecoding) {
       EXPECT_FALSE(error.empty()) << c.name;
       vt::RgbaImage image;
       EXPECT_FALSE(vt::ImageDecoder::DecodePng(c.data.data(), c.data.size(), 1024, 64, image));
+    }
+  }
+}
+
+// The fuzzer's find: a 256x256 PNG whose first image data chunk is empty, which the image
+// library answered by copying into a null buffer. Kept as a seed of the logo fuzz target.
+std::vector<std::uint8_t> EmptyFirstIdatPng() {
+  std::ifstream in(VT_NET_SOURCE_DIR "/tests/fuzz/seeds/fuzz_promo_logo/empty_first_idat.png",
+                   std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The chunks of a PNG after its signature: offset of each chunk's length field.
+std::vector<std::size_t> ChunkOffsets(const std::vector<std::uint8_t>& png) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = 8; i + 12 <= png.size();) {
+    at.push_back(i);
+    std::uint32_t len =
+        (std::uint32_t(png[i]) << 24) | (png[i + 1] << 16) | (png[i + 2] << 8) | png[i + 3];
+    i += 12 + len;
+  }
+  return at;
+}
+
+TEST(ImageDecoderTest, PngChunkStructureIsJudgedBeforeDecoding) {
+  const std::vector<std::uint8_t> found = EmptyFirstIdatPng();
+  ASSERT_GT(found.size(), 100u) << "seed file missing";
+  std::vector<std::size_t> chunks = ChunkOffsets(found);  // IHDR, empty IDAT, IDAT, IEND
+  ASSERT_EQ(chunks.size(), 4u);
+
+  std::vector<std::uint8_t> valid = found;  // the same picture without the empty chunk
+  valid.erase(valid.begin() + chunks[1], valid.begin() + chunks[2]);
+  std::vector<std::uint8_t> hugeLength = valid;  // the data chunk declares 1.5 GB
+  const std::uint8_t declared[4] = {0x59, 0x68, 0x2f, 0x00};
+  std::copy(declared, declared + 4, hugeLength.begin() + chunks[1]);
+  std::vector<std::uint8_t> noEnd = valid;
+  noEnd.resize(noEnd.size() - 12);
+  // The header says 1x1, the data chunk comes ten times: more than one pixel can take.
+  std::vector<std::uint8_t> overflowing(found.begin(), found.begin() + chunks[1]);
+  overflowing[16 + 2] = overflowing[16 + 6] = 0;
+  overflowing[16 + 3] = overflowing[16 + 7] = 1;
+  for (int i = 0; i < 10; ++i)
+    overflowing.insert(overflowing.end(), found.begin() + chunks[2], found.begin() + chunks[3]);
+  overflowing.insert(overflowing.end(), found.begin() + chunks[3], found.end());
+  std::vector<std::uint8_t> noData(found.begin(), found.begin() + chunks[1]);
+  noData.insert(noData.end(), found.begin() + chunks[3], found.end());
+
+  struct Case {
+    const char* name;
+    const std::vector<std::uint8_t>& data;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"valid", valid, true},
+      {"empty first data chunk", found, false},
+      {"length past the body", hugeLength, false},
+      {"no end chunk", noEnd, false},
+      {"more data than the size holds", overflowing, false},
+      {"no data chunk", noData, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_EQ(vt::ImageDecoder::CheckPngChunks(c.data.data(), c.data.size(), &error), c.ok)
+        << error;
+    vt::RgbaImage image;
+    EXPECT_EQ(vt::ImageDecoder::DecodeRgba(c.data.data(), c.data.size(), image, &error), c.ok)
+        << error;
+    EXPECT_EQ(
+        vt::ImageDecoder::DecodePng(c.data.data(), c.data.size(), 1 << 20, 1024, image, &error),
+        c.ok);
+    if (c.ok) {
+      EXPECT_EQ(image.width, 256);
+      EXPECT_EQ(image.pixels.size(), 256u * 256u * 4u);
+    } else {
+      EXPECT_FALSE(error.empty());
+      EXPECT_TRUE(image.IsEmpty());
     }
   }
 }

@@ -1,6 +1,10 @@
 // The finish screen in a small play scene: the offer worked out from the score, the opening
 // moves and the buttons appearing at their end, the reward paid through the coins on top of the
-// end-game bonus, declining (only the end-game bonus), and no rewarded ad ready.
+// end-game bonus, declining (only the end-game bonus), the run saved at the finish and the
+// choice adding only the reward, and no rewarded ad ready.
+#include <algorithm>
+#include <string>
+
 #include "ResultsTestScene.h"
 
 using namespace vt;
@@ -95,6 +99,84 @@ TEST_F(FinishTest, RewardIsPaidByTheCoinsThenTheEndGameScreenAddsItsBonus) {
   ASSERT_GE(FramesUntil([&] { return Gold() == 20 + 246 + 22; }, 300), 0);
   Seconds(1.0);
   EXPECT_EQ(Gold(), 20 + 246 + 22);
+}
+
+// A finished run is saved when the car crosses the finish: a game closed on the finish or
+// end-game screen keeps its best stars and its end-game gold. Whatever the player then does, the
+// balance ends with that gold once, plus the reward when the ad was watched; the best stars
+// never go down; the end-game label counts up to the balance without jumping above it first.
+TEST_F(FinishTest, AFinishedRunIsSavedAtTheFinishAndTheChoiceAddsOnlyTheBonus) {
+  enum Choice { kClaim, kNoThanks, kNoThanksThenHome };
+  struct Case {
+    const char* name;
+    Choice choice;
+    int bestBefore, stars;
+  } cases[] = {
+      {"claim, a better run", kClaim, 1, 3},
+      {"no thanks, a worse run", kNoThanks, 3, 1},
+      {"no thanks, then Home before the credit", kNoThanksThenHome, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetGold(20);
+    store.SetInt("KEY_LEVEL_STAR2", c.bestBefore);
+    store.SetInt("KEY_LEVEL_SELECTED", 0);
+    EndRun(2, 1234, c.stars);
+    const int gold = 1234 / 100 + 10 * c.stars;
+    const int best = std::max(c.bestBefore, c.stars);
+
+    gameplay->SaveFinish();
+    gameplay->SaveFinish();  // the finish comes once; a second call pays nothing
+    EXPECT_EQ(Gold(), 20 + gold) << "saved at the finish";
+    EXPECT_EQ(store.GetInt("KEY_LEVEL_STAR2", -1), best);
+    EXPECT_EQ(store.GetInt("KEY_LEVEL_SELECTED", -1), 2);
+
+    Seconds(1.5);
+    gameplay->ShowFinish();
+    Seconds(0.5);
+    if (c.choice == kClaim)
+      finish->AdsDone_Reward();
+    else
+      finish->AdsDone_ShowEG();
+    ASSERT_TRUE(endGame->gameObject->activeSelf());
+    EXPECT_EQ(Text(data->tmpMoneyGold_EG), "20") << "the run's gold is counted in later";
+
+    const int reward = c.choice == kClaim ? 1234 / 5 : 0;
+    int shownMost = 0;
+    for (int f = 0; f < FramesFor(6.0); ++f) {
+      Frame();
+      shownMost = std::max(shownMost, std::stoi(Text(data->tmpMoneyGold_EG)));
+      if (c.choice == kNoThanksThenHome && f == FramesFor(0.3)) endGame->ResetEndGame();
+    }
+    EXPECT_EQ(Gold(), 20 + gold + reward);
+    EXPECT_EQ(store.GetInt("KEY_LEVEL_STAR2", -1), best) << "the best never goes down";
+    if (c.choice != kNoThanksThenHome) {
+      EXPECT_EQ(Text(data->tmpMoneyGold_EG), std::to_string(Gold()));
+      EXPECT_EQ(shownMost, Gold());
+      endGame->ResetEndGame();
+    }
+    Frame();
+  }
+}
+
+// The gold held back on the label belongs to the showing of the finished run: a crashed run
+// shown next is credited in full.
+TEST_F(FinishTest, ACrashedRunAfterAFinishedOneIsCreditedInFull) {
+  SetGold(0);
+  EndRun(1, 1000, 2);
+  gameplay->SaveFinish();
+  gameplay->ShowEndGame(0.f);
+  Seconds(0.2);
+  endGame->ResetEndGame();  // Home before the credit
+  Frame();
+  EXPECT_EQ(Gold(), 30);
+
+  EndRun(1, 500, 1);  // no finish: the continue offer was declined
+  gameplay->ShowEndGame(0.f);
+  EXPECT_EQ(Text(data->tmpMoneyGold_EG), "30");
+  Seconds(3.0);
+  EXPECT_EQ(Gold(), 30 + 15);
+  EXPECT_EQ(Text(data->tmpMoneyGold_EG), "45");
 }
 
 class FinishAdsTest : public FinishTest {

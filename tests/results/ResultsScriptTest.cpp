@@ -2,9 +2,12 @@
 // folder, driven by automation scripts the way a player goes. A crash opens the continue offer
 // counting down; declining leads to the end-game screen, Replay puts the run back at its start.
 // A clean run reaches the finish screen; no thanks leads to the end-game screen, whose bonus is
-// credited, and Home returns to the menu.
+// credited, and Home returns to the menu. A game killed on the finish screen keeps the run.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -96,6 +99,49 @@ TEST_F(ResultsScript, CleanRunFinishesAndHomeReturnsToTheMenu) {
   EXPECT_EQ(std::stoi(bonus.substr(11)), run.lines[3]["value"].get<int>());
   EXPECT_EQ(run.lines[4]["value"], 0);
   EXPECT_EQ(run.lines[5]["active"], false);
+}
+
+// The game killed (SIGKILL, as when the window is closed from outside or the phone kills the app)
+// while the finish screen waits for the player's choice: the run is saved all the same, its best
+// stars and its end-game gold, in the SQLite file the next launch reads. The bot plays the demo's
+// first song, as a player would.
+TEST_F(ResultsScript, KilledOnTheFinishScreenTheRunIsKept) {
+  contentkit::Install install{3};
+  install.prefs->SetInt("KEY_OPENGAME", 1);  // not a first launch: nothing is reset
+  install.prefs->SetInt("KEY_RATE", 1);
+  install.prefs->SetInt("KEY_LEVEL0", 1);
+  install.prefs->SetInt("KEY_MONEY_GOLD", 700);
+  install.prefs->SetInt("KEY_LEVEL_SELECTED", 2);
+  install.prefs.reset();
+  vt::Services::Reset();
+  const std::string script = install.root.File("finish_kill.txt");
+  std::ofstream(script) << "until SceneFinish.ButtonNoThank active timeout 300\n"
+                           "active SceneFinish\n"
+                           "seconds 600\n";
+  const char* buildDir = std::getenv("VT_BUILD_DIR");
+  const std::string demoAssets = std::string(buildDir ? buildDir : ".") + "/assets";
+  gamerunner::GameProcess game({"--headless", "--ads", "offline", "--data-dir",
+                                install.dataDir.string(), "--assets", demoAssets, "--script",
+                                script, "--play-level", "0", "--autoplay"});
+  ASSERT_TRUE(game.started());
+  nlohmann::json line, result;
+  bool panelShown = false;
+  while (!panelShown && game.NextJson(line)) {
+    if (line.contains("autoplay")) result = line["autoplay"];
+    panelShown = line.value("active", false);
+  }
+  ASSERT_TRUE(panelShown) << "the finish screen never showed";
+  const int status = game.Kill();
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the game was not running any more";
+  ASSERT_EQ(result.value("result", ""), "finish");
+  const int score = result.value("score", -1), stars = result.value("stars", -1);
+  ASSERT_GT(score, 0);
+  ASSERT_GT(stars, 0);
+
+  install.Open();
+  EXPECT_EQ(install.prefs->GetInt("KEY_LEVEL_STAR0", -1), stars);
+  EXPECT_EQ(install.prefs->GetInt("KEY_MONEY_GOLD", -1), 700 + score / 100 + 10 * stars);
+  EXPECT_EQ(install.prefs->GetInt("KEY_LEVEL_SELECTED", -1), 0);
 }
 
 }  // namespace

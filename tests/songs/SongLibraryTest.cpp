@@ -10,12 +10,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "platform/bundle/LevelBundle.h"
 #include "platform/format/AudioFile.h"
+#include "platform/format/LevelFile.h"
 #include "platform/songs/Sha256.h"
 #include "platform/songs/SongImportJob.h"
 #include "platform/songs/SongImporter.h"
@@ -59,6 +62,46 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   for (auto& e : fs::directory_iterator(dir, ec))
     all[e.path().filename().string()] = Slurp(e.path());
   return all;
+}
+
+// A 16-bit PCM WAV of silence, written byte by byte, so the header can claim what libsndfile's
+// writer would never make (a thousand channels).
+std::string WavBytes(int channels, int rate, int frames) {
+  std::string out;
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xff);
+  };
+  auto u16 = [&](std::uint16_t v) {
+    out += char(v & 0xff);
+    out += char(v >> 8);
+  };
+  const std::uint32_t data = std::uint32_t(channels) * 2u * std::uint32_t(frames);
+  out += "RIFF";
+  u32(36 + data);
+  out += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(std::uint16_t(channels));
+  u32(std::uint32_t(rate));
+  u32(std::uint32_t(rate) * std::uint32_t(channels) * 2u);
+  u16(std::uint16_t(channels * 2));
+  u16(16);
+  out += "data";
+  u32(data);
+  out.append(data, '\0');
+  return out;
+}
+
+// The ids of a library's catalog, and whether each level file's assets carry its entry's id.
+void ExpectEveryLevelFileNamedByItsId(const SongLibrary& library,
+                                      const std::vector<MySongEntry>& listed) {
+  for (const MySongEntry& e : listed) {
+    std::string why;
+    auto bundle = vt::LevelBundle::OpenFile(library.LevelPath(e).string(), &why);
+    ASSERT_TRUE(bundle) << why;
+    EXPECT_TRUE(bundle->Contains("song_" + std::to_string(e.id))) << e.name << " id " << e.id;
+    EXPECT_TRUE(bundle->Contains("level_" + std::to_string(e.id))) << e.name << " id " << e.id;
+  }
 }
 
 class SongLibraryTest : public ::testing::Test {
@@ -340,6 +383,225 @@ TEST_F(SongLibraryTest, TheJobImportsOnItsWorkerAndTakesOneSongAtATime) {
   ASSERT_TRUE(r);
   EXPECT_FALSE(r->ok);
   EXPECT_NE(r->error.find("already in your songs as \"Worker Song\""), std::string::npos);
+}
+
+TEST_F(SongLibraryTest, MistypedFieldsAndHugeNumbersAreSkippedNeverThrown) {
+  fs::path src = tmp_.path / "good.ogg";
+  WriteSong(src, 24, 128, "Keeper");
+  MySongEntry good;
+  std::string err;
+  ASSERT_TRUE(SongImporter::Import(Library(), src.string(), {}, nullptr, good, err)) << err;
+  Spit(Songs() / "mysong_aaaaaaaaaaaaaaaa", "a level file");
+  const nlohmann::json keeper = nlohmann::json::parse(Slurp(Library().CatalogPath()))["Level"][0];
+  auto damaged = [&](const char* key, const nlohmann::json& value) {
+    nlohmann::json e = keeper;
+    e["hash"] = std::string(64, 'a');
+    e["file"] = "mysong_aaaaaaaaaaaaaaaa";
+    e[key] = value;
+    return e;
+  };
+  // Each damaged entry stands for the same song, so the first readable one is listed and the
+  // rest are either refused for their own fault or skipped as the same song.
+  struct Case {
+    nlohmann::json entry;
+    std::string reason;  // empty: readable
+  };
+  const std::vector<Case> cases = {
+      {damaged("hash", 1), "no \"hash\""},
+      {damaged("hash", nlohmann::json::array()), "no \"hash\""},
+      {damaged("file", 7), "no usable \"file\""},
+      {damaged("name", 5), "no \"name\""},
+      {damaged("id", 1e300), "out of range"},
+      {damaged("id", -1e300), "out of range"},
+      {damaged("sizeball", 1e300), "out of range"},
+      {damaged("sizeball", -1e300), "out of range"},
+      {damaged("status", 1e300), ""},
+      {damaged("status", -1e300), "the same song as an earlier entry"},
+  };
+  nlohmann::json levels = nlohmann::json::array({keeper});
+  for (const Case& c : cases) levels.push_back(c.entry);
+  Spit(Library().CatalogPath(), nlohmann::json{{"Level", levels}}.dump());
+
+  std::vector<MySongEntry> listed;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Library().Load(listed, &problems));
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].name, "Keeper");
+  EXPECT_EQ(listed[1].status, 1) << "a tag out of range reads as new";
+  std::size_t p = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    if (cases[i].reason.empty()) continue;
+    ASSERT_LT(p, problems.size());
+    EXPECT_NE(problems[p].find("entry " + std::to_string(i + 1) + " skipped"), std::string::npos)
+        << problems[p];
+    EXPECT_NE(problems[p].find(cases[i].reason), std::string::npos) << problems[p];
+    ++p;
+  }
+  EXPECT_EQ(p, problems.size());
+
+  // Adding and removing walk over every element, damaged ones too, and keep them as they were.
+  fs::path other = tmp_.path / "other.ogg";
+  WriteSong(other, 24, 100, "Newcomer");
+  MySongEntry added;
+  ASSERT_TRUE(SongImporter::Import(Library(), other.string(), {}, nullptr, added, err)) << err;
+  ASSERT_TRUE(Library().Remove(good.hash, err)) << err;
+  ASSERT_TRUE(Library().Remove(std::string(64, 'c'), err)) << err;  // not listed: nothing to do
+  EXPECT_FALSE(fs::exists(Library().LevelPath(good)));
+  const nlohmann::json after = nlohmann::json::parse(Slurp(Library().CatalogPath()))["Level"];
+  ASSERT_EQ(after.size(), cases.size() + 1);
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(after[i], cases[i].entry) << i;
+  EXPECT_EQ(after.back()["name"], "Newcomer");
+}
+
+TEST_F(SongLibraryTest, TheLargestIdDoesNotOverflowTheNextOne) {
+  struct Case {
+    std::vector<int> ids;
+    int next;
+  };
+  const int top = std::numeric_limits<int>::max();
+  const std::vector<Case> cases = {
+      {{}, 1}, {{0}, 1}, {{1, 5, 3}, 6}, {{top}, 1}, {{1, 2, top}, 3}, {{top, 2, 1, 1, 4}, 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SongLibrary::NextFreeId(c.ids), c.next) << c.next;
+
+  // A catalog that holds the largest id there is still takes a new song, with a usable id.
+  fs::path a = tmp_.path / "a.ogg", b = tmp_.path / "b.ogg";
+  WriteSong(a, 24, 120, "A");
+  WriteSong(b, 24, 140, "B");
+  MySongEntry ea, eb;
+  std::string err;
+  ASSERT_TRUE(SongImporter::Import(Library(), a.string(), {}, nullptr, ea, err)) << err;
+  nlohmann::json catalog = nlohmann::json::parse(Slurp(Library().CatalogPath()));
+  catalog["Level"][0]["id"] = top;
+  Spit(Library().CatalogPath(), catalog.dump());
+  ASSERT_TRUE(vt::format::LevelFile::Renumber(Library().LevelPath(ea).string(), ea.id, top, err))
+      << err;
+  ASSERT_TRUE(SongImporter::Import(Library(), b.string(), {}, nullptr, eb, err)) << err;
+  EXPECT_EQ(eb.id, 1);
+  std::vector<MySongEntry> listed;
+  ASSERT_TRUE(Library().Load(listed));
+  ASSERT_EQ(listed.size(), 2u);
+  ExpectEveryLevelFileNamedByItsId(Library(), listed);
+}
+
+TEST_F(SongLibraryTest, ImportsRunningAtOnceGetTheirOwnIds) {
+  constexpr int kImports = 4;
+  std::vector<fs::path> files;
+  for (int i = 0; i < kImports; ++i) {
+    files.push_back(tmp_.path / ("song" + std::to_string(i) + ".ogg"));
+    WriteSong(files.back(), 22, 100 + 10 * i, "Song " + std::to_string(i));
+  }
+  std::vector<MySongEntry> entries(kImports);
+  std::vector<std::string> errors(kImports);
+  std::vector<char> ok(kImports, 0);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kImports; ++i)
+    threads.emplace_back([&, i] {
+      ok[i] =
+          SongImporter::Import(Library(), files[i].string(), {}, nullptr, entries[i], errors[i]);
+    });
+  for (auto& t : threads) t.join();
+  std::set<int> ids;
+  for (int i = 0; i < kImports; ++i) {
+    ASSERT_TRUE(ok[i]) << errors[i];
+    ids.insert(entries[i].id);
+  }
+  EXPECT_EQ(ids.size(), std::size_t(kImports)) << "every song its own id";
+  std::vector<MySongEntry> listed;
+  ASSERT_TRUE(Library().Load(listed));
+  ASSERT_EQ(listed.size(), std::size_t(kImports));
+  for (const MySongEntry& e : listed) {
+    auto same = std::find_if(entries.begin(), entries.end(),
+                             [&](const MySongEntry& x) { return x.hash == e.hash; });
+    ASSERT_NE(same, entries.end());
+    EXPECT_EQ(same->id, e.id) << "the import reports the id it was listed under";
+  }
+  ExpectEveryLevelFileNamedByItsId(Library(), listed);
+}
+
+TEST_F(SongLibraryTest, NamesAndTagsThatAreNotUtf8AreReadAsLatin1) {
+  struct Case {
+    std::string file;   // as the file system holds the name
+    std::string title;  // the title tag's bytes; empty: none
+    std::string name;   // as listed
+  };
+  const std::vector<Case> cases = {
+      {"latin1 tag.wav",
+       "Caf\xe9 Cr\xe8"
+       "me",
+       "Caf\u00e9 Cr\u00e8me"},
+      {"Ni\xf1"
+       "a Bonita.wav",
+       "", "Ni\u00f1a Bonita"},
+      {"neither.wav", "Bad \x81\x82 bytes", "Bad \ufffd\ufffd bytes"},
+      {"utf8 tag.wav", "Gr\u00fc\u00dfe", "Gr\u00fc\u00dfe"},
+  };
+  int bpm = 90;
+  for (const Case& c : cases) {
+    fs::path src = tmp_.path / c.file;
+    vt::format::AudioData audio;
+    vt::tools::SongSynth::RenderClick(bpm += 7, 22, 0.5, audio);
+    audio.title = c.title;
+    audio.artist = c.title.empty() ? "" : "Jos\xe9 Tester";
+    std::string err;
+    ASSERT_TRUE(vt::format::AudioFile::Write(src.string(), audio, 0.3, 7, err)) << err;
+    MySongEntry e;
+    ASSERT_TRUE(SongImporter::Import(Library(), src.string(), {}, nullptr, e, err))
+        << c.file << ": " << err;
+    EXPECT_EQ(e.name, c.name);
+    if (!c.title.empty()) {
+      EXPECT_EQ(e.singer, "Jos\u00e9 Tester");
+    }
+  }
+  std::vector<MySongEntry> listed;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Library().Load(listed, &problems)) << problems.front();
+  ASSERT_EQ(listed.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(listed[i].name, cases[i].name);
+  EXPECT_EQ(Snapshot(Songs()).size(), cases.size() + 2) << "level files, catalog and lock only";
+}
+
+TEST_F(SongLibraryTest, ACutOffOggIsImportedForWhatItHolds) {
+  fs::path whole = tmp_.path / "whole.ogg", cut = tmp_.path / "cut off.ogg";
+  WriteSong(whole, 30, 120, "Cut Off");
+  std::string bytes = Slurp(whole);
+  Spit(cut, bytes.substr(0, bytes.size() - 100));
+  vt::format::AudioData audio;
+  std::string err;
+  ASSERT_TRUE(vt::format::AudioFile::Read(cut.string(), audio, err)) << err;
+  EXPECT_GT(audio.Seconds(), 25.0);
+  EXPECT_LE(audio.Seconds(), 30.0);
+  MySongEntry e;
+  ASSERT_TRUE(SongImporter::Import(Library(), cut.string(), {}, nullptr, e, err)) << err;
+  EXPECT_GT(e.timesong, 20.0);
+  EXPECT_LE(e.timesong, 30.0);
+}
+
+TEST_F(SongLibraryTest, ChannelsAreCheckedBeforeDecodingAndMixedDown) {
+  // Far too many channels: refused from the header, whatever the length.
+  Spit(tmp_.path / "crowd.wav", WavBytes(1024, 8000, 400));
+  MySongEntry e;
+  std::string err;
+  EXPECT_FALSE(
+      SongImporter::Import(Library(), (tmp_.path / "crowd.wav").string(), {}, nullptr, e, err));
+  EXPECT_NE(err.find("crowd.wav cannot be used: 1024 audio channels (at most 8)"),
+            std::string::npos)
+      << err;
+  // A 5.1 mix is taken, decoded to one channel.
+  vt::format::AudioData six;
+  vt::tools::SongSynth::RenderClick(120, 22, 0.5, six);
+  std::vector<float> spread;
+  for (float v : six.Mono())
+    for (int c = 0; c < 6; ++c) spread.push_back(v);
+  six.samples = spread;
+  six.channels = 6;
+  fs::path surround = tmp_.path / "surround.wav";
+  ASSERT_TRUE(vt::format::AudioFile::Write(surround.string(), six, 0.3, 7, err)) << err;
+  vt::format::AudioData read;
+  ASSERT_TRUE(vt::format::AudioFile::Read(surround.string(), read, err)) << err;
+  EXPECT_EQ(read.channels, 1);
+  EXPECT_NEAR(read.Seconds(), 22.0, 0.1);
+  ASSERT_TRUE(SongImporter::Import(Library(), surround.string(), {}, nullptr, e, err)) << err;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The key-value store contract on both backends, and the SQLite backend's durability and
 // recovery with real database files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -301,6 +302,72 @@ TEST(SqliteKeyValueStoreTest, UnusableFolderFallsBackToMemory) {
   EXPECT_TRUE(store->SetInt("KEY_X", 7));
   EXPECT_EQ(store->GetInt("KEY_X"), 7);
   EXPECT_EQ(vt::SqliteKeyValueStore::Open(temp.path / "blocked" / "prefs.db"), nullptr);
+}
+
+// A database the session cannot write at start (a full disk, a read-only folder) still holds the
+// player's progress: the stand-in store starts from it, says why nothing is saved, and the file
+// stays as it was. Each case runs in a child process that meets the fault for real: a file-size
+// limit of zero stands for the full disk (nothing can grow, not even SQLite's shared-memory file),
+// and a folder without write permission (as "nobody" when the test runs as root) for the other.
+TEST(SqliteKeyValueStoreTest, AnUnwritableDatabaseIsReadIntoTheStandIn) {
+  enum class Fault { DiskFull, ReadOnlyFolder };
+  for (Fault fault : {Fault::DiskFull, Fault::ReadOnlyFolder}) {
+    SCOPED_TRACE(fault == Fault::DiskFull ? "full disk" : "read-only folder");
+    TempFolder temp;
+    vt::DataFolder folder(temp.path / "data");
+    {
+      auto store = vt::SqliteKeyValueStore::OpenForDataFolder(folder);
+      ASSERT_TRUE(dynamic_cast<vt::SqliteKeyValueStore*>(store.get()) != nullptr);
+      ASSERT_TRUE(store->SetInt("KEY_MONEY_GOLD", 500));
+      ASSERT_TRUE(store->SetInt("KEY_LEVEL3", 1));
+    }
+    const fs::path db = temp.path / "data" / "prefs" / "prefs.db";
+    const std::string before = ReadWhole(db);
+    if (fault == Fault::ReadOnlyFolder) {
+      for (const fs::path& p : {temp.path, temp.path / "data", db.parent_path()})
+        fs::permissions(p, fs::perms(0555));
+      fs::permissions(db, fs::perms(0444));
+    }
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(report[0]);
+      if (fault == Fault::DiskFull) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+      } else if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        ::_exit(3);
+      }
+      auto store = vt::SqliteKeyValueStore::OpenForDataFolder(folder);
+      const bool standIn = dynamic_cast<vt::MemoryKeyValueStore*>(store.get()) != nullptr;
+      // One after the other: the order of operands in one expression is the compiler's.
+      std::string line = std::to_string(standIn);
+      line += " " + std::to_string(store->GetInt("KEY_MONEY_GOLD"));
+      line += " " + std::to_string(store->GetInt("KEY_LEVEL3"));
+      line += " " + std::to_string(store->SetInt("KEY_MONEY_GOLD", 20));
+      line += " " + std::to_string(store->GetInt("KEY_MONEY_GOLD"));
+      line += " " + store->NotSavedReason();
+      ssize_t written = ::write(report[1], line.data(), line.size());
+      ::_exit(written == ssize_t(line.size()) ? 0 : 4);
+    }
+    ::close(report[1]);
+    std::string line;
+    char buf[512];
+    for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) line.append(buf, size_t(n));
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (const fs::path& p : {temp.path, temp.path / "data", db.parent_path()})
+      fs::permissions(p, fs::perms(0755));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // A stand-in, starting from the saved gold and unlock, taking changes in memory, with the
+    // path in its reason.
+    EXPECT_EQ(line.rfind("1 500 1 1 20 " + db.string() + ": ", 0), 0u) << line;
+    EXPECT_EQ(ReadWhole(db), before);
+  }
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // Runs the velotunnel binary from a test: the command under a shell, its standard output read to
-// the end, the exit status, and the JSON lines an automation script prints. Shared by every
+// the end, the exit status, and the JSON lines an automation script prints; or in the background
+// (GameProcess), read line by line and killed when the test says. Shared by every
 // end-to-end test so they all start the game the same way. Header-only; needs GoogleTest and
 // nlohmann-json.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -97,5 +101,84 @@ ScriptRun RunScript(const Install& install, const std::string& scriptName,
   run.lines = JsonLines(out.out);
   return run;
 }
+
+// The game running in the background, its standard output on a pipe: a test reads its answers as
+// they come and can kill it at the moment it chooses (a player closing the game there, or power
+// lost). Standard error is dropped.
+class GameProcess {
+ public:
+  // Starts the game binary with `args` (after the program name).
+  explicit GameProcess(const std::vector<std::string>& args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    std::vector<std::string> argv{GameBinary().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (std::string& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], STDOUT_FILENO);
+      int devnull = ::open("/dev/null", O_WRONLY);
+      if (devnull >= 0) ::dup2(devnull, STDERR_FILENO);
+      ::close(fds[0]);
+      ::close(fds[1]);
+      ::execv(cargv[0], cargv.data());
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid_ < 0) {
+      ::close(fds[0]);
+      return;
+    }
+    out_ = ::fdopen(fds[0], "r");
+  }
+  ~GameProcess() {
+    if (pid_ > 0 && !reaped_) Kill();
+    if (out_) std::fclose(out_);
+  }
+  GameProcess(const GameProcess&) = delete;
+  GameProcess& operator=(const GameProcess&) = delete;
+
+  bool started() const { return pid_ > 0 && out_; }
+
+  // The next output line that is a JSON object; false when the output has ended.
+  bool NextJson(nlohmann::json& out) {
+    if (!out_) return false;
+    std::string line;
+    for (int c; (c = std::fgetc(out_)) != EOF;) {
+      if (c != '\n') {
+        line.push_back(static_cast<char>(c));
+        continue;
+      }
+      if (!line.empty() && line[0] == '{') {
+        out = nlohmann::json::parse(line, nullptr, false);
+        return true;
+      }
+      line.clear();
+    }
+    return false;
+  }
+
+  // SIGKILL, then waits for the end; the raw wait status.
+  int Kill() {
+    if (pid_ <= 0 || reaped_) return -1;
+    ::kill(pid_, SIGKILL);
+    return Wait();
+  }
+  // Waits for the end; the raw wait status.
+  int Wait() {
+    if (pid_ <= 0 || reaped_) return -1;
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    reaped_ = true;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  FILE* out_ = nullptr;
+};
 
 }  // namespace gamerunner

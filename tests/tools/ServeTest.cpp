@@ -15,6 +15,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "tools/FileServer.h"
 #include "tools/ToolRunner.h"
@@ -201,6 +203,76 @@ TEST_F(ServeTest, SlowClientDoesNotBlockOthersAndConnectionsStayOpen) {
   close(slow);
 }
 
+TEST_F(ServeTest, HiddenFilesAreNotServed) {
+  namespace fs = std::filesystem;
+  // What a deployment's folder holds besides its content: the catalog writer's temporary, an
+  // editor's swap file, a version-control folder.
+  test::WriteFile(root_ + "/.catalog.json.1.tmp", "HALF-WRITTEN");
+  test::WriteFile(root_ + "/sub/.inner.json.swp", "HALF-WRITTEN");
+  fs::create_directories(root_ + "/.git");
+  test::WriteFile(root_ + "/.git/config", "HALF-WRITTEN");
+  for (const char* t : {"/.catalog.json.1.tmp", "/%2ecatalog.json.1.tmp", "/sub/.inner.json.swp",
+                        "/.git/config", "/.git/"}) {
+    std::string r = Get(t);
+    EXPECT_EQ(r.rfind("HTTP/1.1 404", 0), 0u) << t << " -> " << r.substr(0, r.find("\r\n"));
+    EXPECT_EQ(r.find("HALF-WRITTEN"), std::string::npos) << t;
+  }
+  EXPECT_EQ(Get("/./hello.txt").rfind("HTTP/1.1 200", 0), 0u) << "a lone dot is no hidden name";
+}
+
+TEST_F(ServeTest, ConnectionsThatSendNothingDoNotLockOthersOut) {
+  // More than the server has room for, each with half a request it never finishes.
+  std::vector<int> idle;
+  for (int i = 0; i < FileServer::kMaxConnections + 6; ++i) {
+    int fd = Connect(port_);
+    ASSERT_GE(fd, 0);
+    SendText(fd, "GET /hello.txt HTTP/1.1\r\nHost: x\r\n");
+    idle.push_back(fd);
+  }
+  // Every one of them is taken in before the next request is.
+  for (int i = 0; i < 3; ++i) {
+    std::string r = Get("/hello.txt");
+    EXPECT_EQ(r.rfind("HTTP/1.1 200", 0), 0u) << r.substr(0, r.find("\r\n"));
+  }
+  for (int fd : idle) close(fd);
+}
+
+// The server in this process, with a short deadline: a header that trickles in a byte at a
+// time is cut off at the deadline, counted from the start, not renewed by each byte.
+TEST(FileServerDeadlineTest, AHeaderTricklingInIsCutOffAtTheDeadline) {
+  TempDir dir;
+  test::WriteFile(dir / "hello.txt", "hello");
+  FileServer server;
+  std::string err;
+  ASSERT_TRUE(server.Start(dir.path(), "127.0.0.1", 0, err)) << err;
+  server.SetRequestDeadline(0.5);
+  std::thread serving([&] { server.Serve(); });
+  int fd = Connect(server.port());
+  ASSERT_GE(fd, 0);
+  const std::string request = "GET /hello.txt HTTP/1.1\r\nHost: x\r\nX-Padding: ";
+  bool closed = false;
+  // 40 bytes, one every 100 ms: far past the deadline if each byte renewed it.
+  for (int i = 0; i < 40 && !closed; ++i) {
+    const char c = i < int(request.size()) ? request[size_t(i)] : 'x';
+    if (send(fd, &c, 1, MSG_NOSIGNAL) != 1) closed = true;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) > 0) {
+      char buf[64];
+      closed = recv(fd, buf, sizeof buf, 0) <= 0;
+    }
+  }
+  EXPECT_TRUE(closed) << "the server still waits for the header";
+  close(fd);
+  // A request sent at once is answered as always.
+  fd = Connect(server.port());
+  ASSERT_GE(fd, 0);
+  SendText(fd, "GET /hello.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(ReadAll(fd).rfind("HTTP/1.1 200", 0), 0u);
+  close(fd);
+  server.Stop();
+  serving.join();
+}
+
 // The same server with the browser build's folder: one origin for the page and the content.
 class WebServeTest : public ServeTest {
  protected:
@@ -232,12 +304,17 @@ TEST_F(WebServeTest, LooksUpThePageFolderFirstThenTheContentWithIsolationOnEvery
       {"/sub/", "HTTP/1.1 404", "", ""},  // a folder in both, with no index.html in either
       {"/nothing-here", "HTTP/1.1 404", "", ""},
       {"/../secret.txt", "HTTP/1.1 403", "", ""},
-      {"/outside/secret.txt", "HTTP/1.1 403", "", ""},  // a link out of the page's folder
-      {"/link/secret.txt", "HTTP/1.1 403", "", ""},     // and out of the content folder
+      {"/outside/secret.txt", "HTTP/1.1 403", "", ""},   // a link out of the page's folder
+      {"/link/secret.txt", "HTTP/1.1 403", "", ""},      // and out of the content folder
+      {"/.index.html.swp", "HTTP/1.1 404", "", ""},      // hidden in the page's folder
+      {"/.catalog.json.1.tmp", "HTTP/1.1 404", "", ""},  // and in the content folder
   };
+  test::WriteFile(web_ + "/.index.html.swp", "HIDDEN");
+  test::WriteFile(root_ + "/.catalog.json.1.tmp", "HIDDEN");
   for (const Case& c : cases) {
     std::string r = Get(c.target);
     EXPECT_EQ(r.rfind(c.status, 0), 0u) << c.target << " -> " << r.substr(0, r.find("\r\n"));
+    EXPECT_EQ(r.find("HIDDEN"), std::string::npos) << c.target;
     EXPECT_TRUE(HasIsolationHeaders(r)) << c.target << ":\n" << r;
     if (*c.type) {
       EXPECT_NE(r.find(std::string("\r\nContent-Type: ") + c.type + "\r\n"), std::string::npos)
