@@ -77,10 +77,4 @@ class InfoLevel : public vt::Component {
   void WriteBestStar();
   void WriteSong();
   void StartRun(bool fromEndGame);
-  // Long titles shrink (down to 60 %) to stay inside their box instead of running into the
-  // buttons; `baseSize` keeps the template's size.
-  static void FitWidth(vt::Label* label, float& baseSize);
-
-  float nameBaseSize_ = 0.f;
-  float singerBaseSize_ = 0.f;
 };
