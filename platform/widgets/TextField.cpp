@@ -40,7 +40,7 @@ void TextField::SetValue(std::string v) {
 
 void TextField::Edit() {
   Apply(Input::textTyped(), Input::GetKeyDown("left"), Input::GetKeyDown("right"),
-               Input::GetKeyDown("home"), Input::GetKeyDown("end"), Input::GetKeyDown("delete"));
+        Input::GetKeyDown("home"), Input::GetKeyDown("end"), Input::GetKeyDown("delete"));
 }
 
 void TextField::Apply(const std::string& typed, bool left, bool right, bool home, bool end,
@@ -78,7 +78,8 @@ void TextField::Show() {
     return;
   }
   label->color = textColor;
-  const RectLayout* box = label->gameObject ? label->gameObject->GetComponent<RectLayout>() : nullptr;
+  const RectLayout* box =
+      label->gameObject ? label->gameObject->GetComponent<RectLayout>() : nullptr;
   const float width = box ? box->size().x : 0.f;
   const bool atEnd = caret_ == value_.size();
   // The text from `from` to `to` with the caret, "…" on a side where text is hidden.
@@ -97,7 +98,8 @@ void TextField::Show() {
   if (scroll_ > caret_) scroll_ = caret_;
   // Left edge: the caret in view, the hidden part as small as the width allows.
   while (scroll_ < caret_ && !fits(compose(scroll_, caret_))) scroll_ = Next(value_, scroll_);
-  while (scroll_ > 0 && fits(compose(Prev(value_, scroll_), caret_))) scroll_ = Prev(value_, scroll_);
+  while (scroll_ > 0 && fits(compose(Prev(value_, scroll_), caret_)))
+    scroll_ = Prev(value_, scroll_);
   // Right edge: as much after the caret as still fits.
   std::size_t to = caret_;
   while (to < value_.size() && fits(compose(scroll_, Next(value_, to)))) to = Next(value_, to);

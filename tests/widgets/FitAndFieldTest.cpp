@@ -26,7 +26,8 @@ class FitTest : public UiFixture {
   void SetUp() override {
     UiFixture::SetUp();
     if (!FontLibrary::available()) GTEST_SKIP() << "no font available";
-    label_ = Element("label", nullptr, {0.f, 0.f}, {400.f, 60.f})->gameObject->AddComponent<Label>();
+    label_ =
+        Element("label", nullptr, {0.f, 0.f}, {400.f, 60.f})->gameObject->AddComponent<Label>();
     label_->fontSize = 40.f;
     label_->minFontSize = 24.f;
   }
@@ -83,7 +84,8 @@ class FieldTest : public UiFixture {
   void SetUp() override {
     UiFixture::SetUp();
     if (!FontLibrary::available()) GTEST_SKIP() << "no font available";
-    label_ = Element("field", nullptr, {0.f, 0.f}, {300.f, 60.f})->gameObject->AddComponent<Label>();
+    label_ =
+        Element("field", nullptr, {0.f, 0.f}, {300.f, 60.f})->gameObject->AddComponent<Label>();
     label_->fontSize = 32.f;
     label_->richText = false;
     field_ = label_->gameObject->AddComponent<TextField>();
@@ -105,10 +107,10 @@ TEST_F(FieldTest, EditsAtTheCaretByWholeCharacters) {
     std::size_t caret;
   };
   const Step steps[] = {
-      {"abc", "abc", 3},       {"@left", "abc", 2},   {"X", "abXc", 3},  {"@home", "abXc", 0},
-      {"@left", "abXc", 0},    {"\b", "abXc", 0},     {"@delete", "bXc", 0}, {"@end", "bXc", 3},
-      {"@right", "bXc", 3},    {"é", "bXcé", 5},      {"@left", "bXcé", 3},  {"@delete", "bXc", 3},
-      {"é\b", "bXc", 3},       {"@left", "bXc", 2},   {"\b", "bc", 1},
+      {"abc", "abc", 3},    {"@left", "abc", 2}, {"X", "abXc", 3},      {"@home", "abXc", 0},
+      {"@left", "abXc", 0}, {"\b", "abXc", 0},   {"@delete", "bXc", 0}, {"@end", "bXc", 3},
+      {"@right", "bXc", 3}, {"é", "bXcé", 5},    {"@left", "bXcé", 3},  {"@delete", "bXc", 3},
+      {"é\b", "bXc", 3},    {"@left", "bXc", 2}, {"\b", "bc", 1},
   };
   for (const Step& s : steps) {
     if (s.typed.rfind('@', 0) == 0)
@@ -137,7 +139,8 @@ TEST_F(FieldTest, ReturnSubmitsWhereItIsTyped) {
 }
 
 TEST_F(FieldTest, ALongValueScrollsSoTheCaretStaysInView) {
-  const std::string path = "/home/player/Music/My Favourite Albums/2019 Summer Festival/track 07.ogg";
+  const std::string path =
+      "/home/player/Music/My Favourite Albums/2019 Summer Festival/track 07.ogg";
   Type(path);
   auto shown = [&] { return label_->text; };
   auto fits = [&] { return label_->preferredWidth() <= 300.f; };
