@@ -360,10 +360,10 @@ def main():
         print("  page (paced), Chromium + SwiftShader       %8.2f  %6.1f   %8.2f   "
               "(all the browser's processes)" % (web_ms, 1000 / web_ms, web_cpu))
         ref = win_ms or desk_ms
-        print("  page / desktop: %.2fx the %s frame time (target 1.5x: %s); %.2fx the CPU "
+        print("  page / desktop: %.2fx the %s frame time (target 1.3x: %s); %.2fx the CPU "
               "per frame of the back-to-back desktop" % (
                   web_ms / ref, "paced" if win_ms else "off-screen",
-                  "met" if web_ms <= 1.5 * ref else "NOT met",
+                  "met" if web_ms <= 1.3 * ref else "NOT met",
                   web_cpu / desk_cpu if desk_cpu > 0 else float("nan")))
         print("  the page (median of three stretches: %s ms/frame) drew %.0f times a second "
               "meanwhile (requestAnimationFrame); load average %.1f on %d cores" % (
@@ -376,8 +376,8 @@ def main():
         for first, menu in readies:
             print("  first frame %5.2f s   menu interactive %5.2f s" % (first, menu))
         best = sorted(m for _, m in readies)[len(readies) // 2]
-        print("  median menu interactive %.2f s (target: under 5 s: %s)" % (
-            best, "met" if best < 5 else "NOT met"))
+        print("  median menu interactive %.2f s (target: under 4 s: %s)" % (
+            best, "met" if best < 4 else "NOT met"))
         print("  the desktop build's own boot to the same menu takes %.2f s of game time (its "
               "loading screen)" % boot_s)
 
