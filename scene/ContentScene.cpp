@@ -136,6 +136,8 @@ void BuildContent(SceneContext& ctx) {
   };
   reg.Register("DataManager.tmpMoneyGold", dataField(&DataManager::tmpMoneyGold));
   reg.Register("DataManager.tmpMoneyGold_EG", dataField(&DataManager::tmpMoneyGold_EG));
+  if (ctx.goldMenu) reg.Register("DataManager.GoldMenu", ctx.goldMenu);
+  if (ctx.goldEndGame) reg.Register("DataManager.GoldEndGame", ctx.goldEndGame);
 
   // AssetBundler.
   GameObject* bundlerObj = e.CreateObject("AssetBundler", ctx.root);
