@@ -1,5 +1,6 @@
 #include "ads/AdsManager.h"
 
+#include <iterator>
 #include <sstream>
 #include <utility>
 
@@ -8,10 +9,6 @@
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
 #include "platform/services/Services.h"
-#include "ui/GoldReward.h"
-#include "ui/InfoLevel.h"
-#include "ui/SceneContinues.h"
-#include "ui/SceneFinish.h"
 
 AdsManager::AdsManager() : mainThread_(std::this_thread::get_id()) {}
 
@@ -584,48 +581,25 @@ void AdsManager::Update() {
   }
 }
 
+// The calls each code stands for, made by onRewardEarned's and onAfterAd's subscriber:
+// reward 0 the menu card's AdsDone_Unlock (infoLV), 1 the end-game card's AdsDone_Unlock_EG
+// (infoLV_EG), 2 GoldReward_Menu's ShowReward(kReward_Gold), 3 and 4 AdsDone_Reward of the
+// continue offer and of the finish screen; after-ad 0 and 1 their AdsDone_ShowEG.
 void AdsManager::DispatchReward(std::int32_t code) {
-  switch (code) {
-    case 0:
-      Note("InfoLevel.AdsDone_Unlock");
-      if (infoLV) infoLV->AdsDone_Unlock();
-      break;
-    case 1:
-      Note("InfoLevel.AdsDone_Unlock_EG");
-      if (infoLV_EG) infoLV_EG->AdsDone_Unlock_EG();
-      break;
-    case 2:
-      Note("GoldReward.ShowReward");
-      if (GoldReward_Menu) {
-        GoldReward_Menu->ShowReward(kReward_Gold);
-      } else {
-        vt::Log::Warn("AdsManager: no menu gold reward wired; 100 gold not paid");
-      }
-      break;
-    case 3:
-      Note("SceneContinues.AdsDone_Reward");
-      if (SceneContinues::instance) SceneContinues::instance->AdsDone_Reward();
-      break;
-    case 4:
-      Note("SceneFinish.AdsDone_Reward");
-      if (SceneFinish::instance) SceneFinish::instance->AdsDone_Reward();
-      break;
-    default:
-      break;
-  }
+  static constexpr const char* kCalls[] = {
+      "InfoLevel.AdsDone_Unlock", "InfoLevel.AdsDone_Unlock_EG", "GoldReward.ShowReward",
+      "SceneContinues.AdsDone_Reward", "SceneFinish.AdsDone_Reward"};
+  if (code < 0 || code >= static_cast<std::int32_t>(std::size(kCalls))) return;
+  Note(kCalls[code]);
+  if (code == 2 && !GoldReward_Menu)
+    vt::Log::Warn("AdsManager: no menu gold reward wired; 100 gold not paid");
+  onRewardEarned.Emit(code);
 }
 
 void AdsManager::DispatchAfterAd(std::int32_t code) {
-  switch (code) {
-    case 0:
-      Note("SceneContinues.AdsDone_ShowEG");
-      if (SceneContinues::instance) SceneContinues::instance->AdsDone_ShowEG();
-      break;
-    case 1:
-      Note("SceneFinish.AdsDone_ShowEG");
-      if (SceneFinish::instance) SceneFinish::instance->AdsDone_ShowEG();
-      break;
-    default:
-      break;
-  }
+  static constexpr const char* kCalls[] = {"SceneContinues.AdsDone_ShowEG",
+                                           "SceneFinish.AdsDone_ShowEG"};
+  if (code < 0 || code >= static_cast<std::int32_t>(std::size(kCalls))) return;
+  Note(kCalls[code]);
+  onAfterAd.Emit(code);
 }

@@ -9,8 +9,9 @@
 // reaches the rest of the game goes through the three done-flags read by Update or through the
 // SDK's run-on-main-loop operation.
 //
-// Needs: platform/adsdk, engine (routines, Input focus), InfoLevel, GoldReward, SceneContinues,
-// SceneFinish, SfxManager, Log.
+// Needs: platform/adsdk, engine (routines, Input focus), SfxManager, Log. The screens it calls
+// back (song cards, gold reward, continue offer, finish screen) sit a layer up and subscribe to
+// onRewardEarned and onAfterAd; the fields naming them are only kept for that subscriber.
 #pragma once
 
 #include <atomic>
@@ -23,6 +24,7 @@
 
 #include "platform/adsdk/AdNetwork.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Routine.h"
 
 class InfoLevel;
@@ -84,6 +86,11 @@ class AdsManager : public vt::Manager<AdsManager> {
   // Sees the name of every call made into another screen ("SceneContinues.AdsDone_Reward"),
   // just before it is made; for tests and diagnostics.
   std::function<void(const std::string& call)> callObserver;
+  // The screens that asked for an ad sit a layer up; they are called back through these two,
+  // in the frame after the reward was earned (the reward code, 0..4) or the interstitial step
+  // ended (the after-ad code, 0 or 1). See DispatchReward for what each code calls.
+  vt::Event<std::int32_t> onRewardEarned;
+  vt::Event<std::int32_t> onAfterAd;
 
   AdsManager();
   ~AdsManager() override;

@@ -1,11 +1,10 @@
 // AudioOffset: the player's own timing corrections and the arithmetic that finds them from taps.
 // The run already holds its rows back by what the output reports of its own latency; what no
 // device reports (the speakers or headphones, the player's ears and hands, the display) is two
-// saved settings in whole milliseconds, both 0 until the player sets them: "AudioOffsetMs" (the
-// song is heard that much later still) and "VisualOffsetMs" (a frame is seen that much after it
-// is drawn). The run moves its rows by the difference, so a row reaches the car on screen when
-// its beat reaches the ear.
-// Needs: Services (prefs), Audio (the output's reported latency, shown beside the settings).
+// saved settings in whole milliseconds (GameSettings: AudioOffsetMs, the song is heard that much
+// later still; VisualOffsetMs, a frame is seen that much after it is drawn). The run moves its
+// rows by the difference, so a row reaches the car on screen when its beat reaches the ear.
+// Needs: Audio (the output's reported latency, shown beside the settings).
 // Main thread only.
 #pragma once
 
@@ -13,17 +12,10 @@
 #include <vector>
 
 struct AudioOffset {
-  static inline const std::string kKeyAudio = "AudioOffsetMs";
-  static inline const std::string kKeyVisual = "VisualOffsetMs";
   static constexpr int kMaxMs = 200;  // the slider's range and the saved values' bounds, ±
 
-  // The saved values (0 when never set), clamped to ±kMaxMs.
-  static int AudioMs();
-  static int VisualMs();
-  static void SetAudioMs(int ms);
-  static void SetVisualMs(int ms);
   // Seconds the run's rows are held back on top of the output's reported latency.
-  static double RunDelaySeconds() { return (AudioMs() - VisualMs()) / 1000.0; }
+  static double RunDelaySeconds(int audioMs, int visualMs) { return (audioMs - visualMs) / 1000.0; }
   // The output's reported latency in whole milliseconds (0 without a device).
   static int DeviceLatencyMs();
 

@@ -5,7 +5,6 @@
 
 #include "audio/MusicManager.h"
 #include "audio/SfxManager.h"
-#include "boot/Loader.h"
 #include "content/DataManager.h"
 #include "platform/bundle/LevelBundle.h"
 #include "platform/device/Log.h"
@@ -165,7 +164,7 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
     std::string error;
     if (auto assets = OpenMySong(*mine, &error)) {
       UseAssets(*assets, Source::Library);
-      if (Loader::instance) Loader::instance->LoadBarLocalPer();
+      onLoadedLocal.Emit();
       isLoadDone = true;
       co_return;
     }
@@ -188,7 +187,7 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
       strData = Level_1;
       KeepRows(std::move(rows));
       lastSource = Source::BuiltIn;
-      if (Loader::instance) Loader::instance->LoadBarLocalPer();
+      onLoadedLocal.Emit();
       isLoadDone = true;
       co_return;
     }
@@ -205,7 +204,7 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
       std::string error;
       if (auto assets = OpenLevel(idLevel, path, nullptr, &error)) {
         UseAssets(*assets, Source::Cache);
-        if (Loader::instance) Loader::instance->LoadBarLocalPer();
+        onLoadedLocal.Emit();
         isLoadDone = true;
         co_return;
       }
@@ -239,7 +238,7 @@ vt::Routine AssetBundler::LoadLevel(int idLevel) {
     request->Poll();
     if (request->IsFinished()) break;
     perDownload = request->Progress();
-    if (Loader::instance) Loader::instance->LoadBarServerPer(perDownload);
+    onDownloadProgress.Emit(perDownload);
     co_await vt::NextFrame{};
   }
 
@@ -314,16 +313,13 @@ bool AssetBundler::CopyFromContentFolder(int idLevel) {
 vt::Routine AssetBundler::DownloadFailed(std::string tips) {
   co_await vt::Seconds{timeErrorDelay};
   if (ButtonBack) ButtonBack->SetActive(true);
-  if (Loader::instance) {
-    Loader::instance->DownloadError();
-    if (!tips.empty() && Loader::instance->txtTips) Loader::instance->txtTips->SetText(tips);
-  }
+  onDownloadFailed.Emit(tips);
 }
 
 void AssetBundler::ButtonBackMenu() {
   if (SfxManager::instance) SfxManager::instance->SFX_Click();
   if (ButtonBack) ButtonBack->SetActive(false);
-  if (Loader::instance) Loader::instance->AB_BackMenu();
+  onBackMenu.Emit();
 }
 
 AssetBundler::AssetBundler() = default;

@@ -9,7 +9,8 @@
 // download that fails or stalls ends on the loading screen's back button.
 //
 // Needs: DataFolder, HttpClient, KeyValueStore (vt::Services), LevelBundle, chart format, Log,
-// MusicManager (LoadMusic), Loader (the loading bar and the error), SfxManager (click).
+// MusicManager (LoadMusic), SfxManager (click). The loading bar and the error screen sit a layer
+// up: they hear of progress, failure and the back button through the events below.
 // Main thread only; the transfer runs in the HTTP client's background and is polled once a frame.
 #pragma once
 
@@ -20,11 +21,12 @@
 #include <string_view>
 #include <vector>
 
+#include "content/InfoDataNode.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Routine.h"
 #include "platform/sound/AudioClip.h"
-#include "run/InfoDataNode.h"
 
 namespace vt {
 class HttpRequest;
@@ -59,6 +61,16 @@ class AssetBundler : public vt::Manager<AssetBundler> {
   Source lastSource = Source::None;
   // The clip last handed to the music player (the menu music at boot, a run's song later).
   std::shared_ptr<vt::AudioClip> clipMusic;
+
+  // A level came from the app, the cache or the song library: the local part of the bar is done.
+  vt::Event<> onLoadedLocal;
+  // Download progress, 0..1, once a frame while the transfer runs.
+  vt::Event<float> onDownloadProgress;
+  // The level could not be had; the text says why when there is more to say than the
+  // connection error (empty otherwise). The back button is already shown.
+  vt::Event<const std::string&> onDownloadFailed;
+  // The back button of a failed download was pressed.
+  vt::Event<> onBackMenu;
 
   // Boot's bundle stage: the menu music of the level played last. Completes within the call.
   void LoadAB();

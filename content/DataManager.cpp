@@ -11,7 +11,6 @@
 #include "platform/storage/MemoryKeyValueStore.h"
 #include "platform/tween/Tweens.h"
 #include "platform/widgets/Label.h"
-#include "ui/ShowPopup.h"
 
 namespace {
 
@@ -320,7 +319,7 @@ void DataManager::CheckShowRate() {
     Set(KEY_RATE_SHOW, s + 2);
     return true;
   });
-  if (puRate) puRate->ShowPopupNoSound();
+  onShowRate.Emit();
 }
 
 void DataManager::Set_Rate_Count(int value) { Set(KEY_RATE_COUNT, value); }

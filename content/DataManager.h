@@ -21,7 +21,8 @@
 // (marked removed) until the next start, so no other id moves while the game runs.
 //
 // Needs: KeyValueStore, DataFolder (vt::Services), widgets (Label), tween (counters), catalog
-// format, Log, SfxManager (not-enough-gold sound), ShowPopup (the rating popup). Main thread only.
+// format, Log, SfxManager (not-enough-gold sound). The rating popup sits a layer up: it opens on
+// onShowRate. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,7 @@
 
 #include "content/InfoDataLevel.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Routine.h"
 #include "platform/songs/SongLibrary.h"
 
@@ -65,10 +67,12 @@ class DataManager : public vt::Manager<DataManager> {
   static constexpr int kPriceLevel = 500;
 
   // Wired in the scene.
-  ShowPopup* puRate = nullptr;           // the rating popup
+  ShowPopup* puRate = nullptr;           // the rating popup, opened by onShowRate's subscriber
   vt::Label* tmpMoneyGold = nullptr;     // gold balance on the song menu
   vt::Label* tmpMoneyGold_EG = nullptr;  // gold balance on the end-game screen
-  std::string DataLevel;                 // the catalog text (catalog.json)
+  // The rating counters say it is time to ask for a rating (puRate opens, without a sound).
+  vt::Event<> onShowRate;
+  std::string DataLevel;  // the catalog text (catalog.json)
 
   // The catalog, in file order; the index is the level id. Filled once per process.
   static inline std::vector<InfoDataLevel> listLevels;

@@ -11,8 +11,6 @@
 #include "run/ParticeControl.h"
 #include "run/PlayerController.h"
 #include "run/SpawnNode.h"
-#include "ui/SceneEndGame.h"
-#include "ui/SceneFinish.h"
 
 using namespace vt;
 
@@ -137,14 +135,10 @@ void GamePlayManager::SaveFinish() {
   if (DataManager::instance->SetDataFinish(idLevel, iStar, gold)) iGoldSaved = gold;
 }
 
-void GamePlayManager::ShowFinish() {
-  SceneFinish* finish = sceneFinish ? sceneFinish : SceneFinish::instance;
-  if (finish) finish->ShowWinScene(iScore);
-}
+void GamePlayManager::ShowFinish() { onShowFinish.Emit(iScore); }
 
 void GamePlayManager::ShowEndGame(float timedelay) {
-  SceneEndGame* end = scnEndGame ? scnEndGame : SceneEndGame::instance;
-  if (end) end->ShowEndGame(idLevel, iScore, iStar, timedelay);
+  onShowEndGame.Emit(idLevel, iScore, iStar, timedelay);
 }
 
 void GamePlayManager::ResetDataGamePlay() {

@@ -1,12 +1,13 @@
 // GamePlayManager: the score keeper of a run and its overlay. It counts points, the combo and
 // its rising bonus, steps the star-line progress bar once for every "wallspawn" object the car
 // meets, lights the three stars, plays the hit and miss effects, starts the run when the camera's
-// intro ends and hands the run's results to the finish and end-game screens. It decides nothing
-// about how a run ends; the car and the spawner tell it what happened. A run that reaches the
-// finish is saved there and then (best stars and the end-game gold), so a game closed on the
-// finish or end-game screen keeps it; those screens then only add what comes on top.
+// intro ends and hands the run's results to the finish and end-game screens through its two
+// events (it sits below them and never calls them itself). It decides nothing about how a run
+// ends; the car and the spawner tell it what happened. A run that reaches the finish is saved
+// there and then (best stars and the end-game gold), so a game closed on the finish or end-game
+// screen keeps it; those screens then only add what comes on top.
 // Needs: engine, tween, widgets (Label, Image); DataManager, PlayerController, SpawnNode,
-// SceneFinish, SceneEndGame, ParticeControl.
+// ParticeControl.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Routine.h"
 
 namespace vt {
@@ -26,10 +28,15 @@ class SceneFinish;
 
 class GamePlayManager : public vt::Manager<GamePlayManager> {
  public:
-  // Scene references. The result screens are built after the overlay, so when they are not
-  // wired the manager reaches them through their instances.
+  // Scene references to the result screens, kept for the wiring: the screens sit a layer up, so
+  // the manager never calls them; the subscriber of the events below does (scene/LayerWiring),
+  // through their instances when these are not wired.
   SceneFinish* sceneFinish = nullptr;
   SceneEndGame* scnEndGame = nullptr;
+  // ShowFinish: the run was won; the finish screen opens with the score.
+  vt::Event<std::int32_t> onShowFinish;
+  // ShowEndGame: the end-game screen opens for the level, score and stars after the delay (s).
+  vt::Event<std::int32_t, std::int32_t, std::int32_t, float> onShowEndGame;
   vt::Label* txtScore_OG = nullptr;    // "<sprite=1>" then the score
   vt::Label* txtCombo = nullptr;       // "Combo x" then the combo
   vt::Label* txtComboPlus = nullptr;   // the bonus popup, "+" then the bonus

@@ -12,8 +12,6 @@
 #include "run/GamePlayManager.h"
 #include "run/ParticeControl.h"
 #include "run/SpawnNode.h"
-#include "ui/PauseMenu.h"
-#include "ui/SceneContinues.h"
 
 using namespace vt;
 
@@ -26,7 +24,7 @@ const Quat kNoTurn{1.f, 0.f, 0.f, 0.f};
 void PlayerController::Update() {
   if (!isStartPlay) return;
   // A paused run takes no steering: the car must be where it was when the run moves again.
-  if (PauseMenu::IsPaused()) return;
+  if (isRunHeld && isRunHeld()) return;
   PlayDrag();
   KeySteer(Time::deltaTime);
 }
@@ -128,15 +126,14 @@ void PlayerController::RosCarLose() {
   CarStop();
   // The model spins away from the side it was on; a car exactly at the centre counts as left.
   const float s = transform().localPosition.x > 0.f ? -1.f : 1.f;
-  if (!scnContinues) scnContinues = SceneContinues::instance;
   if (!Car) {
-    if (scnContinues) scnContinues->Show();
+    onShowContinues.Emit();
     return;
   }
   DORotate(*Car, Vec3(0.f, 380.f * s, 0.f), 0.75f, RotateMode::FastBeyond360)
       .SetEase(Ease::OutSine);
   DOLocalMove(*Car, Vec3(4.f * s, 0.f, 4.f), 1.f).SetEase(Ease::OutSine).OnComplete([this] {
-    if (scnContinues) scnContinues->Show();
+    onShowContinues.Emit();
   });
 }
 

@@ -5,12 +5,15 @@
 // car's start, hit, crash and finish animations, and puts the car back for a new run, a replay
 // or a continue. The car only ever moves along world x; the track comes towards it along z.
 // Needs: engine, input, tween, physics, render (Camera); CameraFollow, GamePlayManager,
-// SpawnNode, SceneContinues, SfxManager, ParticeControl.
+// SpawnNode, SfxManager, ParticeControl. The continue offer and the pause menu sit a layer up:
+// the crash reaches the offer through onShowContinues, the pause is asked through isRunHeld.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Routine.h"
 
@@ -29,9 +32,13 @@ class PlayerController : public vt::Manager<PlayerController> {
   // Scene references.
   vt::Camera* Cam = nullptr;               // the camera that shows the run
   SceneContinues* scnContinues = nullptr;  // the continue offer opened after a crash
-  vt::GameObject* ButtonStart = nullptr;   // visible while the car waits for a start
-  vt::Transform* Car = nullptr;            // the car's model, a child of this object
-  vt::Transform* BC_Car = nullptr;         // the body piece that recoils on every hit
+  // The crash spin is over (at once without a model): the continue offer opens.
+  vt::Event<> onShowContinues;
+  // True while the run is held (the pause menu is up): no steering. Unset: never held.
+  std::function<bool()> isRunHeld;
+  vt::GameObject* ButtonStart = nullptr;  // visible while the car waits for a start
+  vt::Transform* Car = nullptr;           // the car's model, a child of this object
+  vt::Transform* BC_Car = nullptr;        // the body piece that recoils on every hit
   // The trigger tagged "player"; off from a crash until the next start press.
   vt::BoxCollider* BoxColl = nullptr;
   ParticeControl* EffectConvert = nullptr;   // played when the car breaks a glass pane

@@ -5,9 +5,9 @@
 
 #include "audio/AudioOffset.h"
 #include "audio/MusicManager.h"
-#include "boot/Loader.h"
 #include "content/AssetBundler.h"
 #include "content/DataManager.h"
+#include "content/GameSettings.h"
 #include "platform/device/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/format/Chart.h"
@@ -117,7 +117,7 @@ bool SpawnNode::timeSpawnLevel(int level, std::string_view strData) {
     iTotalNode = 0;
     if (GamePlayManager::instance) GamePlayManager::instance->numTotalNode = 0;
     timeSong = 0.f;
-    if (Loader::instance) Loader::instance->DownloadError();
+    onChartError.Emit();
     return false;
   }
 
@@ -166,7 +166,12 @@ void SpawnNode::StartNodeRun() {
     if (PlayerController::instance) PlayerController::instance->CarWin();
   });
   songClock.Reset();
-  runDelay = AudioOffset::RunDelaySeconds();
+  // The player's timing corrections (none without settings in the scene).
+  if (const GameSettings* set = GameSettings::instance)
+    runDelay = AudioOffset::RunDelaySeconds(set->Get(settings::AudioOffsetMs),
+                                            set->Get(settings::VisualOffsetMs));
+  else
+    runDelay = 0.0;
 }
 
 void SpawnNode::LateUpdate() {

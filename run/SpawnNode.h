@@ -5,7 +5,7 @@
 // run. Its own object is the track container: every row, the star line, the finish and the
 // background pieces are children of it, and the container's local z runs from 0 to minus the last
 // entry's z. Needs: engine, tween, chart format, log; AssetBundler (chart text), DataManager
-// (catalog), GamePlayManager, MusicManager, PlayerController, Loader, LoopMapOther.
+// (catalog), GamePlayManager, MusicManager, PlayerController, LoopMapOther.
 #pragma once
 
 #include <string>
@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "audio/SongClock.h"
+#include "content/InfoDataNode.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Event.h"
 #include "platform/tween/Tweens.h"
-#include "run/InfoDataNode.h"
 
 class InfoNode;
 class LoopMapOther;
@@ -24,8 +25,10 @@ class LoopMapOther;
 class SpawnNode : public vt::Manager<SpawnNode> {
  public:
   // Cleared while a level is being set up, set once its chart has been read; the play loader
-  // polls it. A broken chart leaves it clear (and tells the loader through DownloadError).
+  // polls it. A broken chart leaves it clear (and tells the loader through onChartError).
   static inline bool isLoadDone = false;
+  // The chart could not give a run: the loader takes its error path.
+  vt::Event<> onChartError;
 
   // Scene references; the code only moves, scales, shows and hides them.
   vt::Template NodePrefabs;             // builds one node object carrying an InfoNode

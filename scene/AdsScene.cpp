@@ -17,6 +17,7 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RectLayout.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 #include "scene/SceneKit.h"
 #include "ui/GoldReward.h"
 
@@ -94,6 +95,7 @@ void BuildAds(SceneContext& ctx) {
   // The ad manager's own object; the boot activates it at its ads stage.
   GameObject* adsObj = e.CreateObject("AdsManager", ctx.root);
   auto* ads = adsObj->AddComponent<AdsManager>();
+  WireAds(*ads);
   ctx.adsObject = adsObj;
   reg.Register("AdsManager", adsObj);
 

@@ -33,6 +33,7 @@
 #include "run/ParticeControl.h"
 #include "run/PlayerController.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 #include "scene/SceneKit.h"
 
 using namespace vt;
@@ -232,6 +233,7 @@ void BuildCar(SceneContext& ctx) {
   root->tag = "player";
   auto* box = root->AddComponent<BoxCollider>(Vec3(0.9f, 0.8f, 1.8f), Vec3(0.f, 0.4f, 0.f));
   auto* pc = root->AddComponent<PlayerController>();
+  WirePlayer(*pc);
   pc->Cam = cam;
   pc->BoxColl = box;
   BuildCarModel(e, root, pc);

@@ -15,6 +15,7 @@
 #include "art/SpriteFactory.h"
 #include "content/AssetBundler.h"
 #include "content/DataManager.h"
+#include "content/GameSettings.h"
 #include "platform/automation/Registry.h"
 #include "platform/device/Log.h"
 #include "platform/services/Services.h"
@@ -23,6 +24,7 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RectLayout.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 #include "scene/SceneKit.h"
 
 using namespace vt;
@@ -107,6 +109,7 @@ void BuildContent(SceneContext& ctx) {
   // DataManager checks the saved data as it is created (first-open reset, rating counters).
   GameObject* dataObj = e.CreateObject("DataManager", ctx.root);
   auto* data = dataObj->AddComponent<DataManager>();
+  WireDataManager(*data);
   ctx.dataObject = dataObj;
   if (auto text = ReadAsset(kCatalogFile))
     data->DataLevel = std::move(*text);
@@ -139,9 +142,13 @@ void BuildContent(SceneContext& ctx) {
   if (ctx.goldMenu) reg.Register("DataManager.GoldMenu", ctx.goldMenu);
   if (ctx.goldEndGame) reg.Register("DataManager.GoldEndGame", ctx.goldEndGame);
 
+  // The player's settings, and the players that follow them.
+  WireGameSettings(*e.CreateObject("GameSettings", ctx.root)->AddComponent<GameSettings>());
+
   // AssetBundler.
   GameObject* bundlerObj = e.CreateObject("AssetBundler", ctx.root);
   auto* bundler = bundlerObj->AddComponent<AssetBundler>();
+  WireAssetBundler(*bundler);
   ctx.bundlerObject = bundlerObj;
   bundler->urlABN = Services::contentUrl;
   if (!bundler->urlABN.empty() && bundler->urlABN.back() != '/') bundler->urlABN += '/';

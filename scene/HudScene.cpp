@@ -22,6 +22,7 @@
 #include "run/ParticeControl.h"
 #include "run/PlayerController.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 #include "scene/SceneKit.h"
 
 using namespace vt;
@@ -79,6 +80,7 @@ void BuildHud(SceneContext& ctx) {
 
   GameObject* obj = e.CreateObject("GamePlayManager", ctx.GAMEPLAY ? ctx.GAMEPLAY : ctx.root);
   auto* gm = obj->AddComponent<GamePlayManager>();
+  WireGamePlay(*gm);
 
   GameObject* hud = MakeCanvas(e, "GamePlayHud", ctx.hudCanvas ? ctx.hudCanvas : ctx.root,
                                kHudSortingOrder, true, 0.5f);

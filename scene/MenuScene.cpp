@@ -32,6 +32,7 @@
 #include "platform/widgets/ScrollList.h"
 #include "platform/widgets/VerticalLayout.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 #include "scene/MenuArt.h"
 #include "scene/SceneKit.h"
 #include "scene/SongCard.h"
@@ -203,6 +204,7 @@ GameObject* BuildSongCard(SceneContext& ctx, GameObject* parent, bool endGame) {
   // The card face takes the pointer, so a drag that starts on it scrolls the list.
   card->AddComponent<Image>(SpriteFactory::Panel())->type = Image::Type::Sliced;
   auto* info = card->AddComponent<InfoLevel>();
+  WireSongCard(*info);
 
   const Vec2 avatarPos(28.f, 0.f);
   const float avatar = 172.f;

@@ -18,6 +18,7 @@
 #include "platform/widgets/RectLayout.h"
 #include "platform/widgets/UiSystem.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 #include "scene/SceneKit.h"
 #include "ui/KeyboardControl.h"
 #include "ui/PauseMenu.h"
@@ -60,6 +61,7 @@ void BuildPause(SceneContext& ctx) {
 
   GameObject* pauseObj = e.CreateObject("PauseMenu", ctx.root);
   auto* pause = pauseObj->AddComponent<PauseMenu>();
+  WirePauseMenu(*pause);
   GameObject* canvas = MakeCanvas(e, "PauseCanvas", ctx.GAMEPLAY ? ctx.GAMEPLAY : ctx.root,
                                   kPauseSortingOrder, true, 0.5f);
 

@@ -32,6 +32,7 @@
 #include "platform/widgets/VerticalLayout.h"
 #include "run/PlayerController.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 #include "scene/SceneKit.h"
 #include "scene/SongCard.h"
 #include "ui/GoldReward.h"
@@ -359,6 +360,7 @@ Transform* BuildEndGame(SceneContext& ctx, GameObject* canvas) {
 
   GameObject* root = Stretched(e, "SceneEndGame", canvas);
   auto* scn = root->AddComponent<SceneEndGame>();
+  WireEndGame(*scn);
   Backdrop(e, "Background", root, NeonPalette::Night);
   AddImage(Element(e, "GlowTop", root, Vec2(0.5f, 0.78f), Vec2(0.f), Vec2(1500.f, 1100.f)),
            SpriteFactory::Glow(), WithAlpha(NeonPalette::Violet, 0.35f));

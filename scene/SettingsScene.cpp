@@ -24,6 +24,7 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RectLayout.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 #include "scene/MenuArt.h"
 #include "scene/SceneKit.h"
 #include "ui/SettingManager.h"
@@ -126,6 +127,7 @@ void BuildSettings(SceneContext& ctx) {
       PopupFrame(e, "SettingManager", canvasObj, Vec2(880.f, 1300.f - up), panel);
   GameObject* settingsObj = settingsPopup->gameObject;
   auto* settings = settingsObj->AddComponent<SettingManager>();
+  WireSettings(*settings);
   settings->ButtonOn = menuart::SwitchOn();
   settings->ButtonOff = menuart::SwitchOff();
   Title(e, panel, "SETTINGS", -80.f, 76.f);

@@ -25,6 +25,7 @@
 #include "run/LoopMapOther.h"
 #include "run/SpawnNode.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 #include "scene/SceneKit.h"
 
 using namespace vt;
@@ -323,6 +324,7 @@ void BuildTrack(SceneContext& ctx) {
   if (!ctx.trackContainer) ctx.trackContainer = e.CreateObject("Track", world);
   GameObject* container = ctx.trackContainer;
   auto* spawn = container->AddComponent<SpawnNode>();
+  WireSpawnNode(*spawn);
   AutomationRegistry& reg = AutomationRegistry::Get();
   reg.Register("SpawnNode", container);
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/analysis/SynthDsp.h"
 #include "tools/SongSynth.h"
-#include "tools/SynthDsp.h"
 
 namespace vt::tools {
 

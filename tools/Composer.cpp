@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "tools/SynthDsp.h"
+#include "platform/analysis/SynthDsp.h"
 
 namespace vt::tools {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <deque>
 
+#include "platform/analysis/SynthDsp.h"
 #include "tools/Arrangement.h"
 #include "tools/Composer.h"
-#include "tools/SynthDsp.h"
 
 namespace vt::tools {
 

@@ -5,7 +5,6 @@
 #include "ads/AdsManager.h"
 #include "art/NeonPalette.h"
 #include "audio/SfxManager.h"
-#include "boot/Loader.h"
 #include "content/DataManager.h"
 #include "platform/device/Log.h"
 #include "platform/engine/Transform.h"
@@ -27,20 +26,16 @@ void Activate(vt::GameObject* obj, bool on) {
   if (obj) obj->SetActive(on);
 }
 
-void StartRun(int idLevel, bool fromEndGame) {
-  Loader* loader = Loader::instance;
-  if (!loader) {
+}  // namespace
+
+void InfoLevel::StartRun(bool fromEndGame) {
+  if (!onStartRun.HasSubscribers()) {
     vt::Log::Error("InfoLevel: no Loader in the scene; song " + std::to_string(idLevel) +
                    " cannot start");
     return;
   }
-  if (fromEndGame)
-    loader->LoadToPlay_EG(idLevel);
-  else
-    loader->LoadToPlay(idLevel);
+  onStartRun.Emit(idLevel, fromEndGame);
 }
-
-}  // namespace
 
 std::string InfoLevel::SpriteTag(int n) { return "<sprite=" + std::to_string(n) + ">"; }
 
@@ -130,12 +125,12 @@ void InfoLevel::ReloadLevel() {
 
 void InfoLevel::Button_Play_Click() {
   if (Sfx()) Sfx()->SFX_Play();
-  StartRun(idLevel, false);
+  StartRun(false);
 }
 
 void InfoLevel::Button_Play_EG_Click() {
   if (Sfx()) Sfx()->SFX_Play();
-  StartRun(idLevel, true);
+  StartRun(true);
 }
 
 void InfoLevel::Button_Ads_Click() {
@@ -157,13 +152,13 @@ void InfoLevel::Button_Ads_EG_Click() {
 void InfoLevel::AdsDone_Unlock() {
   UnlockLevel();
   if (Sfx()) Sfx()->SFX_Play();
-  StartRun(idLevel, false);
+  StartRun(false);
 }
 
 void InfoLevel::AdsDone_Unlock_EG() {
   UnlockLevel();
   if (Sfx()) Sfx()->SFX_Play();
-  StartRun(idLevel, true);
+  StartRun(true);
 }
 
 void InfoLevel::NotEnoughGoldCue(vt::Label* gold) {
@@ -191,7 +186,7 @@ void InfoLevel::Button_Gold_Click() {
   }
   UnlockLevel();
   if (Sfx()) Sfx()->SFX_GoldDown();
-  StartRun(idLevel, false);
+  StartRun(false);
 }
 
 void InfoLevel::Button_Gold_EG_Click() {
@@ -203,7 +198,7 @@ void InfoLevel::Button_Gold_EG_Click() {
   }
   UnlockLevel();
   if (Sfx()) Sfx()->SFX_GoldDown();
-  StartRun(idLevel, true);
+  StartRun(true);
 }
 
 void InfoLevel::UnlockLevel() {

@@ -8,14 +8,16 @@
 // writes them.
 //
 // A card learns of an unlock made on a card of the other list only at its next ReloadLevel.
-// Needs: widgets (Label), DataManager (progress, listLevels), Loader, AdsManager, GameMenuManager,
-// SfxManager. Main thread only.
+// Needs: widgets (Label), DataManager (progress, listLevels), AdsManager, GameMenuManager,
+// SfxManager. The play loader sits a layer up: a run is asked for through onStartRun, which the
+// card template subscribes. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 
 namespace vt {
@@ -42,6 +44,8 @@ class InfoLevel : public vt::Component {
   std::int32_t idLevel = 0;  // the song's position in the catalog
   std::int32_t iFav = 0;     // favourite mark as saved: 1 marked, 0 not
   bool isFav = false;        // iFav == 1
+  // A run of the song is asked for, from the menu or (fromEndGame) from the end-game screen.
+  vt::Event<std::int32_t, bool> onStartRun;
 
   void GetDataLevel(int idLevel, int status);
   void GetDataLevel_EG(int idLevel);
@@ -75,6 +79,7 @@ class InfoLevel : public vt::Component {
   void SetButtons(bool unlocked);
   void WriteBestStar();
   void WriteSong();
+  void StartRun(bool fromEndGame);
   // Long titles shrink (down to 60 %) to stay inside their box instead of running into the
   // buttons; `baseSize` keeps the template's size.
   static void FitWidth(vt::Label* label, float& baseSize);

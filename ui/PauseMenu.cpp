@@ -5,14 +5,11 @@
 
 #include "audio/MusicManager.h"
 #include "audio/SfxManager.h"
-#include "boot/Loader.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/sound/AudioSource.h"
 #include "platform/tween/Tweens.h"
-#include "platform/widgets/CanvasGroup.h"
-#include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
 #include "run/CameraFollow.h"
 #include "run/GamePlayManager.h"
@@ -31,13 +28,7 @@ bool Shown(const vt::GameObject* o) { return o && o->activeInHierarchy(); }
 bool PauseMenu::IsPausable() const {
   PlayerController* car = PlayerController::instance;
   if (!car || !Shown(car->gameObject)) return false;
-  if (Loader* loader = Loader::instance) {
-    // The loading screen stays active at opacity 0 once a run is prepared.
-    if (loader->cgSceneLoad && Shown(loader->cgSceneLoad->gameObject) &&
-        loader->cgSceneLoad->alpha > 0.f)
-      return false;
-    if (loader->imgLoaderPlay && Shown(loader->imgLoaderPlay->gameObject)) return false;
-  }
+  if (isLoadingShown && isLoadingShown()) return false;
   if (SceneContinues::instance && Shown(SceneContinues::instance->gameObject)) return false;
   if (SceneFinish::instance && Shown(SceneFinish::instance->gameObject)) return false;
   if (SceneEndGame::instance && Shown(SceneEndGame::instance->gameObject)) return false;
@@ -108,7 +99,7 @@ void PauseMenu::Home_Click() {
   if (CameraFollow::instance) CameraFollow::instance->ResetCamera();
   if (SpawnNode::instance) SpawnNode::instance->SetReplay();
   if (GamePlayManager::instance) GamePlayManager::instance->ResetDataGamePlay();
-  if (Loader::instance) Loader::instance->EndGame_BackMenu();
+  onHome.Emit();
 }
 
 void PauseMenu::Toggle() {

@@ -8,10 +8,14 @@
 // A run can be paused while the gameplay is shown and no loading screen, cover or result screen
 // (continue offer, finish, end-game) is up: those have their own flow and counters.
 // Needs: engine, widgets (Label), Input focus; PlayerController, SpawnNode, CameraFollow,
-// GamePlayManager, MusicManager, Loader, SfxManager, result screens. Main thread only.
+// GamePlayManager, MusicManager, SfxManager, result screens. The play loader sits a layer up: it
+// answers isLoadingShown and takes the player home on onHome. Main thread only.
 #pragma once
 
+#include <functional>
+
 #include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
 
 namespace vt {
 class GameObject;
@@ -33,6 +37,11 @@ class PauseMenu : public vt::Manager<PauseMenu> {
   bool isSongPaused = false;  // the pause stopped a playing song, so the resume restarts it
 
   static constexpr float kCountSeconds = 3.f;
+
+  // True while the play loader's loading screen or its cover is up. Unset: never.
+  std::function<bool()> isLoadingShown;
+  // Home abandoned the run: back to the song menu.
+  vt::Event<> onHome;
 
   // True while a run is on screen and nothing else has taken over.
   bool IsPausable() const;

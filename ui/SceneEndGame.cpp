@@ -4,7 +4,6 @@
 
 #include "ads/AdsManager.h"
 #include "audio/SfxManager.h"
-#include "boot/Loader.h"
 #include "content/DataManager.h"
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
@@ -151,7 +150,7 @@ void SceneEndGame::UpdateLevel() {
 void SceneEndGame::Home_Click() {
   if (SfxManager::instance) SfxManager::instance->SFX_Click();
   if (SpawnNode::instance) SpawnNode::instance->SetReplay();
-  if (Loader::instance) Loader::instance->EndGame_BackMenu();
+  onHome.Emit();
   if (AdsManager::instance) AdsManager::instance->Hide_Banner();
 }
 
@@ -161,7 +160,7 @@ void SceneEndGame::Replay_Click() {
   if (TubeController::instance) TubeController::instance->LoadTube();
   if (PlayerController::instance) PlayerController::instance->Replay();
   if (CameraFollow::instance) CameraFollow::instance->LoadCamera();
-  if (Loader::instance) Loader::instance->RestartGame();
+  onReplay.Emit();
   if (AdsManager::instance) AdsManager::instance->Hide_Banner();
 }
 

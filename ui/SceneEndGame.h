@@ -12,8 +12,9 @@
 //
 // Needs: widgets (Image, Label), tween, engine routines; InfoLevel (the cards), DataManager
 // (SetDataEndGame, SetGoldEG, listLevels), GamePlayManager (ResetDataGamePlay), AdsManager
-// (banner), SpawnNode, TubeController, PlayerController, CameraFollow (replay), Loader (Home,
-// Replay), SfxManager. Main thread only.
+// (banner), SpawnNode, TubeController, PlayerController, CameraFollow (replay), SfxManager. The
+// play loader sits a layer up: Home and Replay reach it through onHome and onReplay. Main thread
+// only.
 #pragma once
 
 #include <functional>
@@ -22,6 +23,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Routine.h"
 #include "run/GamePlayManager.h"
@@ -51,6 +53,9 @@ class SceneEndGame : public vt::Manager<SceneEndGame> {
   // Scene hook, called for each card right after it is filled (the scene registers the card's
   // names for the automation driver there).
   std::function<void(int idLevel, InfoLevel* card)> onCardSpawned;
+  // Home: back to the song menu. Replay: the same chart and song again, without loading.
+  vt::Event<> onHome;
+  vt::Event<> onReplay;
 
   // Tuning, seconds unless said.
   static constexpr float kStarTime = 0.25f;  // a star fades and shrinks in

@@ -5,6 +5,7 @@
 
 #include "audio/AudioOffset.h"
 #include "audio/MusicManager.h"
+#include "content/GameSettings.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/sound/Audio.h"
@@ -21,6 +22,14 @@ namespace {
 constexpr int kRate = 44100;
 
 std::string Signed(int ms) { return (ms > 0 ? "+" : "") + std::to_string(ms) + " ms"; }
+
+// The offsets as the settings hold them; a scene without settings has none.
+int Ms(const Setting<int>& s) {
+  return GameSettings::instance ? GameSettings::instance->Get(s) : s.initial;
+}
+void SetMs(const Setting<int>& s, int ms) {
+  if (GameSettings::instance) GameSettings::instance->Set(s, ms);
+}
 
 }  // namespace
 
@@ -98,12 +107,12 @@ void TimingCalibration::Close() {
 }
 
 void TimingCalibration::AudioMinus() {
-  AudioOffset::SetAudioMs(AudioOffset::AudioMs() - kStepMs);
+  SetMs(settings::AudioOffsetMs, Ms(settings::AudioOffsetMs) - kStepMs);
   ShowValues();
 }
 
 void TimingCalibration::AudioPlus() {
-  AudioOffset::SetAudioMs(AudioOffset::AudioMs() + kStepMs);
+  SetMs(settings::AudioOffsetMs, Ms(settings::AudioOffsetMs) + kStepMs);
   ShowValues();
 }
 
@@ -146,19 +155,19 @@ void TimingCalibration::Finish() {
   }
   const int ms = static_cast<int>(std::lround(offset * 1000.0));
   if (done == Mode::Audio) {
-    AudioOffset::SetAudioMs(ms);
-    SetStatus("Audio offset set to " + Signed(AudioOffset::AudioMs()));
+    SetMs(settings::AudioOffsetMs, ms);
+    SetStatus("Audio offset set to " + Signed(Ms(settings::AudioOffsetMs)));
   } else {
-    AudioOffset::SetVisualMs(ms);
-    SetStatus("Visual offset set to " + Signed(AudioOffset::VisualMs()));
+    SetMs(settings::VisualOffsetMs, ms);
+    SetStatus("Visual offset set to " + Signed(Ms(settings::VisualOffsetMs)));
   }
   ShowValues();
 }
 
 void TimingCalibration::ShowValues() {
-  const int audio = AudioOffset::AudioMs();
+  const int audio = Ms(settings::AudioOffsetMs);
   if (txtAudio) txtAudio->SetText("AUDIO OFFSET  " + Signed(audio));
-  if (txtVisual) txtVisual->SetText("VISUAL OFFSET  " + Signed(AudioOffset::VisualMs()));
+  if (txtVisual) txtVisual->SetText("VISUAL OFFSET  " + Signed(Ms(settings::VisualOffsetMs)));
   if (txtLatency)
     txtLatency->SetText("Output latency " + std::to_string(AudioOffset::DeviceLatencyMs()) +
                         " ms, already allowed for");

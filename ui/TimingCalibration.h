@@ -7,9 +7,10 @@
 //  - the slider (− and + buttons, 5 ms a press, ±200 ms) sets the audio offset by hand.
 // Taps are timed against the same smoothed song clock the run follows, so whatever the output
 // does not report is measured exactly the way the run will meet it. Both offsets are saved at
-// once (AudioOffset). While a test runs the menu music is silent; closing the panel brings it back.
+// once (GameSettings). While a test runs the menu music is silent; closing the panel brings it
+// back.
 // Needs: AudioSource (its own, wired in the scene), widgets (Label, Image), Input, AudioOffset,
-// SongClock, MusicManager. Main thread only.
+// GameSettings, SongClock, MusicManager. Main thread only.
 #pragma once
 
 #include <memory>

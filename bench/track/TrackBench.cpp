@@ -22,6 +22,7 @@
 #include "platform/storage/DataFolder.h"
 #include "run/SpawnNode.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 #include "tests/sound/TestAudio.h"
 
 namespace {
@@ -48,6 +49,7 @@ struct TrackScene {
     BuildTrack(ctx);
     spawn = SpawnNode::instance;
     bundler = engine.CreateObject("AssetBundler", ctx.root)->AddComponent<AssetBundler>();
+    WireAssetBundler(*bundler);
     InfoDataLevel lv;
     lv.timesong = 300.f;
     lv.sizeball = 2.f;

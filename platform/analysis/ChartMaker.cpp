@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "platform/analysis/LaneModel.h"
-#include "tools/SynthDsp.h"
+#include "platform/analysis/SynthDsp.h"
 
 namespace vt::tools {
 

@@ -22,8 +22,8 @@ enum Stmt { kGet, kSet, kHas, kDelete, kDeleteAll, kBegin, kCommit, kRollback, k
 
 const char* const kSql[kStmtCount] = {
     "SELECT value FROM prefs WHERE key = ?1",
-    "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
-    "excluded.value",
+    ("INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = "
+     "excluded.value"),
     "SELECT 1 FROM prefs WHERE key = ?1",
     "DELETE FROM prefs WHERE key = ?1",
     "DELETE FROM prefs",

@@ -16,6 +16,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/services/Services.h"
+#include "scene/LayerWiring.h"
 #include "ui/InfoLevel.h"
 
 using namespace vt;
@@ -37,6 +38,7 @@ class AdsManagerTest : public ::testing::Test {
     net->Attach(*engine);
     GameObject* obj = engine->CreateObject("AdsManager");
     ads = obj->AddComponent<AdsManager>();
+    WireAds(*ads);
     ads->network = net.get();
     failMenu = engine->CreateObject("ConnectFail_Menu");
     failMenu->SetActive(false);
@@ -228,8 +230,10 @@ TEST_F(AdsManagerTest, RewardAndAfterAdCodesRouteToTheirScreens) {
   ads->isCoding = true;
   GameObject* cardObj = engine->CreateObject("Card");
   InfoLevel* card = cardObj->AddComponent<InfoLevel>();
+  WireSongCard(*card);
   GameObject* cardEGObj = engine->CreateObject("CardEG");
   InfoLevel* cardEG = cardEGObj->AddComponent<InfoLevel>();
+  WireSongCard(*cardEG);
   struct Case {
     std::function<void()> request;
     const char* call;

@@ -13,6 +13,7 @@
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 #include "tests/content/ContentTestKit.h"
 
 namespace {
@@ -29,7 +30,7 @@ struct BootScene {
     BuildFrame(ctx);
     BuildContent(ctx);
     ctx.adsObject = engine.CreateObject("AdsManager", ctx.root);
-    ctx.adsObject->AddComponent<AdsManager>();
+    WireAds(*ctx.adsObject->AddComponent<AdsManager>());
     ctx.adsObject->SetActive(false);
     BuildBoot(ctx);
   }

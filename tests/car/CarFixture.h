@@ -30,6 +30,7 @@
 #include "run/PlayerController.h"
 #include "run/SpawnNode.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 
 struct ChartRow {
   int type = 13;
@@ -79,8 +80,10 @@ class CarFixture : public ::testing::Test {
     ctx.hudCanvas = engine.CreateObject("HudCanvas", ctx.GAMEPLAY);
     BuildTrack(ctx);
     BuildCar(ctx);
-    engine.CreateObject("GamePlayManager", ctx.root)->AddComponent<GamePlayManager>();
+    WireGamePlay(
+        *engine.CreateObject("GamePlayManager", ctx.root)->AddComponent<GamePlayManager>());
     bundler = engine.CreateObject("AssetBundler", ctx.root)->AddComponent<AssetBundler>();
+    WireAssetBundler(*bundler);
     pc = PlayerController::instance;
     rig = CameraFollow::instance;
     spawn = SpawnNode::instance;

@@ -6,6 +6,7 @@
 #include "content/AssetBundler.h"
 #include "platform/bundle/LevelBundle.h"
 #include "run/SpawnNode.h"
+#include "scene/LayerWiring.h"
 #include "tests/content/ContentTestKit.h"
 #include "tests/net/LoopbackHttpServer.h"
 
@@ -28,6 +29,7 @@ class AssetBundlerTest : public ::testing::Test {
     engine = std::make_unique<vt::Engine>();
     vt::GameObject* obj = engine->CreateObject("AssetBundler");
     ab = obj->AddComponent<AssetBundler>();
+    WireAssetBundler(*ab);
     ab->urlABN = vt::Services::contentUrl;
     ab->Level_1 = contentkit::Chart(8);
     ab->Song_1 = vt::AudioClip::LoadFile((install.assetsDir / "song_0.ogg").string());

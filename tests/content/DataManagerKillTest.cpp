@@ -13,6 +13,7 @@
 #include "content/DataManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/widgets/Label.h"
+#include "scene/LayerWiring.h"
 #include "storage/KillingVfs.h"
 #include "tests/content/ContentTestKit.h"
 #include "ui/InfoLevel.h"
@@ -46,6 +47,7 @@ struct Launch {
   Launch() {
     vt::GameObject* obj = engine.CreateObject("DataManager");
     data = obj->AddComponent<DataManager>();
+    WireDataManager(*data);
     data->tmpMoneyGold = engine.CreateObject("gold", obj)->AddComponent<vt::Label>();
     data->tmpMoneyGold_EG = engine.CreateObject("goldEG", obj)->AddComponent<vt::Label>();
     engine.Step(vt::Engine::kHeadlessStep);
@@ -62,6 +64,7 @@ const AtomicChange kChanges[] = {
        Launch app;
        vt::GameObject* card = app.engine.CreateObject("card");
        InfoLevel* info = card->AddComponent<InfoLevel>();
+       WireSongCard(*info);
        info->idLevel = 3;
        info->Button_Gold_Click();
      },

@@ -7,6 +7,7 @@
 #include "content/DataManager.h"
 #include "platform/storage/MemoryKeyValueStore.h"
 #include "platform/widgets/Label.h"
+#include "scene/LayerWiring.h"
 #include "tests/content/ContentTestKit.h"
 
 using contentkit::Install;
@@ -23,6 +24,7 @@ struct Launch {
   Launch() {
     vt::GameObject* obj = engine.CreateObject("DataManager");
     data = obj->AddComponent<DataManager>();
+    WireDataManager(*data);
     gold = engine.CreateObject("gold", obj)->AddComponent<vt::Label>();
     goldEG = engine.CreateObject("goldEG", obj)->AddComponent<vt::Label>();
     data->tmpMoneyGold = gold;

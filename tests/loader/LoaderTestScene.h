@@ -42,6 +42,7 @@
 #include "run/GamePlayManager.h"
 #include "run/SpawnNode.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 #include "storage/TempFolder.h"
 
 namespace loadertest {
@@ -109,7 +110,9 @@ class MiniPlayScene {
     BuildAudio(ctx);
 
     data = engine->CreateObject("DataManager", ctx.root)->AddComponent<DataManager>();
+    WireDataManager(*data);
     bundler = engine->CreateObject("AssetBundler", ctx.root)->AddComponent<AssetBundler>();
+    WireAssetBundler(*bundler);
     bundler->urlABN = server.Url("/");
     bundler->Level_1 = kChart;
     bundler->Song_1 = Song(3.f);
@@ -125,8 +128,9 @@ class MiniPlayScene {
     back->SetActive(false);
     bundler->ButtonBack = back;
     ctx.bundlerButtonBack = back;
-    engine->CreateObject("GamePlayManager", ctx.root)->AddComponent<GamePlayManager>();
-    engine->CreateObject("SpawnNode", ctx.root)->AddComponent<SpawnNode>();
+    WireGamePlay(
+        *engine->CreateObject("GamePlayManager", ctx.root)->AddComponent<GamePlayManager>());
+    WireSpawnNode(*engine->CreateObject("SpawnNode", ctx.root)->AddComponent<SpawnNode>());
 
     BuildLoader(ctx);
     loader = Loader::instance;

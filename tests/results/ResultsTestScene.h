@@ -35,6 +35,7 @@
 #include "platform/widgets/UiSystem.h"
 #include "run/GamePlayManager.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 #include "ui/GoldReward.h"
 #include "ui/InfoLevel.h"
 #include "ui/SceneContinues.h"
@@ -88,6 +89,7 @@ class MiniResultsScene {
     BuildAudio(ctx);
     GameObject* dataObj = engine->CreateObject("DataManager", ctx.root);
     data = dataObj->AddComponent<DataManager>();
+    WireDataManager(*data);
     data->tmpMoneyGold = GoldLabel(e, ctx.menuCanvas, "GoldMenu");
     data->tmpMoneyGold_EG = GoldLabel(e, ctx.overlayCanvas, "GoldEndGame");
     ctx.goldMenu = data->tmpMoneyGold->gameObject->parent();
@@ -105,6 +107,7 @@ class MiniResultsScene {
       ads->network = net.get();
     }
     gameplay = engine->CreateObject("GamePlayManager", ctx.root)->AddComponent<GamePlayManager>();
+    WireGamePlay(*gameplay);
     BuildResults(ctx);
     BuildLoader(ctx);
     endGame = SceneEndGame::instance;

@@ -24,6 +24,7 @@
 #include "run/SpawnNode.h"
 #include "run/TubeController.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 
 using namespace vt;
 
@@ -72,6 +73,7 @@ class Run : public ::testing::Test {
     BuildCar(ctx);
     BuildHud(ctx);
     bundler = engine.CreateObject("AssetBundler", ctx.root)->AddComponent<AssetBundler>();
+    WireAssetBundler(*bundler);
     InfoDataLevel level;
     level.timesong = (20.f + 3.f * (kEntries - 1)) / 10.f;
     level.sizeball = 4.f;

@@ -20,6 +20,7 @@
 #include "run/SpawnNode.h"
 #include "run/TubeController.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 
 namespace runscene {
 
@@ -55,6 +56,7 @@ class RunScene {
     BuildCar(ctx);
     BuildHud(ctx);
     bundler = engine.CreateObject("AssetBundler", ctx.root)->AddComponent<AssetBundler>();
+    WireAssetBundler(*bundler);
     const vt::format::Chart chart = Chart(rows);
     InfoDataLevel level;
     level.timesong = static_cast<float>(chart.timesong);

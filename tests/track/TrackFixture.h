@@ -18,6 +18,7 @@
 #include "run/InfoNode.h"
 #include "run/SpawnNode.h"
 #include "scene/Builders.h"
+#include "scene/LayerWiring.h"
 
 struct ChartRow {
   int type = 13;
@@ -51,6 +52,7 @@ class TrackFixture : public ::testing::Test {
     spawn = SpawnNode::instance;
     ASSERT_NE(spawn, nullptr);
     bundler = engine.CreateObject("AssetBundler", ctx.root)->AddComponent<AssetBundler>();
+    WireAssetBundler(*bundler);
     SpawnNode::isLoadDone = false;
     SetLevel(10.f, 1.f);
   }
