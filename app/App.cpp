@@ -283,7 +283,7 @@ void App::InitServices() {
   // A page on a phone or a tablet is steered by touch; elsewhere it has a keyboard.
   Services::desktop =
       EM_ASM_INT({
-        return window.matchMedia && window.matchMedia('(pointer: coarse)').matches ? 0 : 1;
+        return window.matchMedia && window.matchMedia("(pointer: coarse)").matches ? 0 : 1;
       }) != 0;
 #else
   Services::desktop = true;

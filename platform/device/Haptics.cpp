@@ -30,13 +30,12 @@ bool Haptics::IsAvailable() { return gAvailable; }
 
 bool Haptics::DeviceCanVibrate() {
 #ifdef __EMSCRIPTEN__
+  // clang-format off
   return EM_ASM_INT({
-           return typeof navigator.vibrate ==
-                  = 'function' && window.matchMedia &&
-                            window.matchMedia('(pointer: coarse)').matches
-                        ? 1
-                        : 0;
-         }) != 0;
+    var touch = window.matchMedia && window.matchMedia("(pointer: coarse)").matches;
+    return ("vibrate" in navigator) && touch ? 1 : 0;
+  }) != 0;
+  // clang-format on
 #else
   return false;
 #endif
