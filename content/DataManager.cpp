@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "audio/SfxManager.h"
 #include "platform/device/Log.h"
 #include "platform/format/Catalog.h"
@@ -112,7 +116,14 @@ vt::Routine DataManager::StartLoadData() {
   if (!ParseCatalog(DataLevel, listLevels, &error))
     vt::Log::Error("DataManager: the song catalog (catalog.json) is unusable, " + error +
                    "; the menu stays empty");
+  // The text is read once; a long catalog's would otherwise stay for the whole run.
+  std::string().swap(DataLevel);
   LoadMySongs();
+#ifdef __GLIBC__
+  // Reading a long catalog (its text and its parse tree) leaves tens of megabytes free in the
+  // heap; hand them back rather than keep them for the rest of the run.
+  malloc_trim(0);
+#endif
   isLoadDone = true;
   co_return;
 }

@@ -6,8 +6,8 @@
 //
 // Layout: a 1080 x 1920 portrait canvas matched on width; on tablet shapes UiTablet matches the
 // height instead, so the canvas gets wider and the cards stay centred in it. The header moves
-// down out of a notch (UiTaiTho). Cards are stacked by a VerticalLayout, so the tabs' hidden
-// cards close up.
+// down out of a notch (UiTaiTho). The list's rows are laid out by a RecycledList, which makes
+// cards only for the rows near the view; a tab lists only its songs, so they close up.
 //
 // The settings button is made here (it sits in the header) and bound by the settings builder,
 // which runs later and owns the panel it opens.
@@ -29,8 +29,8 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/PixelCanvas.h"
 #include "platform/widgets/RectLayout.h"
+#include "platform/widgets/RecycledList.h"
 #include "platform/widgets/ScrollList.h"
-#include "platform/widgets/VerticalLayout.h"
 #include "scene/Builders.h"
 #include "scene/LayerWiring.h"
 #include "scene/MenuArt.h"
@@ -45,7 +45,6 @@ using namespace vt;
 using scenekit::Bind;
 using scenekit::Decor;
 using scenekit::Element;
-using scenekit::ListContent;
 using scenekit::Stretched;
 using scenekit::Text;
 using scenekit::WithAlpha;
@@ -304,40 +303,67 @@ GameObject* BuildSongCard(SceneContext& ctx, GameObject* parent, bool endGame) {
   return card;
 }
 
+namespace {
+
+// The names of a card's parts, as scripts write them after the card's own name.
+std::vector<std::string> SongCardParts(bool endGame) {
+  std::vector<std::string> parts = {"HEAD",         "NAMESONG",           "txtName",    "SINGER",
+                                    "txtSinger",    "BESTSTAR",           "FAV",        "STATUS",
+                                    "ButtonPlay",   "ButtonAds",          "ButtonGold", "LockMark",
+                                    "ButtonRemove", "Button_Remove_Click"};
+  const std::string eg = endGame ? "_EG" : "";
+  for (const char* button : {"Button_Play", "Button_Ads", "Button_Gold"})
+    parts.push_back(button + eg + "_Click");
+  if (!endGame) parts.push_back("ButtonFAV_Click");
+  return parts;
+}
+
+// One part of a card by its name ("" for the card itself); nullptr when the card has no such part.
+GameObject* SongCardPart(InfoLevel* card, const std::string& part, bool endGame) {
+  if (!card) return nullptr;
+  if (part.empty()) return card->gameObject;
+  auto label = [](Label* l) { return l ? l->gameObject : nullptr; };
+  if (part == "HEAD") return label(card->HEAD);
+  if (part == "NAMESONG" || part == "txtName") return label(card->NAMESONG);
+  if (part == "SINGER" || part == "txtSinger") return label(card->SINGER);
+  if (part == "BESTSTAR") return label(card->BESTSTAR);
+  if (part == "FAV") return label(card->FAV);
+  if (part == "STATUS") return label(card->STATUS);
+  if (part == "LockMark") return card->LockMark;
+  if (part == "ButtonRemove" || part == "Button_Remove_Click") return card->ButtonRemove;
+  const std::string eg = endGame ? "_EG" : "";
+  if (part == "ButtonPlay" || part == "Button_Play" + eg + "_Click") return card->ButtonPlay;
+  if (part == "ButtonAds" || part == "Button_Ads" + eg + "_Click") return card->ButtonAds;
+  if (part == "ButtonGold" || part == "Button_Gold" + eg + "_Click") return card->ButtonGold;
+  if (!endGame && part == "ButtonFAV_Click")
+    return card->FAV ? card->FAV->gameObject->parent() : nullptr;
+  return nullptr;
+}
+
+// "12].NAMESONG" -> 12 and "NAMESONG"; "12]" -> 12 and "". False for anything else.
+bool SplitIndexed(const std::string& rest, int& index, std::string& part) {
+  const std::size_t close = rest.find(']');
+  if (close == 0 || close == std::string::npos || close > 9) return false;
+  for (std::size_t i = 0; i < close; ++i)
+    if (rest[i] < '0' || rest[i] > '9') return false;
+  index = std::stoi(rest.substr(0, close));
+  if (close + 1 == rest.size()) {
+    part.clear();
+    return true;
+  }
+  if (rest[close + 1] != '.' || close + 2 == rest.size()) return false;
+  part = rest.substr(close + 2);
+  return true;
+}
+
+}  // namespace
+
 void RegisterSongCard(const std::string& prefix, InfoLevel* card, bool endGame) {
   AutomationRegistry& reg = AutomationRegistry::Get();
   reg.Register(prefix, card->gameObject);
-  auto label = [&](const std::string& name, Label* InfoLevel::*field) {
-    reg.Register(prefix + "." + name, [card, field]() -> GameObject* {
-      Label* l = card->*field;
-      return l ? l->gameObject : nullptr;
-    });
-  };
-  label("HEAD", &InfoLevel::HEAD);
-  label("NAMESONG", &InfoLevel::NAMESONG);
-  label("txtName", &InfoLevel::NAMESONG);
-  label("SINGER", &InfoLevel::SINGER);
-  label("txtSinger", &InfoLevel::SINGER);
-  label("BESTSTAR", &InfoLevel::BESTSTAR);
-  label("FAV", &InfoLevel::FAV);
-  label("STATUS", &InfoLevel::STATUS);
-  auto object = [&](const std::string& name, GameObject* InfoLevel::*field) {
-    reg.Register(prefix + "." + name, [card, field]() -> GameObject* { return card->*field; });
-  };
-  object("ButtonPlay", &InfoLevel::ButtonPlay);
-  object("ButtonAds", &InfoLevel::ButtonAds);
-  object("ButtonGold", &InfoLevel::ButtonGold);
-  object("LockMark", &InfoLevel::LockMark);
-  object("ButtonRemove", &InfoLevel::ButtonRemove);
-  object("Button_Remove_Click", &InfoLevel::ButtonRemove);
-  const std::string eg = endGame ? "_EG" : "";
-  object("Button_Play" + eg + "_Click", &InfoLevel::ButtonPlay);
-  object("Button_Ads" + eg + "_Click", &InfoLevel::ButtonAds);
-  object("Button_Gold" + eg + "_Click", &InfoLevel::ButtonGold);
-  if (!endGame)
-    reg.Register(prefix + ".ButtonFAV_Click", [card]() -> GameObject* {
-      return card->FAV ? card->FAV->gameObject->parent() : nullptr;
-    });
+  for (const std::string& part : SongCardParts(endGame))
+    reg.Register(prefix + "." + part,
+                 [card, part, endGame] { return SongCardPart(card, part, endGame); });
 }
 
 // ---- the menu ----
@@ -358,8 +384,21 @@ void BuildMenu(SceneContext& ctx) {
   list->AddComponent<Image>(SpriteFactory::White(), Color(0.f, 0.f, 0.f, 0.f));  // drag surface
   auto* scroll = list->AddComponent<ScrollList>();
   list->AddComponent<UiTaiTho>();
-  GameObject* content = ListContent(e, list, scroll, 26.f, 28.f, 48.f);
+  // The rows: cards only near the view, handed on as the list scrolls (GameMenuManager).
+  GameObject* content = e.CreateObject("Content", list);
+  auto* contentLayout = content->AddComponent<RectLayout>();
+  contentLayout->anchorMin = Vec2(0.f, 1.f);
+  contentLayout->anchorMax = Vec2(1.f, 1.f);
+  contentLayout->pivot = Vec2(0.5f, 1.f);
+  contentLayout->sizeDelta = Vec2(0.f, 0.f);
+  scroll->content = contentLayout;
+  auto* rows = content->AddComponent<RecycledList>();
+  rows->rowHeight = kSongCardHeight;
+  rows->spacing = 26.f;
+  rows->paddingTop = 28.f;
+  rows->paddingBottom = 48.f;
   menu->Content = &content->transform;
+  menu->List = rows;
   menu->LevelPrefab = [ctx](GameObject* parent) mutable {
     return BuildSongCard(ctx, parent, false);
   };
@@ -449,20 +488,19 @@ void BuildMenu(SceneContext& ctx) {
   reg.Register("GameMenuManager.ButtonAds_GoldMenu", adButton);
   reg.Register("GameMenuManager.ButtonSetting", setting);
   reg.Register("GameMenuManager.GoldReward", reward->gameObject);
-  menu->onCardSpawned = [menu](int id, InfoLevel* card) {
-    const std::string index = "[" + std::to_string(id) + "]";
-    RegisterSongCard("GameMenuManager.lstInfoLevel" + index, card, false);
-    AutomationRegistry::Get().Register("GameMenuManager.lstLevel" + index,
-                                       menu->lstLevel[static_cast<std::size_t>(id)]);
-  };
-  menu->onCardRemoved = [](int id) {
-    AutomationRegistry& names = AutomationRegistry::Get();
-    const std::string index = "[" + std::to_string(id) + "]";
-    std::vector<std::string> gone;
-    for (const auto& entry : names.all())
-      if (entry.first.rfind("GameMenuManager.lstInfoLevel" + index, 0) == 0 ||
-          entry.first == "GameMenuManager.lstLevel" + index)
-        gone.push_back(entry.first);
-    for (const std::string& name : gone) names.Register(name, [] { return (GameObject*)nullptr; });
-  };
+  // Every song's card by level id: the name brings the card into view (or, for a song the tab
+  // hides, into being, hidden), so a script reaches any song of a list of any length.
+  reg.RegisterFamily("GameMenuManager.lstInfoLevel[", [menu](const std::string& rest) {
+    int id = 0;
+    std::string part;
+    if (!SplitIndexed(rest, id, part)) return (GameObject*)nullptr;
+    return SongCardPart(menu->Reveal(id), part, false);
+  });
+  reg.RegisterFamily("GameMenuManager.lstLevel[", [menu](const std::string& rest) {
+    int id = 0;
+    std::string part;
+    if (!SplitIndexed(rest, id, part) || !part.empty()) return (GameObject*)nullptr;
+    InfoLevel* card = menu->Reveal(id);
+    return card ? card->gameObject : nullptr;
+  });
 }

@@ -28,13 +28,13 @@ void Activate(vt::GameObject* obj, bool on) {
 
 }  // namespace
 
-void InfoLevel::StartRun(bool fromEndGame) {
+void InfoLevel::StartRun(int id, bool fromEndGame) {
   if (!onStartRun.HasSubscribers()) {
-    vt::Log::Error("InfoLevel: no Loader in the scene; song " + std::to_string(idLevel) +
+    vt::Log::Error("InfoLevel: no Loader in the scene; song " + std::to_string(id) +
                    " cannot start");
     return;
   }
-  onStartRun.Emit(idLevel, fromEndGame);
+  onStartRun.Emit(id, fromEndGame);
 }
 
 std::string InfoLevel::SpriteTag(int n) { return "<sprite=" + std::to_string(n) + ">"; }
@@ -83,32 +83,49 @@ void InfoLevel::FitWidth(vt::Label* label, float& baseSize) {
   if (box > 0.f && width > box) label->fontSize = std::max(baseSize * 0.6f, baseSize * box / width);
 }
 
+void InfoLevel::KeepTemplateStars() {
+  if (keptStars_ || !BESTSTAR) return;
+  lockedStars_ = BESTSTAR->text;
+  keptStars_ = true;
+}
+
+void InfoLevel::WriteLockedStars() {
+  // Only a card that showed an unlocked song before has anything to put back.
+  if (keptStars_ && BESTSTAR && BESTSTAR->text != lockedStars_) BESTSTAR->SetText(lockedStars_);
+}
+
 void InfoLevel::GetDataLevel(int id, int status) {
+  KeepTemplateStars();
   idLevel = id;
   bool unlocked = IsUnlocked();
   WriteSong();
   iFav = DataManager::instance ? DataManager::instance->GetLevel_Fav(idLevel) : 0;
   isFav = iFav == 1;
   if (FAV) FAV->SetText(SpriteTag(iFav));
-  if (unlocked) WriteBestStar();
-  if (status != 0) {
-    if (STATUS) STATUS->SetText(SpriteTag(status - 1));
-  } else if (STATUS) {
-    // No tag, no badge: the label goes away with its object (it holds nothing else).
-    vt::GameObject* badge = STATUS->gameObject;
-    STATUS = nullptr;
-    badge->engine().Destroy(badge);
+  if (unlocked)
+    WriteBestStar();
+  else
+    WriteLockedStars();
+  // No tag, no badge. The badge is hidden rather than taken away: the menu hands a card from
+  // song to song as its list scrolls, and the next song may have a tag.
+  if (STATUS) {
+    if (status != 0) STATUS->SetText(SpriteTag(status - 1));
+    STATUS->gameObject->SetActive(status != 0);
   }
   SetButtons(unlocked);
   if (ButtonRemove) ButtonRemove->SetActive(DataManager::IsMySong(idLevel));
 }
 
 void InfoLevel::GetDataLevel_EG(int id) {
+  KeepTemplateStars();
   idLevel = id;
   bool unlocked = IsUnlocked();
   vt::DOLocalRotate(transform(), vt::Vec3(0.f), 0.f);
   WriteSong();
-  if (unlocked) WriteBestStar();
+  if (unlocked)
+    WriteBestStar();
+  else
+    WriteLockedStars();
   SetButtons(unlocked);
 }
 
@@ -125,16 +142,17 @@ void InfoLevel::ReloadLevel() {
 
 void InfoLevel::Button_Play_Click() {
   if (Sfx()) Sfx()->SFX_Play();
-  StartRun(false);
+  StartRun(idLevel, false);
 }
 
 void InfoLevel::Button_Play_EG_Click() {
   if (Sfx()) Sfx()->SFX_Play();
-  StartRun(true);
+  StartRun(idLevel, true);
 }
 
 void InfoLevel::Button_Ads_Click() {
   if (Sfx()) Sfx()->SFX_Click();
+  adLevel_ = idLevel;
   if (AdsManager::instance)
     AdsManager::instance->ShowAd_Level(this);
   else
@@ -143,22 +161,35 @@ void InfoLevel::Button_Ads_Click() {
 
 void InfoLevel::Button_Ads_EG_Click() {
   if (Sfx()) Sfx()->SFX_Click();
+  adLevel_ = idLevel;
   if (AdsManager::instance)
     AdsManager::instance->ShowAd_Level_EG(this);
   else
     vt::Log::Error("InfoLevel.Button_Ads_EG_Click: no AdsManager in the scene");
 }
 
+int InfoLevel::UnlockAsked() {
+  // The menu hands its cards from song to song as the list scrolls, so by the time the reward
+  // comes this card may show another song: the reward is for the song the ad was asked for.
+  const int asked = adLevel_ >= 0 ? adLevel_ : idLevel;
+  adLevel_ = -1;
+  if (asked == idLevel)
+    UnlockLevel();
+  else if (DataManager::instance)
+    DataManager::instance->SetLevel(asked);
+  return asked;
+}
+
 void InfoLevel::AdsDone_Unlock() {
-  UnlockLevel();
+  const int id = UnlockAsked();
   if (Sfx()) Sfx()->SFX_Play();
-  StartRun(false);
+  StartRun(id, false);
 }
 
 void InfoLevel::AdsDone_Unlock_EG() {
-  UnlockLevel();
+  const int id = UnlockAsked();
   if (Sfx()) Sfx()->SFX_Play();
-  StartRun(true);
+  StartRun(id, true);
 }
 
 void InfoLevel::NotEnoughGoldCue(vt::Label* gold) {
@@ -186,7 +217,7 @@ void InfoLevel::Button_Gold_Click() {
   }
   UnlockLevel();
   if (Sfx()) Sfx()->SFX_GoldDown();
-  StartRun(false);
+  StartRun(idLevel, false);
 }
 
 void InfoLevel::Button_Gold_EG_Click() {
@@ -198,7 +229,7 @@ void InfoLevel::Button_Gold_EG_Click() {
   }
   UnlockLevel();
   if (Sfx()) Sfx()->SFX_GoldDown();
-  StartRun(true);
+  StartRun(idLevel, true);
 }
 
 void InfoLevel::UnlockLevel() {

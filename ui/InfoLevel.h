@@ -4,8 +4,8 @@
 // buttons) and the end-game screen's suggestion cards (GetDataLevel_EG and the _EG buttons, which
 // start the run straight from the end-game screen). The picture labels hold "<sprite=N>" tags
 // drawn from their sprite sets: avatars by level id, star counts 0..3, marks 0/1, badges 0 new /
-// 1 hot. A locked card never writes its best stars; the template's content stays until the unlock
-// writes them.
+// 1 hot. A locked card never writes its best stars; the template's content stays (or comes back,
+// on a card filled again for another song) until the unlock writes them.
 //
 // A card learns of an unlock made on a card of the other list only at its next ReloadLevel.
 // Needs: widgets (Label), DataManager (progress, listLevels), AdsManager, GameMenuManager,
@@ -32,7 +32,7 @@ class InfoLevel : public vt::Component {
   vt::Label* SINGER = nullptr;    // singer
   vt::Label* BESTSTAR = nullptr;  // best star count, "<sprite=0..3>"
   vt::Label* FAV = nullptr;       // favourite mark, "<sprite=0|1>"
-  vt::Label* STATUS = nullptr;    // catalog tag badge; gone (nullptr) on a song without a tag
+  vt::Label* STATUS = nullptr;    // catalog tag badge; hidden on a song without a tag
   vt::GameObject* ButtonPlay = nullptr;
   vt::GameObject* ButtonAds = nullptr;
   vt::GameObject* ButtonGold = nullptr;
@@ -79,11 +79,21 @@ class InfoLevel : public vt::Component {
   void SetButtons(bool unlocked);
   void WriteBestStar();
   void WriteSong();
-  void StartRun(bool fromEndGame);
+  // The template's star picture (what a locked card shows), kept at the first fill so that a
+  // card filled again for a locked song shows it instead of the previous song's stars.
+  void KeepTemplateStars();
+  void WriteLockedStars();
+  // Unlocks the song an ad was asked for from this card; returns its level id.
+  int UnlockAsked();
+  // Asks for a run of level id (the play loader answers onStartRun).
+  void StartRun(int id, bool fromEndGame);
   // Long titles shrink (down to 60 %) to stay inside their box instead of running into the
   // buttons; `baseSize` keeps the template's size.
   static void FitWidth(vt::Label* label, float& baseSize);
 
+  std::string lockedStars_;
+  bool keptStars_ = false;
+  int adLevel_ = -1;  // the song whose unlock ad this card asked for, -1 for none
   float nameBaseSize_ = 0.f;
   float singerBaseSize_ = 0.f;
 };

@@ -227,7 +227,7 @@ void MySongsMenu::Update() {
 
   if (removeAsked >= 0 && vt::Time::unscaledTime - removeAskedAt > double(timeConfirm)) {
     if (menu) {
-      for (InfoLevel* card : menu->lstInfoLevel)
+      for (InfoLevel* card : menu->Cards())
         if (card && card->idLevel == removeAsked) card->SetRemoveAsked(false);
     }
     removeAsked = -1;

@@ -59,6 +59,9 @@ class MySongsMenu : public vt::Manager<MySongsMenu> {
 
   // True while a song is being analysed.
   bool IsImporting() const;
+  // Whether REMOVE of that level id waits for its confirmation (a card filled for the song
+  // shows the question again).
+  bool IsRemoveAsked(int idLevel) const { return removeAsked >= 0 && removeAsked == idLevel; }
 
   void Update() override;
 

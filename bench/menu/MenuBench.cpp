@@ -1,8 +1,9 @@
 // The song menu as a player meets it, measured on the real game binary driven by its automation
-// script: a generated catalog of 12, 1,000 or 10,000 songs (every card built, none downloaded).
+// script: a generated catalog of 12, 1,000, 10,000 or 100,000 songs (none downloaded), and the
+// 12 shipped songs with a player's library of 20,000 songs of their own (BM_MenuLibrary).
 // Each iteration starts the game with a fresh data folder and reports
-//   ready_s      seconds from the start of the process until the last card exists and the menu
-//                takes a click (the boot's own animation is part of it),
+//   ready_s      seconds from the start of the process until the song list is loaded and the
+//                menu takes a click (the boot's own animation is part of it),
 //   scroll_fps   frames per second while a finger drags the list up and down for 240 frames,
 //                scroll_cpu_ms the CPU time of all the game's threads per frame meanwhile (less
 //                at the mercy of other programs on the machine than the frame rate),
@@ -19,7 +20,10 @@
 // run_fps top out there; without one the game draws off-screen (--render) as fast as it can.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench/menu/menu_bench [--game=PATH/velotunnel]
-//       [--assets=PATH/assets]   (another build's game and assets, for comparison)
+//       [--assets=PATH/assets]   (another build's game and assets instead of this build's)
+//       [--baseline=BUILD_DIR]   (also every benchmark on that build, BUILD_DIR/app/velotunnel
+//                                 and BUILD_DIR/assets, as "old/..." beside "new/...", so the
+//                                 two versions are compared in one run on one machine state)
 //
 // Needs: the velotunnel binary and the demo assets of the same build (the defaults).
 #include <benchmark/benchmark.h>
@@ -44,8 +48,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string gGame = VT_GAME_BINARY;
-std::string gAssets = VT_ASSETS_DIR;
+// The build a benchmark runs: its game binary and its demo assets.
+struct Build {
+  std::string game;
+  std::string assets;
+};
+Build gNew{VT_GAME_BINARY, VT_ASSETS_DIR};
+Build gOld;  // empty unless --baseline is given
+// The build of the benchmark running now.
+const Build* gBuild = &gNew;
 
 using Clock = std::chrono::steady_clock;
 
@@ -67,7 +78,7 @@ struct TempDir {
 fs::path MakeAssets(const fs::path& dir, int songs) {
   fs::path out = dir / "assets";
   fs::create_directories(out);
-  for (const auto& e : fs::directory_iterator(gAssets))
+  for (const auto& e : fs::directory_iterator(gBuild->assets))
     if (e.path().filename() != "catalog.json")
       fs::create_symlink(e.path(), out / e.path().filename());
   std::ofstream c(out / "catalog.json");
@@ -137,10 +148,10 @@ Run RunGame(const std::vector<std::string>& args, const std::string& script, OnL
     close(in[1]);
     close(out[0]);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(gGame.c_str()));
+    argv.push_back(const_cast<char*>(gBuild->game.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(gGame.c_str(), argv.data());
+    execv(gBuild->game.c_str(), argv.data());
     _exit(127);
   }
   r.pid = pid;
@@ -197,14 +208,36 @@ std::vector<std::string> GameArgs(const fs::path& dir, const fs::path& assets) {
   return a;
 }
 
-// Waits for the last card and for the menu to take clicks (the settings button is clickable
-// only once the boot's cover is gone), then prints a marker line.
-std::string ReadyScript(int songs) {
+// Waits for the song list and for the menu to take clicks (the settings button is clickable only
+// once the boot's cover is gone), then prints a marker line. The first card's name answers once
+// the list is loaded: the list is loaded in one step, whether every card is made then (as the
+// game once did) or only those in view.
+std::string ReadyScript() {
   std::ostringstream s;
-  s << "until GameMenuManager.lstInfoLevel[" << songs - 1 << "] active timeout 300\n";
+  s << "until GameMenuManager.lstInfoLevel[0] active timeout 300\n";
   s << "until Loader.imgLoaderMenu inactive timeout 300\n";
   s << "pref bench_ready\n";
   return s.str();
+}
+
+// A player's library of `songs` songs of their own in the data folder: its catalog and a level
+// file for each (nearly empty: no card opens its file, and the boot only checks it is there).
+void MakeLibrary(const fs::path& data, int songs) {
+  fs::path dir = data / "songs";
+  fs::create_directories(dir);
+  std::ofstream c(dir / "catalog.json");
+  c << "{\n  \"Level\": [\n";
+  for (int i = 1; i <= songs; ++i) {
+    char hash[65];
+    std::snprintf(hash, sizeof hash, "%016x%048d", i, 0);
+    const std::string file = "mysong_" + std::string(hash, 16);
+    std::ofstream(dir / file).put('\n');
+    c << "    {\"id\": " << i << ", \"name\": \"My Song " << i
+      << "\", \"singer\": \"Me\", \"timesong\": 120.5, \"status\": 1, \"sizeball\": 5, "
+      << "\"hash\": \"" << hash << "\", \"file\": \"" << file << "\"}" << (i < songs ? "," : "")
+      << "\n";
+  }
+  c << "  ]\n}\n";
 }
 
 bool IsMarker(const Line& l) { return l.text.rfind("{\"value\"", 0) == 0; }
@@ -216,7 +249,7 @@ void BM_MenuCatalog(benchmark::State& state) {
     TempDir dir;
     fs::path assets = MakeAssets(dir.path, songs);
     std::ostringstream s;
-    s << ReadyScript(songs);
+    s << ReadyScript();
     // A finger drags the list: 60 frames up, 60 down, twice; the ends are printed.
     s << "pointer down 270 860\nframes 1\n";
     s << "pref bench_scroll_start\n";
@@ -253,6 +286,38 @@ void BM_MenuCatalog(benchmark::State& state) {
   state.SetLabel(Windowed() ? "window" : "off-screen");
 }
 
+// The 12 shipped songs and a library of the player's own: the boot reads the library and lists
+// every song of it after the shipped ones.
+void BM_MenuLibrary(benchmark::State& state) {
+  const int songs = static_cast<int>(state.range(0));
+  double ready = 0, rss = 0, peak = 0;
+  for (auto _ : state) {
+    TempDir dir;
+    fs::path assets = MakeAssets(dir.path, 12);
+    MakeLibrary(dir.path / "data", songs);
+    double rssAtReady = 0;
+    bool seen = false;
+    Run r = RunGame(GameArgs(dir.path, assets), ReadyScript() + "quit\n",
+                    [&](const Line& l, pid_t pid) {
+                      if (!IsMarker(l) || seen) return;
+                      seen = true;
+                      ready = l.at;
+                      rssAtReady = RssMB(pid);
+                    });
+    if (!seen) {
+      state.SkipWithError("the game did not reach the menu (see the script's output)");
+      for (auto& l : r.lines) std::fprintf(stderr, "%s\n", l.text.c_str());
+      return;
+    }
+    rss = rssAtReady;
+    peak = r.peakMB;
+  }
+  state.counters["ready_s"] = ready;
+  state.counters["rss_MB"] = rss;
+  state.counters["peak_MB"] = peak;
+  state.SetLabel(Windowed() ? "window" : "off-screen");
+}
+
 // The game started as a player starts it (no script: a script's frames are paced as frames),
 // left alone for the boot, then its CPU time is sampled over 5 s of the untouched menu.
 void BM_IdleMenu(benchmark::State& state) {
@@ -273,10 +338,10 @@ void BM_IdleMenu(benchmark::State& state) {
       dup2(devnull, 1);
       dup2(devnull, 2);
       std::vector<char*> argv;
-      argv.push_back(const_cast<char*>(gGame.c_str()));
+      argv.push_back(const_cast<char*>(gBuild->game.c_str()));
       for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
-      execv(gGame.c_str(), argv.data());
+      execv(gBuild->game.c_str(), argv.data());
       _exit(127);
     }
     sleep(12);  // the boot, with room for a loaded machine
@@ -358,24 +423,52 @@ void BM_RunMemory(benchmark::State& state) {
   state.SetLabel(Windowed() ? "window" : "off-screen");
 }
 
-}  // namespace
+// Each benchmark, on one build.
+template <typename Fn>
+benchmark::internal::Benchmark* On(const std::string& name, const Build* build, Fn fn) {
+  return benchmark::RegisterBenchmark(name.c_str(), [build, fn](benchmark::State& state) {
+    gBuild = build;
+    fn(state);
+    gBuild = &gNew;
+  });
+}
 
-BENCHMARK(BM_MenuCatalog)->Arg(12)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_IdleMenu)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_RunWindowed)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(BM_RunMemory)->Unit(benchmark::kSecond)->Iterations(1);
+void Register(const std::string& prefix, const Build* b) {
+  On(prefix + "BM_MenuCatalog", b, BM_MenuCatalog)
+      ->Arg(12)
+      ->Arg(1000)
+      ->Arg(10000)
+      ->Arg(100000)
+      ->Unit(benchmark::kSecond)
+      ->Iterations(1);
+  On(prefix + "BM_MenuLibrary", b, BM_MenuLibrary)
+      ->Arg(20000)
+      ->Unit(benchmark::kSecond)
+      ->Iterations(1);
+  On(prefix + "BM_IdleMenu", b, BM_IdleMenu)->Unit(benchmark::kSecond)->Iterations(1);
+  On(prefix + "BM_RunWindowed", b, BM_RunWindowed)->Unit(benchmark::kSecond)->Iterations(1);
+  On(prefix + "BM_RunMemory", b, BM_RunMemory)->Unit(benchmark::kSecond)->Iterations(1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     std::string a = argv[i];
-    if (a.rfind("--game=", 0) == 0)
-      gGame = a.substr(7);
-    else if (a.rfind("--assets=", 0) == 0)
-      gAssets = a.substr(9);
-    else
+    if (a.rfind("--game=", 0) == 0) {
+      gNew.game = a.substr(7);
+    } else if (a.rfind("--assets=", 0) == 0) {
+      gNew.assets = a.substr(9);
+    } else if (a.rfind("--baseline=", 0) == 0) {
+      const fs::path dir = a.substr(11);
+      gOld = {(dir / "app" / "velotunnel").string(), (dir / "assets").string()};
+    } else {
       rest.push_back(argv[i]);
+    }
   }
+  if (!gOld.game.empty()) Register("old/", &gOld);
+  Register(gOld.game.empty() ? "" : "new/", &gNew);
   int n = static_cast<int>(rest.size());
   benchmark::Initialize(&n, rest.data());
   benchmark::RunSpecifiedBenchmarks();

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <unordered_set>
 
 #include "platform/storage/DataFolder.h"
 
@@ -189,6 +190,10 @@ bool SongLibrary::Load(std::vector<MySongEntry>& out, std::vector<std::string>* 
     return false;
   }
   const json& levels = catalog["Level"];
+  // One look-up per entry: a library of thousands of songs loads in time linear in its length.
+  std::unordered_set<std::string> seen;
+  seen.reserve(levels.size());
+  out.reserve(levels.size());
   for (std::size_t i = 0; i < levels.size(); ++i) {
     MySongEntry e;
     std::string why;
@@ -198,7 +203,7 @@ bool SongLibrary::Load(std::vector<MySongEntry>& out, std::vector<std::string>* 
                             " skipped: " + why);
       continue;
     }
-    if (FindByHash(out, e.hash)) {
+    if (!seen.insert(e.hash).second) {
       if (problems)
         problems->push_back(CatalogPath().string() + ": entry " + std::to_string(i) +
                             " skipped: the same song as an earlier entry");
@@ -256,8 +261,10 @@ bool SongLibrary::Remove(const std::string& hash, std::string& err) const {
     }
   }
   if (levels.size() != before && !WriteCatalog(folder_, catalog, err)) return false;
-  // The catalog no longer names the file, so a failure here only leaves an orphan behind.
-  if (DataFolder::IsValidName(file)) {
+  // The catalog no longer names the file, so a failure here only leaves an orphan behind. Only a
+  // level file's name is deleted: an edited entry naming "catalog.json" must not take the whole
+  // library with it.
+  if (DataFolder::IsValidName(file) && file.rfind("mysong_", 0) == 0) {
     std::error_code ec;
     fs::remove(folder_ / file, ec);
   }

@@ -12,6 +12,7 @@
 #include "platform/widgets/CanvasGroup.h"
 #include "platform/widgets/Graphic.h"
 #include "platform/widgets/RectLayout.h"
+#include "platform/widgets/RecycledList.h"
 #include "platform/widgets/ScrollList.h"
 #include "platform/widgets/UiDrawList.h"
 #include "platform/widgets/UiTree.h"
@@ -38,6 +39,9 @@ float CanvasScaleOf(const GameObject* obj) {
 void UiSystem::UpdateLayouts() {
   for (VerticalLayout* v : VerticalLayout::All())
     if (v->gameObject && v->enabled() && !v->gameObject->isDestroyed()) v->Apply();
+  // After the stacks: a recycled list's viewport may be sized by one.
+  for (RecycledList* r : RecycledList::All())
+    if (r->gameObject && r->isActiveAndEnabled() && !r->gameObject->isDestroyed()) r->Apply();
 }
 
 Button* UiSystem::ButtonOf(GameObject* obj) {

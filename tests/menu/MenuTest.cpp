@@ -3,6 +3,8 @@
 // deciding the buttons and the best stars, the gold unlock at the price boundary, the ad
 // unlock's callbacks, the end-game twin of a card, the refresh after a run, and the glass shine.
 // Catalog of the fixture: tag of song k is k % 3 (0 none, 1 new, 2 hot); song 0 is unlocked.
+#include <algorithm>
+
 #include "menu/MenuTestScene.h"
 #include "platform/engine/Transform.h"
 #include "platform/widgets/RectLayout.h"
@@ -26,11 +28,11 @@ TEST(MenuList, OneCardPerSongInCatalogOrderWithTheIdListsAscending) {
     prefs.SetInt("KEY_LEVEL_FAV3", 1);
   });
   ASSERT_TRUE(s.menu->isLoadDone);
-  ASSERT_EQ(s.menu->lstLevel.size(), 9u);
-  ASSERT_EQ(s.menu->lstInfoLevel.size(), 9u);
+  ASSERT_EQ(s.menu->songCount(), 9);
   for (int k = 0; k < 9; ++k) {
+    ASSERT_NE(s.Card(k), nullptr);
     EXPECT_EQ(s.Card(k)->idLevel, k);
-    EXPECT_EQ(s.menu->lstLevel[k], s.Card(k)->gameObject);
+    EXPECT_EQ(s.Ref("GameMenuManager.lstLevel[" + std::to_string(k) + "]"), s.Card(k)->gameObject);
     EXPECT_EQ(s.Card(k)->gameObject->parent(), s.menu->Content->gameObject);
     EXPECT_EQ(s.Text("GameMenuManager.lstInfoLevel[" + std::to_string(k) + "].NAMESONG"),
               "Song " + std::to_string(k));
@@ -49,7 +51,9 @@ TEST(MenuList, OneCardPerSongInCatalogOrderWithTheIdListsAscending) {
 TEST(MenuList, AnEmptyCatalogGivesAnEmptyListThatIsDone) {
   MenuScene s(0);
   EXPECT_TRUE(s.menu->isLoadDone);
-  EXPECT_TRUE(s.menu->lstLevel.empty());
+  EXPECT_EQ(s.menu->songCount(), 0);
+  EXPECT_TRUE(s.menu->Cards().empty());
+  EXPECT_EQ(s.Ref("GameMenuManager.lstInfoLevel[0]"), nullptr);
   s.menu->ButtonMenuTop(1);
   EXPECT_TRUE(s.Shown().empty());
 }
@@ -89,8 +93,8 @@ TEST(MenuTabs, EachTabShowsItsListAndMovesTheHighlight) {
 TEST(MenuTabs, TheCurrentTabPressedAgainDoesNothing) {
   MenuScene s;
   s.menu->ButtonMenuTop(2);
-  // Hide one card by hand: a second press of the current tab must not redo the filter.
-  s.menu->lstLevel[5]->SetActive(false);
+  // Drop one row by hand: a second press of the current tab must not redo the filter.
+  s.menu->lstShown.erase(s.menu->lstShown.begin() + 1);
   int before = s.Sounds();
   vt::Log::Drain();
   ASSERT_TRUE(s.Click("GameMenuManager.ButtonMenuTop(2)"));
@@ -189,9 +193,8 @@ TEST(SongCard, TheTagDecidesTheBadge) {
     const std::string ref = "GameMenuManager.lstInfoLevel[" + std::to_string(k) + "].STATUS";
     switch (k % 3) {
       case 0:
-        EXPECT_EQ(s.Card(k)->STATUS, nullptr);
-        EXPECT_EQ(s.Ref(ref), nullptr);
-        EXPECT_EQ(s.Card(k)->gameObject->Find("STATUS"), nullptr);
+        EXPECT_FALSE(s.Active(ref));
+        EXPECT_FALSE(s.Card(k)->STATUS->gameObject->activeSelf());
         break;
       case 1:
         EXPECT_EQ(s.Text(ref), Tag(0));  // new
@@ -387,13 +390,118 @@ TEST(MenuList, TheListScrollsToTheLastCard) {
   s.Frame();
   auto* list = s.Ref("GameMenuManager.SongList")->GetComponent<vt::ScrollList>();
   ASSERT_GT(list->maxScroll(), 0.f);
-  EXPECT_FALSE(s.Clickable("GameMenuManager.lstInfoLevel[11].Button_Gold_Click"));
+  EXPECT_EQ(s.menu->CardOf(11), nullptr) << "no card for a row far below the view";
   list->SetScrollPosition(list->maxScroll());
+  s.Frame();
+  ASSERT_NE(s.menu->CardOf(11), nullptr);
+  EXPECT_EQ(s.menu->CardOf(11)->NAMESONG->text, "Song 11");
   EXPECT_TRUE(s.Clickable("GameMenuManager.lstInfoLevel[11].Button_Gold_Click"));
-  // Hidden cards close up: on the hot tab the list is short enough to fit.
+  EXPECT_EQ(s.menu->CardOf(0), nullptr) << "the top row's card went to a row in view";
+  // A script's name for a card out of view scrolls the list to it.
+  list->SetScrollPosition(0.f);
+  s.Frame();
+  EXPECT_EQ(s.menu->CardOf(11), nullptr);
+  EXPECT_TRUE(s.Clickable("GameMenuManager.lstInfoLevel[11].Button_Gold_Click"));
+  EXPECT_GT(list->scrollPosition(), list->maxScroll() * 0.5f);
+  // Hidden songs close up: on the hot tab the list is short enough to fit.
   s.menu->ButtonMenuTop(2);
   s.Frame();
   EXPECT_LT(list->maxScroll(), 1.f);
+  EXPECT_EQ(list->scrollPosition(), 0.f);
+}
+
+// Cards are handed from song to song as the list scrolls: each must then show its new song
+// exactly as a card made for it would, whatever the song before left on it (stars, badge, lock,
+// favourite mark).
+TEST(MenuList, ACardHandedToAnotherSongShowsThatSongOnly) {
+  const int songs = 120;
+  auto unlocked = [](int k) { return k % 4 == 0; };
+  auto stars = [](int k) { return (k / 4) % 4; };
+  auto fav = [](int k) { return k % 5 == 0; };
+  MenuScene s(songs, [&](vt::KeyValueStore& prefs) {
+    for (int k = 0; k < songs; ++k) {
+      if (unlocked(k)) prefs.SetInt("KEY_LEVEL" + std::to_string(k), 1);
+      // Stars saved for every song: a locked one must still show the locked picture.
+      prefs.SetInt("KEY_LEVEL_STAR" + std::to_string(k), stars(k));
+      if (fav(k)) prefs.SetInt("KEY_LEVEL_FAV" + std::to_string(k), 1);
+    }
+  });
+  auto* list = s.Ref("GameMenuManager.SongList")->GetComponent<vt::ScrollList>();
+  // In mid-list the margin rows above the view have cards too; that is all there ever are.
+  list->SetScrollPosition(list->maxScroll() * 0.5f);
+  s.Frame();
+  const std::size_t made = s.menu->Cards().size();
+  ASSERT_GT(made, 0u);
+  for (float at : {0.f, 0.37f, 1.f, 0.5f, 0.f}) {
+    list->SetScrollPosition(list->maxScroll() * at);
+    s.Frame();
+    SCOPED_TRACE("scrolled to " + std::to_string(at));
+    EXPECT_EQ(s.menu->Cards().size(), made) << "cards are handed on, not made";
+    std::vector<int> seen;
+    for (InfoLevel* c : s.menu->Cards()) {
+      if (!c->gameObject->activeSelf()) continue;
+      const int k = c->idLevel;
+      SCOPED_TRACE("song " + std::to_string(k));
+      seen.push_back(k);
+      EXPECT_EQ(s.menu->CardOf(k), c);
+      EXPECT_EQ(c->NAMESONG->text, "Song " + std::to_string(k));
+      EXPECT_EQ(c->HEAD->text, Tag(k));
+      EXPECT_EQ(c->BESTSTAR->text, Tag(unlocked(k) ? stars(k) : 4));
+      EXPECT_EQ(c->ButtonPlay->activeSelf(), unlocked(k));
+      EXPECT_EQ(c->ButtonGold->activeSelf(), !unlocked(k));
+      EXPECT_EQ(c->FAV->text, Tag(fav(k) ? 1 : 0));
+      EXPECT_EQ(c->isFav, fav(k));
+      EXPECT_EQ(c->STATUS->gameObject->activeSelf(), k % 3 != 0);
+      if (k % 3 != 0) {
+        EXPECT_EQ(c->STATUS->text, Tag(k % 3 - 1));
+      }
+    }
+    // The cards shown are the rows around the view, one card each.
+    std::sort(seen.begin(), seen.end());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back() - seen.front() + 1, static_cast<int>(seen.size()));
+  }
+}
+
+// Rows above a card may come and go (a favourite unmarked on the favourites tab); the card keeps
+// its song and moves up with its row.
+TEST(MenuList, CardsKeepTheirSongsWhenRowsAboveThemGo) {
+  MenuScene s(9, [](vt::KeyValueStore& prefs) {
+    for (int k : {1, 4, 6}) prefs.SetInt("KEY_LEVEL_FAV" + std::to_string(k), 1);
+  });
+  s.menu->ButtonMenuTop(3);
+  s.Frame();
+  InfoLevel* four = s.menu->CardOf(4);
+  InfoLevel* six = s.menu->CardOf(6);
+  ASSERT_NE(four, nullptr);
+  ASSERT_NE(six, nullptr);
+  const float sixTop = six->transform().localPosition.y;
+  ASSERT_TRUE(s.Click("GameMenuManager.lstInfoLevel[1].ButtonFAV_Click"));
+  s.Frame();
+  EXPECT_EQ(s.Shown(), (std::vector<int>{4, 6}));
+  EXPECT_EQ(s.menu->CardOf(4), four);
+  EXPECT_EQ(s.menu->CardOf(6), six);
+  EXPECT_GT(six->transform().localPosition.y, sixTop) << "the row moved up into the gap";
+  EXPECT_EQ(s.menu->CardOf(1), nullptr);
+}
+
+// An ad asked for from a card pays off a few seconds later; by then the card may show another
+// song. The unlock and the run are the asking song's.
+TEST(SongCard, AnAdRewardGoesToTheSongItWasAskedForEvenIfTheCardMovedOn) {
+  MenuScene s(60);
+  InfoLevel* card = s.Card(3);
+  ASSERT_NE(card, nullptr);
+  card->Button_Ads_Click();  // no ad ready: the failure panel, but the question is remembered
+  auto* list = s.Ref("GameMenuManager.SongList")->GetComponent<vt::ScrollList>();
+  list->SetScrollPosition(list->maxScroll());
+  s.Frame();
+  ASSERT_NE(card->idLevel, 3) << "the card was handed to a song near the end";
+  const int now = card->idLevel;
+  card->AdsDone_Unlock();
+  EXPECT_EQ(s.Pref("KEY_LEVEL3"), 1);
+  EXPECT_EQ(s.Pref("KEY_LEVEL" + std::to_string(now)), 0);
+  EXPECT_TRUE(card->ButtonGold->activeSelf()) << "the card's own song stays locked";
+  EXPECT_EQ(s.Text("Loader.txtAvatar"), Tag(3));
 }
 
 TEST(GlassButton, SweepsAtItsOwnIntervalDrawnOnce) {

@@ -98,14 +98,13 @@ class MenuScene {
     vt::GameObject* o = Ref(name);
     return o && o->activeInHierarchy();
   }
-  InfoLevel* Card(int id) { return menu->lstInfoLevel.at(static_cast<std::size_t>(id)); }
+  // Song id's card, scrolled into view as a script's name for it would (hidden if the tab does
+  // not list it).
+  InfoLevel* Card(int id) { return menu->Reveal(id); }
 
-  // Level ids of the cards shown, in list order.
+  // Level ids of the rows listed, in list order.
   std::vector<int> Shown() {
-    std::vector<int> out;
-    for (std::size_t k = 0; k < menu->lstLevel.size(); ++k)
-      if (menu->lstLevel[k]->activeSelf()) out.push_back(static_cast<int>(k));
-    return out;
+    return std::vector<int>(menu->lstShown.begin(), menu->lstShown.end());
   }
 
   // One-shots the effects source has started so far.
