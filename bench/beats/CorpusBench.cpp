@@ -22,10 +22,11 @@
 // child process: CPU seconds and peak memory, for our analysis and for each peer.
 //
 // Usage: beats_corpus_bench [CORPUS_DIR] [--split valid|train|all] [--only SUBSTRING]
-//                           [--label NAME] [--no-peers] [--list]
+//                           [--label NAME] [--no-peers] [--list] [--dump DIR]
 //   CORPUS_DIR defaults to $VT_BEAT_CORPUS, else ~/.cache/velotunnel/beat-corpus.
 //   --label names our tracker in the tables (the old tracker's build says "old").
-//   --list prints every file's figures. VT_BEATS_THREADS (default 4) files at once.
+//   --list prints every file's figures; --dump writes every tracker's beats and bar starts.
+//   VT_BEATS_THREADS (default 4) files at once.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -308,7 +309,7 @@ int Cost(const std::string& file, const std::string& tracker) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--cost") return Cost(argv[2], argv[3]);
-  std::string dir, split = "valid", only, label = "ours";
+  std::string dir, split = "valid", only, label = "ours", dump;
   bool peers = true, list = false;
   if (const char* env = std::getenv("VT_BEAT_CORPUS")) dir = env;
   for (int i = 1; i < argc; ++i) {
@@ -323,6 +324,8 @@ int main(int argc, char** argv) {
       peers = false;
     else if (a == "--list")
       list = true;
+    else if (a == "--dump" && i + 1 < argc)
+      dump = argv[++i];
     else if (!a.empty() && a[0] != '-')
       dir = a;
     else {
@@ -415,6 +418,22 @@ int main(int argc, char** argv) {
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
   for (std::thread& t : pool) t.join();
+
+  // Every tracker's beats, a line each: seconds, and 1 where a bar starts.
+  if (!dump.empty()) {
+    std::filesystem::create_directories(dump);
+    for (size_t i = 0; i < entries.size(); ++i)
+      for (const Tracker& t : trackers) {
+        const Entry& e = entries[i];
+        std::ofstream out(dump + "/" + e.piece + "__" + e.variant + "." + e.codec + "." + t.name +
+                          ".txt");
+        const Estimate& est = t.estimates[i];
+        for (double b : est.beats)
+          out << b << '\t'
+              << (std::find(est.downbeats.begin(), est.downbeats.end(), b) != est.downbeats.end())
+              << '\n';
+      }
+  }
 
   // The WAV copy of each codec file, for grid stability.
   std::map<std::string, size_t> wavOf;
