@@ -37,9 +37,10 @@ struct AppOptions {
   // has (as --screen gives a phone's screen); unset: this device's own answer.
   std::optional<bool> vibration;
   bool help = false;
-  bool version = false;  // --version: print the version and exit
-  bool verbose = false;  // developer lines (Info) on standard error too
-  std::string iconsDir;  // --write-icons: write the icon files there and exit
+  bool version = false;     // --version: print the version and exit
+  bool verbose = false;     // developer lines (Info) on standard error too
+  std::string iconsDir;     // --write-icons: write the icon files there and exit
+  std::string webIconsDir;  // --write-web-icons: the page's install icons, then exit
   // Audio files named on the command line (a file manager's "open with"), made absolute: added
   // to MY SONGS as a drop would add them, or handed to the game already running.
   std::vector<std::string> files;
