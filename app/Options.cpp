@@ -156,6 +156,12 @@ const std::vector<OptionSpec>& Options() {
          o.iconsDir = v;
          return std::string();
        }},
+      {"--write-web-icons", nullptr, "DIR",
+       "write the page's install icons (192, 512, maskable 512) into DIR and exit",
+       [](AppOptions& o, const std::string& v) {
+         o.webIconsDir = v;
+         return std::string();
+       }},
       {"--realtime", nullptr, nullptr, "headless, but real-time frames and a real audio output",
        [](AppOptions& o, const std::string&) {
          o.headless = true;
@@ -171,6 +177,13 @@ const std::vector<OptionSpec>& Options() {
        [](AppOptions& o, const std::string& v) {
          if (v != "on" && v != "off") return std::string("--audio-lock takes on or off");
          o.audioLock = v == "on";
+         return std::string();
+       }},
+      {"--vibration", nullptr, "MODE",
+       "on | off: a device with or without vibration (default: this one's; a desktop has none)",
+       [](AppOptions& o, const std::string& v) {
+         if (v != "on" && v != "off") return std::string("--vibration takes on or off");
+         o.vibration = v == "on";
          return std::string();
        }},
       {"--version", nullptr, nullptr, "print the version and exit",

@@ -16,6 +16,7 @@
 #include "boot/UiTablet.h"
 #include "content/DataManager.h"
 #include "platform/automation/Registry.h"
+#include "platform/device/Haptics.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/CanvasGroup.h"
@@ -108,6 +109,9 @@ void BuildSettings(SceneContext& ctx) {
       e, "PopupCanvas", ctx.overlayCanvas ? ctx.overlayCanvas : ctx.root, kPopupSortingOrder, true);
 
   // ---- the settings panel ----
+  // Without anything that vibrates the VIBRATION row is hidden and what follows moves up. The
+  // panel takes the height of its rows once they are made.
+  const bool vibration = vt::Haptics::IsAvailable();
   GameObject* panel = nullptr;
   ShowPopup* settingsPopup = PopupFrame(e, "SettingManager", canvasObj, Vec2(880.f, 1300.f), panel);
   GameObject* settingsObj = settingsPopup->gameObject;
@@ -129,9 +133,15 @@ void BuildSettings(SceneContext& ctx) {
   settings->ButtonSFX =
       SwitchRow(e, panel, "SFX", "SOUND", menuart::SpeakerIcon(), rows, SfxManager::isOn, settings,
                 [settings] { settings->Button_SFX(); });
+  const scenekit::Column beforeVibration = rows;
   settings->ButtonVibra =
       SwitchRow(e, panel, "Vibra", "VIBRATION", menuart::VibrateIcon(), rows, settings->isVib,
                 settings, [settings] { settings->Button_Vibation(); });
+  if (!vibration) {
+    // Hidden, and taking no room: the rows under it move up.
+    settings->ButtonVibra->gameObject->parent()->SetActive(false);
+    rows = beforeVibration;
+  }
   // The timing panel opens above the settings; the settings stay open behind it.
   GameObject* timing = scenekit::TextButton(
       e, "ButtonTiming", panel, Vec2(0.5f, 1.f), rows.Next(110.f, 30.f), Vec2(740.f, 110.f),
@@ -151,7 +161,7 @@ void BuildSettings(SceneContext& ctx) {
   rows.FitPanel(panel, 150.f);
   Label* version =
       Text(Element(e, "Version", panel, Vec2(0.5f, 0.f), Vec2(0.f, 44.f), Vec2(600.f, 44.f)),
-           "VeloTunnel  v1", 30.f, NeonPalette::Grey, false);
+           "VeloTunnel  v" VT_VERSION, 30.f, NeonPalette::Grey, false);
   (void)version;
 
   // The menu header's settings button opens the panel.
@@ -280,6 +290,7 @@ void BuildSettings(SceneContext& ctx) {
   reg.Register("TimingCalibration.txtStatus", calib->txtStatus->gameObject);
   reg.Register("TimingCalibration.txtAudio", calib->txtAudio->gameObject);
   reg.Register("TimingCalibration.txtVisual", calib->txtVisual->gameObject);
+  reg.Register("TimingCalibration.txtLatency", calib->txtLatency->gameObject);
   reg.Register("TimingCalibration.Mark", calib->Mark->gameObject);
   reg.Register("DataManager.puRate", ratePopup->gameObject);
   reg.Register("DataManager.puRate.Popup", ratePanel);
