@@ -120,9 +120,9 @@ void BuildPause(SceneContext& ctx) {
   // reach), then each screen's first button.
   GameObject* keysObj = e.CreateObject("KeyboardControl", ctx.root);
   auto* keys = keysObj->AddComponent<KeyboardControl>();
-  for (const char* ref :
-       {"AdsManager.ButtonX_FailMenu", "AdsManager.ButtonX_FailEG", "AdsSystem.ButtonX",
-        "ShowPopup.Rate.HidePopup_Click", "ShowPopup.Settings.HidePopup_Click"})
+  for (const char* ref : {"AdsManager.ButtonX_FailMenu", "AdsManager.ButtonX_FailEG",
+                          "AdsSystem.ButtonX", "ShowPopup.Rate.HidePopup_Click",
+                          "TimingCalibration.Close", "ShowPopup.Settings.HidePopup_Click"})
     if (Button* b = ButtonNamed(ref)) keys->lstEscape.push_back(b);
   for (const char* ref : {"PauseMenu.Resume_Click", "PlayerController.ButtonStart_Click",
                           "AssetBundler.ButtonBack", "SceneEndGame.Replay_Click"})

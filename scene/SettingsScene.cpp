@@ -16,6 +16,7 @@
 #include "boot/UiTablet.h"
 #include "content/DataManager.h"
 #include "platform/automation/Registry.h"
+#include "platform/device/Haptics.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/CanvasGroup.h"
@@ -118,8 +119,12 @@ void BuildSettings(SceneContext& ctx) {
       e, "PopupCanvas", ctx.overlayCanvas ? ctx.overlayCanvas : ctx.root, kPopupSortingOrder, true);
 
   // ---- the settings panel ----
+  // Without anything that vibrates the VIBRATION row is hidden and what follows moves up.
+  const bool vibration = vt::Haptics::IsAvailable();
+  const float up = vibration ? 0.f : 150.f;
   GameObject* panel = nullptr;
-  ShowPopup* settingsPopup = PopupFrame(e, "SettingManager", canvasObj, Vec2(880.f, 1300.f), panel);
+  ShowPopup* settingsPopup =
+      PopupFrame(e, "SettingManager", canvasObj, Vec2(880.f, 1300.f - up), panel);
   GameObject* settingsObj = settingsPopup->gameObject;
   auto* settings = settingsObj->AddComponent<SettingManager>();
   WireSettings(*settings);
@@ -140,22 +145,24 @@ void BuildSettings(SceneContext& ctx) {
   settings->ButtonVibra =
       SwitchRow(e, panel, "Vibra", "VIBRATION", menuart::VibrateIcon(), -520.f, settings->isVib,
                 settings, [settings] { settings->Button_Vibation(); });
+  if (!vibration) settings->ButtonVibra->gameObject->parent()->SetActive(false);
   // The timing panel opens above the settings; the settings stay open behind it.
   GameObject* timing =
-      TextButton(e, "ButtonTiming", panel, Vec2(0.5f, 1.f), Vec2(0.f, -680.f), Vec2(740.f, 110.f),
-                 ButtonStyle::Cyan, "TIMING", 46.f, NeonPalette::Night, [] {});
+      TextButton(e, "ButtonTiming", panel, Vec2(0.5f, 1.f), Vec2(0.f, -680.f + up),
+                 Vec2(740.f, 110.f), ButtonStyle::Cyan, "TIMING", 46.f, NeonPalette::Night, [] {});
   GameObject* divider =
-      Element(e, "Divider", panel, Vec2(0.5f, 1.f), Vec2(0.f, -840.f), Vec2(700.f, 4.f));
+      Element(e, "Divider", panel, Vec2(0.5f, 1.f), Vec2(0.f, -840.f + up), Vec2(700.f, 4.f));
   Decor(divider, SpriteFactory::White(), WithAlpha(NeonPalette::Cyan, 0.35f));
-  GameObject* rate = TextButton(e, "ButtonRate", panel, Vec2(0.5f, 1.f), Vec2(0.f, -880.f),
+  GameObject* rate = TextButton(e, "ButtonRate", panel, Vec2(0.5f, 1.f), Vec2(0.f, -880.f + up),
                                 Vec2(600.f, 130.f), ButtonStyle::Yellow, "<sprite=3> RATE US", 52.f,
                                 NeonPalette::Night, [settings] { settings->Button_Rate(); });
-  GameObject* privacy = TextButton(e, "ButtonPrivacy", panel, Vec2(0.5f, 1.f), Vec2(0.f, -1040.f),
-                                   Vec2(600.f, 110.f), ButtonStyle::Dark, "PRIVACY POLICY", 42.f,
-                                   NeonPalette::Cyan, [settings] { settings->Button_Privacy(); });
+  GameObject* privacy =
+      TextButton(e, "ButtonPrivacy", panel, Vec2(0.5f, 1.f), Vec2(0.f, -1040.f + up),
+                 Vec2(600.f, 110.f), ButtonStyle::Dark, "PRIVACY POLICY", 42.f, NeonPalette::Cyan,
+                 [settings] { settings->Button_Privacy(); });
   Label* version =
       Text(Element(e, "Version", panel, Vec2(0.5f, 0.f), Vec2(0.f, 44.f), Vec2(600.f, 44.f)),
-           "VeloTunnel  v1", 30.f, NeonPalette::Grey, false);
+           "VeloTunnel  v" VT_VERSION, 30.f, NeonPalette::Grey, false);
   (void)version;
 
   // The menu header's settings button opens the panel.
