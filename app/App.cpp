@@ -121,11 +121,15 @@ App::App(const AppOptions& options) : options_(options) {
     else
       Log::Error("cannot write the frame log " + options_.frameLog);
   }
+  // The game is simulated in steps of at most 1/60 s whatever the frames last, so a run comes out
+  // the same on a slow device, through a hitch or at another frame rate.
+  engine_->fixedStep = Engine::kHeadlessStep;
+  const double headlessStep = 1.0 / options_.frameRate;
   if (options_.headless && !options_.realtime && options_.hitchMs > 0)
-    clock_ = std::make_unique<HitchFrameClock>(Engine::kHeadlessStep, options_.hitchMs / 1000.0,
+    clock_ = std::make_unique<HitchFrameClock>(headlessStep, options_.hitchMs / 1000.0,
                                                options_.hitchEvery);
   else if (options_.headless && !options_.realtime)
-    clock_ = std::make_unique<FixedFrameClock>(Engine::kHeadlessStep);
+    clock_ = std::make_unique<FixedFrameClock>(headlessStep);
   else if (kInBrowser)
     clock_ = std::make_unique<HostPacedFrameClock>();
   else

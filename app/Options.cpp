@@ -123,6 +123,15 @@ const std::vector<OptionSpec>& Options() {
          o.autoplay = true;
          return std::string();
        }},
+      {"--frame-rate", nullptr, "N", "headless: frames of exactly 1/N s (default 60)",
+       [](AppOptions& o, const std::string& v) {
+         // A frame is capped at a third of a second, so a slower rate would only slow the game.
+         long long n = 0;
+         if (!ParseInt(v, n) || n < 3 || n > 1000)
+           return std::string("--frame-rate takes frames per second, 3 to 1000");
+         o.frameRate = static_cast<int>(n);
+         return std::string();
+       }},
       {"--hitch", nullptr, "MS[/EVERY]", "headless: every (EVERY-th) frame lasts MS milliseconds",
        [](AppOptions& o, const std::string& v) {
          // A frame is capped at a third of a second whatever is asked.

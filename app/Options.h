@@ -25,6 +25,8 @@ struct AppOptions {
   std::uint32_t seed = 1;
   int playLevel = -1;     // start a run of this level straight after the boot
   bool autoplay = false;  // a bot steers through the pointer
+  // Headless frames last exactly 1 / frameRate seconds.
+  int frameRate = 60;
   // Headless long frames: every hitchEvery-th frame lasts hitchMs milliseconds (0: none).
   int hitchMs = 0;
   int hitchEvery = 1;

@@ -184,7 +184,10 @@ void SpawnNode::LateUpdate() {
   }
   const double rate = src->pitch() > 0.f ? src->pitch() : 1.0;
   if (songClock.Count() == 0) songClock.Reset(rate);
-  songClock.Feed(Time::unscaledTime, SongClock::Heard(*src));
+  // One reading a frame, in its last substep: only there has the frame's clock caught up with the
+  // moment the song's position is read. The substeps before it follow the fitted line.
+  if (Time::lastSubstep()) songClock.Feed(Time::unscaledTime, SongClock::Heard(*src));
+  if (songClock.Count() == 0) return;
   // Before the first beat is heard the track waits at its start rather than running ahead.
   // The picture of this frame is shown a little later than the frame's clock says: the track is
   // placed where the song will be by then.

@@ -45,6 +45,7 @@ using namespace vt;
 using scenekit::Bind;
 using scenekit::Decor;
 using scenekit::Element;
+using scenekit::Fit;
 using scenekit::RecycledContent;
 using scenekit::Stretched;
 using scenekit::Text;
@@ -238,6 +239,9 @@ GameObject* BuildSongCard(SceneContext& ctx, GameObject* parent, bool endGame) {
   Label* singer =
       Text(Element(e, "SINGER", card, Vec2(0.f, 1.f), Vec2(textX, -94.f), Vec2(textW, 46.f)), "",
            36.f, Mix(NeonPalette::Purple, NeonPalette::White, 0.4f), false, TextAlign::Left);
+  // Long titles and names shrink to 60 %, then end in "…", inside their boxes.
+  Fit(name);
+  Fit(singer);
   // A locked card keeps this: the locked picture (index 4 of the set) where the stars go.
   Label* stars =
       Text(Element(e, "BESTSTAR", card, Vec2(0.f, 0.f), Vec2(textX, 24.f), Vec2(186.f, 62.f)),

@@ -10,6 +10,7 @@
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RectLayout.h"
+#include "platform/widgets/TextField.h"
 #include "scene/Builders.h"
 #include "scene/SceneKit.h"
 #include "scene/SongCard.h"
@@ -71,12 +72,20 @@ void BuildMySongs(SceneContext& ctx) {
       Text(Element(e, "txtPath", field, Vec2(0.f, 0.5f), Vec2(28.f, 0.f), Vec2(650.f, 70.f)), "",
            32.f, NeonPalette::White, false, TextAlign::Left);
   path->richText = false;
+  // The entry keeps its caret and scrolls a long path sideways inside the field.
+  auto* entry = path->gameObject->AddComponent<vt::TextField>();
+  entry->label = path;
+  entry->placeholder = "type the path of an audio file";
+  entry->placeholderColor = vt::Color(0.55f, 0.5f, 0.7f, 1.f);
+  entry->textColor = NeonPalette::White;
   GameObject* add = FaceButton(e, "ButtonAddSong", panel, Vec2(1.f, 0.f), Vec2(-30.f, 26.f),
                                Vec2(220.f, 90.f), ButtonStyle::Green, "ADD");
   Bind(add, [mine] { mine->ButtonAddSong_Click(); });
   panel->SetActive(false);
   mine->AddPanel = panel;
   mine->txtPath = path;
+  mine->fieldPath = entry;
+  entry->onSubmit = [mine] { mine->ButtonAddSong_Click(); };
 
   // The progress card, above the footer, over the list.
   GameObject* card = Element(e, "MySongsProgress", ctx.menuObject, Vec2(0.5f, 0.f),
@@ -87,10 +96,13 @@ void BuildMySongs(SceneContext& ctx) {
       Element(e, "txtProgressName", card, Vec2(0.f, 1.f), Vec2(36.f, -18.f), Vec2(930.f, 52.f)), "",
       40.f, NeonPalette::White, true, TextAlign::Left);
   name->richText = false;
+  scenekit::Fit(name, 0.8f);
   Label* state =
       Text(Element(e, "txtProgress", card, Vec2(0.f, 1.f), Vec2(36.f, -72.f), Vec2(930.f, 44.f)),
            "", 32.f, NeonPalette::Cyan, false, TextAlign::Left);
   state->richText = false;
+  // A refusal's reason can be long ("... (a song needs 20 s or more)"): it fits the card.
+  scenekit::Fit(state, 0.8f);
   GameObject* barBack =
       Element(e, "BarBack", card, Vec2(0.5f, 0.f), Vec2(0.f, 18.f), Vec2(928.f, 26.f));
   Decor(barBack, SpriteFactory::BarBack())->type = Image::Type::Sliced;

@@ -55,6 +55,11 @@ Image* Decor(GameObject* obj, SpritePtr sprite, Color color) {
   return img;
 }
 
+Label* Fit(Label* label, float smallest) {
+  label->minFontSize = label->fontSize * smallest;
+  return label;
+}
+
 Label* Text(GameObject* obj, const std::string& text, float size, Color color, bool bold,
             TextAlign align) {
   auto* l = obj->AddComponent<Label>(text, size);

@@ -33,6 +33,11 @@ vt::Image* Decor(vt::GameObject* obj, vt::SpritePtr sprite,
 vt::Label* Text(vt::GameObject* obj, const std::string& text, float size, vt::Color color,
                 bool bold = true, vt::TextAlign align = vt::TextAlign::Center);
 
+// Labels whose text comes from outside (titles, names, messages, typed paths) fit their box:
+// too wide, they shrink down to this share of their size, then end in "…" (Label::minFontSize).
+inline constexpr float kSmallestText = 0.6f;
+vt::Label* Fit(vt::Label* label, float smallest = kSmallestText);
+
 // A dim backdrop over all of `parent` and past its edges (so no border shows on any screen shape).
 vt::GameObject* Backdrop(vt::Engine& e, vt::GameObject* parent, float alpha);
 

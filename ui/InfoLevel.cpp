@@ -9,7 +9,6 @@
 #include "platform/engine/Transform.h"
 #include "platform/tween/Tweens.h"
 #include "platform/widgets/Label.h"
-#include "platform/widgets/RectLayout.h"
 #include "ui/GameMenuManager.h"
 #include "ui/MySongsMenu.h"
 
@@ -57,25 +56,12 @@ void InfoLevel::WriteSong() {
                    std::to_string(levels.size()) + " songs); the card keeps its template text");
   } else {
     const InfoDataLevel& song = levels[static_cast<std::size_t>(idLevel)];
-    if (NAMESONG) {
-      NAMESONG->SetText(song.nameLevel);
-      FitWidth(NAMESONG, nameBaseSize_);
-    }
-    if (SINGER) {
-      SINGER->SetText(song.singer);
-      FitWidth(SINGER, singerBaseSize_);
-    }
+    // Long titles and names fit their boxes by themselves (the template gives them a smallest
+    // size), so they never run into the buttons.
+    if (NAMESONG) NAMESONG->SetText(song.nameLevel);
+    if (SINGER) SINGER->SetText(song.singer);
   }
   if (HEAD) HEAD->SetText(SpriteTag(idLevel));
-}
-
-void InfoLevel::FitWidth(vt::Label* label, float& baseSize) {
-  if (baseSize <= 0.f) baseSize = label->fontSize;
-  label->fontSize = baseSize;
-  auto* layout = label->gameObject->GetComponent<vt::RectLayout>();
-  float box = layout ? layout->size().x : 0.f;
-  float width = label->preferredWidth();
-  if (box > 0.f && width > box) label->fontSize = std::max(baseSize * 0.6f, baseSize * box / width);
 }
 
 void InfoLevel::KeepTemplateStars() {

@@ -84,13 +84,8 @@ class InfoLevel : public vt::Component {
   int UnlockAsked();
   // Asks for a run of level id (the play loader answers onStartRun).
   void StartRun(int id, bool fromEndGame);
-  // Long titles shrink (down to 60 %) to stay inside their box instead of running into the
-  // buttons; `baseSize` keeps the template's size.
-  static void FitWidth(vt::Label* label, float& baseSize);
 
   std::string lockedStars_;
   bool keptStars_ = false;
   int adLevel_ = -1;  // the song whose unlock ad this card asked for, -1 for none
-  float nameBaseSize_ = 0.f;
-  float singerBaseSize_ = 0.f;
 };

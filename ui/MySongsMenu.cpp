@@ -14,6 +14,7 @@
 #include "platform/songs/SongImportJob.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/TextField.h"
 #include "ui/GameMenuManager.h"
 #include "ui/InfoLevel.h"
 
@@ -38,15 +39,6 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Removes the last UTF-8 character.
-void PopCharacter(std::string& s) {
-  while (!s.empty()) {
-    unsigned char c = static_cast<unsigned char>(s.back());
-    s.pop_back();
-    if ((c & 0xC0) != 0x80) break;  // not a continuation byte: the character is gone
-  }
-}
-
 }  // namespace
 
 MySongsMenu::MySongsMenu() = default;
@@ -63,13 +55,13 @@ void MySongsMenu::AddSong(const std::string& path) {
 
 void MySongsMenu::ButtonAddSong_Click() {
   if (SfxManager::instance) SfxManager::instance->SFX_Click();
-  if (CleanPath(strPath).empty()) {
+  const std::string typed = fieldPath ? fieldPath->value() : std::string();
+  if (CleanPath(typed).empty()) {
     ShowOutcome("Add song", "Type the path of an audio file, or drop one on the window", true);
     return;
   }
-  AddSong(strPath);
-  strPath.clear();
-  WritePath();
+  AddSong(typed);
+  if (fieldPath) fieldPath->Clear();
 }
 
 void MySongsMenu::StartNext() {
@@ -169,36 +161,6 @@ void MySongsMenu::ButtonRemove_Click(InfoLevel* card) {
   ShowOutcome(name, "Removed from MY SONGS", false);
 }
 
-void MySongsMenu::EditPath() {
-  const std::string& typed = vt::Input::textTyped();
-  if (typed.empty()) return;
-  for (char c : typed) {
-    if (c == '\b') {
-      PopCharacter(strPath);
-    } else if (c == '\n' || c == '\r') {
-      ButtonAddSong_Click();
-    } else if (static_cast<unsigned char>(c) >= 0x20 || (c & 0x80)) {
-      strPath += c;
-    }
-  }
-  WritePath();
-}
-
-void MySongsMenu::WritePath() {
-  if (!txtPath) return;
-  if (strPath.empty()) {
-    txtPath->SetText("type the path of an audio file");
-    txtPath->color = vt::Color(0.55f, 0.5f, 0.7f, 1.f);
-  } else {
-    // The end of a long path is what the player is typing: keep it in view.
-    const std::size_t kShown = 44;
-    std::string shown =
-        strPath.size() > kShown ? "..." + strPath.substr(strPath.size() - kShown) : strPath;
-    txtPath->SetText(shown + "_");
-    txtPath->color = vt::NeonPalette::White;
-  }
-}
-
 void MySongsMenu::PaceHeadless() {
   // Headless frames take microseconds, so game time would outrun the worker a thousandfold and
   // every wait in game seconds would end long before the song is analysed. While one is, a
@@ -220,9 +182,9 @@ void MySongsMenu::Update() {
     bool show = menu && menu->idMenuToped == kTabMySongs;
     if (AddPanel->activeSelf() != show) {
       AddPanel->SetActive(show);
-      WritePath();
+      if (fieldPath) fieldPath->Show();
     }
-    if (show && AddPanel->activeInHierarchy()) EditPath();
+    if (show && AddPanel->activeInHierarchy() && fieldPath) fieldPath->Edit();
   }
 
   if (removeAsked >= 0 && vt::Time::unscaledTime - removeAskedAt > double(timeConfirm)) {

@@ -25,6 +25,7 @@ namespace vt {
 class Image;
 class Label;
 class SongImportJob;
+class TextField;
 }  // namespace vt
 
 class MySongsMenu : public vt::Manager<MySongsMenu> {
@@ -32,12 +33,12 @@ class MySongsMenu : public vt::Manager<MySongsMenu> {
   // Wired in the scene.
   vt::GameObject* AddPanel = nullptr;      // the "Add song" entry, shown with the MY SONGS tab
   vt::Label* txtPath = nullptr;            // the path being typed, with its caret
+  vt::TextField* fieldPath = nullptr;      // the entry's text and caret, drawn in txtPath
   vt::GameObject* ProgressCard = nullptr;  // an import's progress, then its outcome
   vt::Label* txtProgressName = nullptr;    // the file being imported
   vt::Label* txtProgress = nullptr;        // "Analysing 42%", or the outcome
   vt::Image* barProgress = nullptr;        // fill 0..1 of the running import
 
-  std::string strPath;                 // typed so far
   std::deque<std::string> lstPending;  // files waiting for their turn, oldest first
   float timeOutcome = 6.f;             // seconds an outcome stays on the progress card
   float timeConfirm = 3.f;             // seconds a REMOVE click waits for its confirmation
@@ -69,8 +70,6 @@ class MySongsMenu : public vt::Manager<MySongsMenu> {
   void StartNext();
   void Finish();
   void ShowOutcome(const std::string& title, const std::string& text, bool error);
-  void EditPath();
-  void WritePath();
   void PaceHeadless();
   void ShowBar(bool on);
 

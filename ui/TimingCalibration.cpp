@@ -109,7 +109,9 @@ void TimingCalibration::AudioPlus() {
 
 void TimingCalibration::Update() {
   if (mode_ == Mode::Idle || !aSource) return;
-  clock_.Feed(vt::Time::unscaledTime, SongClock::Heard(*aSource));
+  // One reading a frame, where the frame's clock meets the song's (see SpawnNode::LateUpdate).
+  if (vt::Time::lastSubstep()) clock_.Feed(vt::Time::unscaledTime, SongClock::Heard(*aSource));
+  if (clock_.Count() == 0) return;
   const double now = clock_.Estimate(vt::Time::unscaledTime);
   const int beat = static_cast<int>(std::floor((now - kFirstBeat) / kPeriod));
   if (mode_ == Mode::Visual && Mark) {

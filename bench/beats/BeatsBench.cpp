@@ -17,7 +17,6 @@
 // run only the songs whose name contains it; VT_BEATS_DIFF=1 lists the beats on which a
 // re-encoding moved the grid; VT_BEATS_LIST=1 the span of the truth and of the found beats;
 // VT_BEATS_ERRORS=1 the worst beat of each version and the beats more than 20 ms off.
-#include <aubio/aubio.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/beats/BeatMatch.h"
 #include "platform/analysis/AudioAnalysis.h"
 #include "platform/analysis/ChartMaker.h"
 #include "tools/BeatCorpus.h"
@@ -38,6 +38,8 @@
 #include "tools/SongSynth.h"
 
 using namespace vt::tools;
+using vt::bench::Match;
+using vt::bench::Trim;
 
 namespace {
 
@@ -47,37 +49,6 @@ struct Score {
   double offsetMs = 0;
   int matched = 0;
 };
-
-std::vector<double> Trim(const std::vector<double>& v, double from) {
-  std::vector<double> out;
-  for (double t : v)
-    if (t >= from) out.push_back(t);
-  return out;
-}
-
-// Greedy one-to-one matching within the window, in time order (the usual F-measure).
-int Match(const std::vector<double>& est, const std::vector<double>& ref, double window,
-          double* offsetSum) {
-  int hits = 0;
-  size_t j = 0;
-  std::vector<bool> used(ref.size(), false);
-  for (double e : est) {
-    while (j < ref.size() && ref[j] < e - window) ++j;
-    double best = window + 1;
-    size_t arg = ref.size();
-    for (size_t k = j; k < ref.size() && ref[k] <= e + window; ++k)
-      if (!used[k] && std::fabs(ref[k] - e) < best) {
-        best = std::fabs(ref[k] - e);
-        arg = k;
-      }
-    if (arg < ref.size() && best <= window) {
-      used[arg] = true;
-      ++hits;
-      if (offsetSum) *offsetSum += e - ref[arg];
-    }
-  }
-  return hits;
-}
 
 // The true beat period around time t.
 double LocalPeriod(const std::vector<double>& ref, double t) {
@@ -143,24 +114,7 @@ Score Evaluate(const std::vector<double>& estAll, const std::vector<double>& dow
 }
 
 std::vector<double> AubioBeats(const AudioData& audio) {
-  std::vector<float> mono = audio.Mono();
-  const uint_t win = 1024, hop = 512;
-  aubio_tempo_t* tempo = new_aubio_tempo("default", win, hop, uint_t(audio.sampleRate));
-  fvec_t* in = new_fvec(hop);
-  fvec_t* out = new_fvec(2);
-  std::vector<double> beats;
-  for (size_t pos = 0; pos + hop <= mono.size(); pos += hop) {
-    for (uint_t i = 0; i < hop; ++i) in->data[i] = mono[pos + i];
-    aubio_tempo_do(tempo, in, out);
-    if (out->data[0] != 0) {
-      double t = aubio_tempo_get_last_s(tempo);
-      if (t >= 0 && (beats.empty() || t > beats.back())) beats.push_back(t);
-    }
-  }
-  del_aubio_tempo(tempo);
-  del_fvec(in);
-  del_fvec(out);
-  return beats;
+  return vt::bench::AubioBeats(audio.Mono(), audio.sampleRate);
 }
 
 struct Row {

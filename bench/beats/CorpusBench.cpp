@@ -22,12 +22,11 @@
 // child process: CPU seconds and peak memory, for our analysis and for each peer.
 //
 // Usage: beats_corpus_bench [CORPUS_DIR] [--split valid|train|all] [--only SUBSTRING]
-//                           [--label NAME] [--no-peers] [--list]
+//                           [--label NAME] [--no-peers] [--list] [--dump DIR]
 //   CORPUS_DIR defaults to $VT_BEAT_CORPUS, else ~/.cache/velotunnel/beat-corpus.
 //   --label names our tracker in the tables (the old tracker's build says "old").
-//   --list prints every file's figures. VT_BEATS_THREADS (default 4) files at once.
-#include <aubio/aubio.h>
-#include <sys/resource.h>
+//   --list prints every file's figures; --dump writes every tracker's beats and bar starts.
+//   VT_BEATS_THREADS (default 4) files at once.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +47,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/beats/BeatMatch.h"
 #include "platform/analysis/AudioAnalysis.h"
 
 #ifdef VT_HAVE_QMDSP
@@ -54,6 +55,8 @@
 #include <dsp/tempotracking/TempoTrackV2.h>
 #endif
 
+using vt::bench::Match;
+using vt::bench::Trim;
 using vt::format::AudioFile;
 using vt::tools::AnalysisResult;
 using vt::tools::AudioAnalysis;
@@ -87,39 +90,10 @@ struct Scores {
 
 // ---- Measures -----------------------------------------------------------------------------
 
-std::vector<double> Trim(const std::vector<double>& v, double from = 5.0) {
-  std::vector<double> out;
-  for (double t : v)
-    if (t >= from) out.push_back(t);
-  return out;
-}
-
-// One-to-one matches within the window, nearest first in time order.
-int Matches(const std::vector<double>& est, const std::vector<double>& ref, double window) {
-  int hits = 0;
-  size_t j = 0;
-  std::vector<bool> used(ref.size(), false);
-  for (double e : est) {
-    while (j < ref.size() && ref[j] < e - window) ++j;
-    double best = window + 1;
-    size_t arg = ref.size();
-    for (size_t k = j; k < ref.size() && ref[k] <= e + window; ++k)
-      if (!used[k] && std::fabs(ref[k] - e) < best) {
-        best = std::fabs(ref[k] - e);
-        arg = k;
-      }
-    if (arg < ref.size() && best <= window) {
-      used[arg] = true;
-      ++hits;
-    }
-  }
-  return hits;
-}
-
 double FMeasure(const std::vector<double>& estAll, const std::vector<double>& refAll) {
   std::vector<double> est = Trim(estAll), ref = Trim(refAll);
   if (est.empty() || ref.empty()) return 0;
-  int hits = Matches(est, ref, 0.07);
+  int hits = Match(est, ref, 0.07);
   double p = double(hits) / double(est.size()), r = double(hits) / double(ref.size());
   return p + r > 0 ? 2 * p * r / (p + r) : 0;
 }
@@ -189,7 +163,7 @@ Scores Score(const Estimate& e, const Truth& t, const Entry& entry) {
 // The share of the reference copy's beats found again within 10 ms.
 double Kept(const std::vector<double>& copy, const std::vector<double>& wav) {
   if (wav.empty()) return copy.empty() ? 1 : 0;
-  return double(Matches(wav, copy, 0.010)) / double(wav.size());
+  return double(Match(wav, copy, 0.010)) / double(wav.size());
 }
 
 // ---- Trackers -----------------------------------------------------------------------------
@@ -209,21 +183,7 @@ Estimate Ours(const AudioData& audio) {
 
 Estimate Aubio(const std::vector<float>& mono, int sr) {
   Estimate e;
-  const uint_t win = 1024, hop = 512;
-  aubio_tempo_t* tempo = new_aubio_tempo("default", win, hop, uint_t(sr));
-  fvec_t* in = new_fvec(hop);
-  fvec_t* out = new_fvec(2);
-  for (size_t pos = 0; pos + hop <= mono.size(); pos += hop) {
-    for (uint_t i = 0; i < hop; ++i) in->data[i] = mono[pos + i];
-    aubio_tempo_do(tempo, in, out);
-    if (out->data[0] != 0) {
-      double t = aubio_tempo_get_last_s(tempo);
-      if (t >= 0 && (e.beats.empty() || t > e.beats.back())) e.beats.push_back(t);
-    }
-  }
-  del_aubio_tempo(tempo);
-  del_fvec(in);
-  del_fvec(out);
+  e.beats = vt::bench::AubioBeats(mono, sr);
   e.ok = true;
   return e;
 }
@@ -300,6 +260,15 @@ double Mean(const std::vector<double>& v) {
   return v.empty() ? 0 : s / double(v.size());
 }
 
+// A line of /proc/self/status in MiB ("VmRSS:", "VmHWM:").
+double ResidentMiB(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
+  return 0;
+}
+
 // The cost of one tracker on FILE played on to 240 s, in a fresh process.
 int Cost(const std::string& file, const std::string& tracker) {
   AudioData audio;
@@ -313,8 +282,10 @@ int Cost(const std::string& file, const std::string& tracker) {
                 audio.samples.begin() + long(std::min(audio.samples.size(), want - song.size())));
   audio.samples.swap(song);
   std::vector<float>().swap(song);
-  rusage before{};
-  getrusage(RUSAGE_SELF, &before);
+  // The analysis' own peak: the high-water mark starts again from what is resident now (the
+  // song and the program), so decoding and looping the file do not count.
+  const double before = ResidentMiB("VmRSS:");
+  { std::ofstream("/proc/self/clear_refs") << "5"; }
   double c0 = ThreadCpu();
   Estimate est;
   if (tracker == "aubio") est = Aubio(audio.Mono(), audio.sampleRate);
@@ -325,12 +296,11 @@ int Cost(const std::string& file, const std::string& tracker) {
   else
     est = Ours(audio);
   double c1 = ThreadCpu();
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
+  const double peak = ResidentMiB("VmHWM:");
   std::printf(
-      "  %-8s %.2f s CPU, peak %.0f MiB (%.0f MiB before the analysis, the song %.0f MiB), "
-      "%zu beats\n",
-      tracker.c_str(), c1 - c0, double(ru.ru_maxrss) / 1024.0, double(before.ru_maxrss) / 1024.0,
+      "  %-8s %.2f s CPU, peak %.0f MiB resident, %.0f MiB over the %.0f MiB held before "
+      "(the song %.0f MiB), %zu beats\n",
+      tracker.c_str(), c1 - c0, peak, peak - before, before,
       double(audio.samples.size() * sizeof(float)) / 1048576.0, est.beats.size());
   return 0;
 }
@@ -339,7 +309,7 @@ int Cost(const std::string& file, const std::string& tracker) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--cost") return Cost(argv[2], argv[3]);
-  std::string dir, split = "valid", only, label = "ours";
+  std::string dir, split = "valid", only, label = "ours", dump;
   bool peers = true, list = false;
   if (const char* env = std::getenv("VT_BEAT_CORPUS")) dir = env;
   for (int i = 1; i < argc; ++i) {
@@ -354,6 +324,8 @@ int main(int argc, char** argv) {
       peers = false;
     else if (a == "--list")
       list = true;
+    else if (a == "--dump" && i + 1 < argc)
+      dump = argv[++i];
     else if (!a.empty() && a[0] != '-')
       dir = a;
     else {
@@ -446,6 +418,22 @@ int main(int argc, char** argv) {
   std::vector<std::thread> pool;
   for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
   for (std::thread& t : pool) t.join();
+
+  // Every tracker's beats, a line each: seconds, and 1 where a bar starts.
+  if (!dump.empty()) {
+    std::filesystem::create_directories(dump);
+    for (size_t i = 0; i < entries.size(); ++i)
+      for (const Tracker& t : trackers) {
+        const Entry& e = entries[i];
+        std::ofstream out(dump + "/" + e.piece + "__" + e.variant + "." + e.codec + "." + t.name +
+                          ".txt");
+        const Estimate& est = t.estimates[i];
+        for (double b : est.beats)
+          out << b << '\t'
+              << (std::find(est.downbeats.begin(), est.downbeats.end(), b) != est.downbeats.end())
+              << '\n';
+      }
+  }
 
   // The WAV copy of each codec file, for grid stability.
   std::map<std::string, size_t> wavOf;

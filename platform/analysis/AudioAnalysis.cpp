@@ -63,8 +63,12 @@ double RefineOnset(const std::vector<float>& x, int sr, double t) {
 // Stage 1: aubio's onsets (its "hfc" detector), in file order.
 bool DetectOnsets(const std::vector<float>& mono, int sr, std::vector<Onset>& out,
                   const AudioAnalysis::Progress& progress, std::string& err) {
+  // A window of two hops, not four: the detector works out the phase of every bin, which this
+  // use never needs, and half the bins halve that. Every onset is refined on the waveform
+  // afterwards, so the shorter window costs no precision. (A longer hop would: it misses
+  // single clicks.)
   const uint_t hop = sr >= 32000 ? 256 : 128;
-  const uint_t win = hop * 4;
+  const uint_t win = hop * 2;
   const Aubio* lib = Aubio::Get(&err);
   if (!lib) return false;
   aubio_onset_t* onset = lib->newOnset("hfc", win, hop, uint_t(sr));
@@ -131,36 +135,40 @@ std::vector<Onset> RefineOnsets(const std::vector<float>& mono, int sr,
 // overall strength a little, so hi-hats between the beats do not pull beats onto them.
 std::vector<Attack> WeighOnsets(const std::vector<float>& mono, int sr,
                                 const std::vector<Onset>& onsets) {
-  const size_t n = mono.size();
+  // Band energies per millisecond, not per sample: a few megabytes for a long song where two
+  // filtered copies of it took hundreds.
+  const size_t n = mono.size(), bin = size_t(std::max(1, sr / 1000)), bins = n / bin + 1;
   const double a1 = std::exp(-2.0 * 3.14159265358979 * 120.0 / sr);
-  std::vector<float> low(n);
-  double y1 = 0, y2 = 0;
+  const double am = std::exp(-2.0 * 3.14159265358979 * 600.0 / sr);
+  const double ah = std::exp(-2.0 * 3.14159265358979 * 4000.0 / sr);
+  std::vector<double> low(bins, 0.0), mid(bins, 0.0);
+  double y1 = 0, y2 = 0, l600 = 0, l4k = 0;
   for (size_t i = 0; i < n; ++i) {
     y1 = (1 - a1) * mono[i] + a1 * y1;
     y2 = (1 - a1) * y1 + a1 * y2;
-    low[i] = float(y2);
-  }
-  const double am = std::exp(-2.0 * 3.14159265358979 * 600.0 / sr);
-  const double ah = std::exp(-2.0 * 3.14159265358979 * 4000.0 / sr);
-  std::vector<float> mid(n);
-  double l600 = 0, l4k = 0;
-  for (size_t i = 0; i < n; ++i) {
     l600 = (1 - am) * mono[i] + am * l600;
     l4k = (1 - ah) * mono[i] + ah * l4k;
-    mid[i] = float(l4k - l600);
+    const double lo = float(y2), mi = float(l4k - l600);
+    low[i / bin] += lo * lo;
+    mid[i / bin] += mi * mi;
   }
-  auto power = [&](const std::vector<float>& band, double t0, double t1) {
-    long s0 = std::max(0L, long(t0 * sr)), s1 = std::min(long(n), long(t1 * sr));
-    double e = 0;
-    for (long k = s0; k < s1; ++k) e += double(band[size_t(k)]) * band[size_t(k)];
-    return s1 > s0 ? e / double(s1 - s0) : 0.0;
+  // Running sums, so the power over any span of bins is one subtraction.
+  std::vector<double> lowSum(bins + 1, 0.0), midSum(bins + 1, 0.0);
+  for (size_t b = 0; b < bins; ++b) {
+    lowSum[b + 1] = lowSum[b] + low[b];
+    midSum[b + 1] = midSum[b] + mid[b];
+  }
+  auto power = [&](const std::vector<double>& sum, double t0, double t1) {
+    long b0 = std::max(0L, long(std::lround(t0 * sr / double(bin)))),
+         b1 = std::min(long(bins), long(std::lround(t1 * sr / double(bin))));
+    return b1 > b0 ? (sum[size_t(b1)] - sum[size_t(b0)]) / double((b1 - b0) * long(bin)) : 0.0;
   };
   double maxLow = 0, maxMid = 0, maxFull = 0;
   std::vector<double> lowRise(onsets.size()), midRise(onsets.size());
   for (size_t i = 0; i < onsets.size(); ++i) {
     double t = onsets[i].time;
-    lowRise[i] = std::max(0.0, power(low, t, t + 0.03) - power(low, t - 0.03, t));
-    midRise[i] = std::max(0.0, power(mid, t, t + 0.03) - power(mid, t - 0.03, t));
+    lowRise[i] = std::max(0.0, power(lowSum, t, t + 0.03) - power(lowSum, t - 0.03, t));
+    midRise[i] = std::max(0.0, power(midSum, t, t + 0.03) - power(midSum, t - 0.03, t));
     maxLow = std::max(maxLow, lowRise[i]);
     maxMid = std::max(maxMid, midRise[i]);
     maxFull = std::max(maxFull, double(onsets[i].strength));

@@ -204,7 +204,7 @@ std::vector<double> TempoPath(const Flux& f, bool& steady) {
   // Viterbi: a tempo change costs in proportion to its size, and no more than 8 % a second.
   // A second pass keeps within 20 % of the first one's middle tempo: a long song must not
   // wander off to another metrical level through a busy stretch (that is not a tempo change).
-  const double cost = 0.1;
+  const double cost = 0.1, leapCost = 2.5;
   const int reach = 8;
   auto viterbi = [&](int lo, int hi) {
     lo = std::max(0, lo);
@@ -215,9 +215,12 @@ std::vector<double> TempoPath(const Flux& f, bool& steady) {
       if (s < lo || s > hi) acc[size_t(s)] = -1e300;
     for (size_t w = 1; w < starts.size(); ++w) {
       std::vector<double> next(static_cast<size_t>(states), -1e300);
+      // A step: any other tempo at once, for a fixed price (a song that changes tempo does it
+      // on a bar line, not by sliding through every tempo between).
+      const int leap = int(std::max_element(acc.begin(), acc.end()) - acc.begin());
       for (int s = lo; s <= hi; ++s) {
-        double best = -1e300;
-        int arg = s;
+        double best = acc[size_t(leap)] - leapCost;
+        int arg = leap;
         for (int p = std::max(lo, s - reach); p <= std::min(hi, s + reach); ++p) {
           double v = acc[size_t(p)] - cost * std::abs(p - s);
           if (v > best) {
@@ -239,7 +242,7 @@ std::vector<double> TempoPath(const Flux& f, bool& steady) {
   {
     std::vector<double> sorted(path.begin(), path.end());
     const int centre = int(Percentile(sorted, 0.5));
-    const int span = int(std::ceil(std::log(1.2) / std::log(kStateStep)));
+    const int span = int(std::ceil(std::log(1.3) / std::log(kStateStep)));
     path = viterbi(centre - span, centre + span);
   }
   // Steady: nearly every window within 2 % of the middle tempo (a break with no drums may
@@ -346,7 +349,9 @@ std::vector<Event> Peaks(const std::vector<float>& flux) {
 }
 
 double Prior(double bpm) {
-  double oct = std::log2(bpm / 120.0) / 0.7;
+  // Most scores put the beat between 80 and 140 BPM; a slow piece's eighths and a fast one's
+  // half bars lose to it unless the kicks and snares say otherwise.
+  double oct = std::log2(bpm / 105.0) / 0.6;
   return std::exp(-0.5 * oct * oct);
 }
 
@@ -419,7 +424,8 @@ std::vector<size_t> ChooseLevel(const Flux& flux, const std::vector<double>& pat
     double bpm = 60.0 * flux.fps / Percentile(period, 0.5) / m;
     if (bpm < kMinBpm * 0.97 || bpm > kMaxBpm * 1.03) continue;
     for (double& p : period) p *= m;
-    std::vector<size_t> beats = TrackBeats(flux.onset, period, steadyTempo ? 400.0 : 300.0);
+    // A moving tempo gets a loose rein: rubato swells faster than the tempo path follows.
+    std::vector<size_t> beats = TrackBeats(flux.onset, period, steadyTempo ? 400.0 : 80.0);
     double s = LevelScore(beats, kicks, snares, flux.fps);
     if (s > bestScore * 1.02 || frames.empty()) {
       bestScore = s;
@@ -732,30 +738,40 @@ void Fft(std::vector<std::complex<double>>& a) {
   }
 }
 
-// Pitch-class profile of the audio from t0 to t1 (one transform over its middle).
-std::vector<double> Chroma(const std::vector<float>& x, int sr, double t0, double t1) {
-  size_t size = sr >= 32000 ? 4096 : 2048;
-  std::vector<double> out(12, 0.0);
-  double mid = 0.5 * (t0 + t1);
-  long start = long(mid * sr) - long(size / 2);
+// Pitch-class profiles of the audio from t0 to t1: of everything from 55 Hz to 4 kHz, and of
+// the bass alone (up to 260 Hz), from transforms spread over the span (a chord held over the
+// beat, not whatever note sounds in its middle).
+void Chroma(const std::vector<float>& x, int sr, double t0, double t1, std::vector<double>& out,
+            std::vector<double>& bass) {
+  const size_t size = sr >= 32000 ? 4096 : 2048;
+  const int spread = 2;
+  out.assign(12, 0.0);
+  bass.assign(12, 0.0);
   std::vector<std::complex<double>> buf(size);
-  for (size_t i = 0; i < size; ++i) {
-    long s = start + long(i);
-    double v = s >= 0 && size_t(s) < x.size() ? x[size_t(s)] : 0.0;
-    buf[i] = v * (0.5 - 0.5 * std::cos(2 * kPi * double(i) / double(size)));
+  for (int part = 0; part < spread; ++part) {
+    double mid = t0 + (t1 - t0) * (part + 0.5) / spread;
+    long start = long(mid * sr) - long(size / 2);
+    for (size_t i = 0; i < size; ++i) {
+      long s = start + long(i);
+      double v = s >= 0 && size_t(s) < x.size() ? x[size_t(s)] : 0.0;
+      buf[i] = v * (0.5 - 0.5 * std::cos(2 * kPi * double(i) / double(size)));
+    }
+    Fft(buf);
+    for (size_t b = 1; b < size / 2; ++b) {
+      double hz = double(b) * sr / double(size);
+      if (hz < 55 || hz > 4000) continue;
+      double pc = 12.0 * std::log2(hz / 440.0) + 69.0;
+      int cls = ((int(std::lround(pc)) % 12) + 12) % 12;
+      double m = std::sqrt(std::abs(buf[b]));
+      out[size_t(cls)] += m;
+      if (hz < 260) bass[size_t(cls)] += m;
+    }
   }
-  Fft(buf);
-  for (size_t b = 1; b < size / 2; ++b) {
-    double hz = double(b) * sr / double(size);
-    if (hz < 55 || hz > 4000) continue;
-    double pc = 12.0 * std::log2(hz / 440.0) + 69.0;
-    int cls = ((int(std::lround(pc)) % 12) + 12) % 12;
-    out[size_t(cls)] += std::sqrt(std::abs(buf[b]));
+  for (std::vector<double>* v : {&out, &bass}) {
+    double sum = std::accumulate(v->begin(), v->end(), 0.0);
+    if (sum > 0)
+      for (double& c : *v) c /= sum;
   }
-  double sum = std::accumulate(out.begin(), out.end(), 0.0);
-  if (sum > 0)
-    for (double& v : out) v /= sum;
-  return out;
 }
 
 void ZScore(std::vector<double>& v) {
@@ -780,33 +796,43 @@ void FindBars(const std::vector<float>& x, int sr, const Flux& f, BeatGrid& g) {
       m = std::max(m, band[size_t(k)]);
     return double(m);
   };
-  std::vector<double> kick(n), snare(n), loud(n);
-  std::vector<std::vector<double>> chroma(n);
+  std::vector<double> kick(n), snare(n), loud(n), tonal(n);
+  std::vector<std::vector<double>> chroma(n), bassChroma(n);
   for (size_t i = 0; i < n; ++i) {
     double t0 = g.beats[i], t1 = i + 1 < n ? g.beats[i + 1] : t0 + (g.beats[i] - g.beats[i - 1]);
     kick[i] = flux(f.low, t0);
     snare[i] = flux(f.snare, t0);
-    chroma[i] = Chroma(x, sr, t0, t1);
+    tonal[i] = flux(f.lowMid, t0);
+    Chroma(x, sr, t0, t1, chroma[i], bassChroma[i]);
     long s0 = std::max(0L, long(t0 * sr)), s1 = std::min(long(x.size()), long(t1 * sr));
     double e = 0;
     for (long s = s0; s < s1; ++s) e += double(x[size_t(s)]) * x[size_t(s)];
     loud[i] = 10 * std::log10(e / double(std::max(1L, s1 - s0)) + 1e-10);
   }
-  // Chord change: the pitch classes of this beat and the next against the two before.
-  std::vector<double> change(n, 0.0);
-  for (size_t i = 2; i + 1 < n; ++i) {
-    double dot = 0, na = 0, nb = 0;
-    for (size_t c = 0; c < 12; ++c) {
-      double a = chroma[i][c] + chroma[i + 1][c], b = chroma[i - 1][c] + chroma[i - 2][c];
-      dot += a * b;
-      na += a * a;
-      nb += b * b;
+  // Chord change: the pitch classes of this beat and the next against the two before; the same
+  // for the bass line, which moves to a new root on the bar more than anything else does.
+  auto changeOf = [&](const std::vector<std::vector<double>>& pcs) {
+    std::vector<double> change(n, 0.0);
+    for (size_t i = 2; i + 1 < n; ++i) {
+      double dot = 0, na = 0, nb = 0;
+      for (size_t c = 0; c < 12; ++c) {
+        double a = pcs[i][c] + pcs[i + 1][c], b = pcs[i - 1][c] + pcs[i - 2][c];
+        dot += a * b;
+        na += a * a;
+        nb += b * b;
+      }
+      change[i] = na > 0 && nb > 0 ? 1.0 - dot / std::sqrt(na * nb) : 0.0;
     }
-    change[i] = na > 0 && nb > 0 ? 1.0 - dot / std::sqrt(na * nb) : 0.0;
-  }
+    ZScore(change);
+    return change;
+  };
+  std::vector<double> change = changeOf(chroma), bassChange = changeOf(bassChroma);
   ZScore(kick);
   ZScore(snare);
-  ZScore(change);
+  ZScore(tonal);
+  // Weights of the cues, measured on the training pieces of the beat corpus: chord and bass
+  // changes count most, then new notes in the tonal band and the kick against the snare.
+  const double wc = 1.0, wb = 0.7, wt = 0.6, wk = 0.5, ws = 0.5, we = 0.4;
   // Evidence that beat i starts a bar, for bars of m beats.
   auto evidence = [&](int m) {
     std::vector<double> edge(n, 0.0);
@@ -821,7 +847,8 @@ void FindBars(const std::vector<float>& x, int sr, const Flux& f, BeatGrid& g) {
     ZScore(edge);
     std::vector<double> d(n);
     for (size_t i = 0; i < n; ++i)
-      d[i] = 1.0 * change[i] + 0.5 * kick[i] - 0.5 * snare[i] + 0.4 * edge[i];
+      d[i] = wc * change[i] + wb * bassChange[i] + wk * kick[i] - ws * snare[i] + we * edge[i] +
+             wt * tonal[i];
     return d;
   };
   // Metre: the bar length whose best phase stands out most.
@@ -845,7 +872,7 @@ void FindBars(const std::vector<float>& x, int sr, const Flux& f, BeatGrid& g) {
   g.beatsPerBar = metre;
   // Viterbi over the position in the bar: it advances by one each beat, and jumps (a beat lost
   // or gained in a break) cost dearly.
-  const double jump = 6.0;
+  const double jump = 9.0;  // against the cues, z-scored and summed with their weights
   std::vector<double> acc(size_t(metre), 0.0);
   std::vector<std::vector<int>> from(n, std::vector<int>(size_t(metre), 0));
   for (int p = 0; p < metre; ++p) acc[size_t(p)] = p == 0 ? d[0] : 0.0;

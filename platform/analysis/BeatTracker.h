@@ -4,7 +4,8 @@
 //      tonal; high-mid: snare and clap; high: hats). Log loudness, so gain changes nothing.
 //   2. TempoPath: the beat period over time, from windowed autocorrelation of the onset strength
 //      (with its multiples, so bar-length periodicity counts), followed by Viterbi with a cost on
-//      tempo changes, so a steady song stays on one period and a ramp or a step is followed.
+//      tempo changes and a fixed price for a leap, so a steady song stays on one period, a ramp
+//      is followed and a step is taken at once.
 //   3. ChooseLevel: the metrical level. The path times 1/2, 2/3, 3/4, 1, 4/3, 3/2 and 2 is
 //      tracked, and each beat grid is scored by how much of the kick and snare it explains and
 //      how many of its beats land on them, with a prior for 80-180 BPM. A dotted-quarter grid
@@ -14,9 +15,9 @@
 //   5. PlaceOnAttacks: each beat moved onto the attack it belongs to (the detector's onsets,
 //      refined on the waveform), then regularised: one straight grid when the song is steady (no
 //      jitter added), else an edge-keeping local straight-line fit, so steps stay sharp.
-//   6. FindBars: the metre (three or four beats) and the downbeats, from chord changes (pitch
-//      classes per beat), kicks on the one, snares off it and section edges, by Viterbi over the
-//      position in the bar.
+//   6. FindBars: the metre (three or four beats) and the downbeats, from chord and bass changes
+//      (pitch classes per beat), new notes in the tonal band, kicks on the one, snares off it
+//      and section edges, by Viterbi over the position in the bar.
 #pragma once
 
 #include <cstddef>

@@ -459,9 +459,18 @@ std::vector<Row> PlaceRows(const SongPlan& p, Difficulty difficulty) {
     for (const Onset& o : a.onsets) st.push_back(o.strength);
     onsetMedian = Percentile(st, 0.5);
   }
+  // The densities are per beat of a beat near 120 BPM. The tracker follows the level the music
+  // suggests, which may be a fast one (a 190 BPM pulse) or a slow one (a 65 BPM ballad): rows
+  // stay on that grid, but every other beat of a fast one and the half-beats of a slow one,
+  // so the rows per second fit the difficulty whatever the level.
+  const double level = a.bpm > 165 ? 0.5 : a.bpm > 0 && a.bpm < 75 ? 2.0 : 1.0;
   std::vector<Row> rows;
   for (int boost = 0; boost < 3; ++boost) {
     Density dens = DensityFor(difficulty, boost);
+    dens.low = std::min(2.0, dens.low * level);
+    dens.mid = std::min(2.0, dens.mid * level);
+    dens.high = std::min(2.0, dens.high * level);
+    dens.build = std::min(2.0, dens.build * level);
     rows.clear();
     size_t bar = 0;
     size_t oi = 0;
@@ -474,8 +483,9 @@ std::vector<Row> PlaceRows(const SongPlan& p, Difficulty difficulty) {
                        : seg.label == Label::Mid  ? dens.mid
                        : seg.label == Label::High ? dens.high
                                                   : dens.build;
-      bool busy = p.barBusy[bar] >= 1.5f;
-      if (perBeat >= 1 || posInBar % 2 == 0) {
+      bool busy = p.barBusy[bar] >= 1.5f || level > 1;
+      const int stride = perBeat >= 1 ? 1 : int(std::lround(1.0 / perBeat));
+      if (posInBar % stride == 0) {
         Row r;
         r.t = B[i];
         r.posInBar = posInBar;

@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <unordered_set>
@@ -372,13 +373,36 @@ void Engine::StepInvokes() {
       invokes_.end());
 }
 
+int Engine::SubstepsFor(double unscaledDt) const {
+  // Far more than a capped frame ever needs at a sensible step; a step set absurdly small cannot
+  // stall the loop.
+  constexpr int kMaxSubsteps = 240;
+  if (!(fixedStep > 0.0) || !(unscaledDt > 0.0)) return 1;
+  const double n = std::ceil(unscaledDt / fixedStep - kSubstepSlack);
+  return static_cast<int>(std::clamp(n, 1.0, static_cast<double>(kMaxSubsteps)));
+}
+
 void Engine::Step(double unscaledDt) {
+  double dt = std::min(unscaledDt, static_cast<double>(Time::maximumDeltaTime));
+  if (!(dt > 0.0)) dt = 0.0;
+  const int n = SubstepsFor(dt);
+  // Split in double precision: a frame of k fixed steps gives each substep exactly the fixed
+  // step's own single-precision value, as k frames of one would.
+  const float sub = static_cast<float>(dt / n);
+  for (int i = 0; i < n; ++i) {
+    Time::substep = i;
+    Time::substeps = n;
+    StepOnce(sub, i + 1 == n);
+  }
+  Time::substep = 0;
+  Time::substeps = 1;
+}
+
+void Engine::StepOnce(float udt, bool present) {
   // 1. Platform.
   RunPhase(Phase::Poll);
 
   // 2. Time.
-  float udt = static_cast<float>(std::min(unscaledDt, static_cast<double>(Time::maximumDeltaTime)));
-  if (udt < 0.f) udt = 0.f;
   Time::unscaledDeltaTime = udt;
   Time::deltaTime = udt * Time::timeScale;
   Time::time += Time::deltaTime;
@@ -449,7 +473,7 @@ void Engine::Step(double unscaledDt) {
     scenes_[name](*this);
   }
   RunPhase(Phase::Clock);
-  RunPhase(Phase::Present);
+  if (present) RunPhase(Phase::Present);
   if (actions.capacity() > running_.capacity()) {
     actions.clear();
     running_.swap(actions);

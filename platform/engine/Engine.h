@@ -66,6 +66,17 @@ class Engine {
   void Step(double unscaledDt);
   static constexpr double kHeadlessStep = 1.0 / 60.0;
 
+  // The longest step the game is simulated in, in seconds; 0 (the default) runs every frame as
+  // one step of its own length. A longer frame runs as n equal substeps, each a whole pass of the
+  // frame but the drawing (input, triggers, updates, routines, tweens, clocks), so the swept
+  // contacts, the steering and the timed work see the same steps whatever the frame rate: a
+  // frame of k fixed steps is exactly k frames of one. Frames up to a quarter step longer run
+  // whole, so a real clock's jitter around the step does not double the work.
+  double fixedStep = 0.0;
+  static constexpr double kSubstepSlack = 0.25;  // in fixed steps
+  // The number of substeps a frame of `unscaledDt` seconds (already capped) runs as.
+  int SubstepsFor(double unscaledDt) const;
+
   std::vector<GameObject*> Roots() const;
   // "/"-separated path from a root object ("Canvas/Menu/Title"); inactive objects included.
   GameObject* FindByPath(const std::string& path) const;
@@ -148,6 +159,8 @@ class Engine {
   bool ResumeRoutine(RoutineState& rs);
   void ArmWait(RoutineState& rs);
   void StopRoutines(GameObject* owner, Component* component, const std::string* name);
+  // One pass of the frame, of `unscaledDt` seconds; the picture is drawn only when `present`.
+  void StepOnce(float unscaledDt, bool present);
   void StepRoutines();
   void StepInvokes();
   void FlushDestroyed();

@@ -13,6 +13,9 @@
 //      Clock     clocks that move with the frame just played: the audio clock        (systems)
 //      Present   last: the renderer draws and shows the frame, then the frame log    (systems)
 //
+// A frame longer than Engine::fixedStep runs 1 to Clock once for each of its substeps, each with
+// its share of the frame's time, and Present once, after the last.
+//
 // Every system is added under one Slot; the slots below are listed in running order, so a
 // phase's slots follow one another, and systems of one slot run in the order they were added.
 #pragma once

@@ -1,5 +1,6 @@
 // Frame time. `deltaTime` is the scaled step (unscaledDeltaTime × timeScale); headless frames are
-// exactly 1/60 s; every step is capped at maximumDeltaTime.
+// exactly 1/60 s; every frame is capped at maximumDeltaTime, and a long one may be run as several
+// shorter steps (Engine::fixedStep), each with its own deltaTime.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,12 @@ struct Time {
   // Seconds from a real-time frame's clock reading to its picture being shown, smoothed over
   // recent frames; 0 where frames are not in real time (headless).
   static inline double presentDelay = 0.0;
+  // A frame longer than the engine's fixed step runs as several substeps (Engine::fixedStep):
+  // this one's index and their number (0 and 1 for a frame run whole). The frame's clock stands
+  // where the outside world is (a song's heard position) only in the last one.
+  static inline int substep = 0;
+  static inline int substeps = 1;
+  static bool lastSubstep() { return substep + 1 >= substeps; }
 
   static void Reset() {
     deltaTime = unscaledDeltaTime = 0.f;
@@ -26,6 +33,8 @@ struct Time {
     frameCount = 0;
     targetFrameRate = 60;
     presentDelay = 0.0;
+    substep = 0;
+    substeps = 1;
   }
 };
 

@@ -58,22 +58,13 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, std::stri
 // Decodes into float samples; at most limitSeconds when that is above 0. The channel count and
 // the claimed length are checked before any buffer is made, and a file of more than two channels
 // is mixed down block by block, so what a hostile header costs is bounded by what is kept.
+std::string TooLong() {
+  return "longer than " + std::to_string(int(AudioFile::kMaxSeconds / 60)) + " minutes";
+}
+
 bool DecodeAll(AudioInput& in, AudioData& out, std::string& err, double limitSeconds = 0) {
-  if (in.channels() <= 0 || in.sampleRate() <= 0) {
-    err = "no audio channels";
-    return false;
-  }
-  if (in.channels() > AudioFile::kMaxChannels) {
-    err = std::to_string(in.channels()) + " audio channels (at most " +
-          std::to_string(AudioFile::kMaxChannels) + ")";
-    return false;
-  }
-  const std::string tooLong =
-      "longer than " + std::to_string(int(AudioFile::kMaxSeconds / 60)) + " minutes";
-  if (in.frames() > 0 && double(in.frames()) / in.sampleRate() > AudioFile::kMaxSeconds) {
-    err = tooLong;
-    return false;
-  }
+  if (!AudioFile::CheckHeader(in, err)) return false;
+  const std::string tooLong = TooLong();
   const int channels = in.channels();
   const int kept = channels > 2 ? 1 : channels;
   out.sampleRate = in.sampleRate();
@@ -143,6 +134,23 @@ bool AudioFile::Read(const std::string& path, AudioData& out, std::string& err) 
 bool AudioFile::ReadMemory(const std::vector<uint8_t>& bytes, AudioData& out, std::string& err) {
   std::unique_ptr<AudioInput> in = AudioInput::OpenMemory(bytes.data(), bytes.size(), &err);
   return in && DecodeAll(*in, out, err);
+}
+
+bool AudioFile::CheckHeader(const AudioInput& in, std::string& err) {
+  if (in.channels() <= 0 || in.sampleRate() <= 0) {
+    err = "no audio channels";
+    return false;
+  }
+  if (in.channels() > kMaxChannels) {
+    err = std::to_string(in.channels()) + " audio channels (at most " +
+          std::to_string(kMaxChannels) + ")";
+    return false;
+  }
+  if (in.frames() > 0 && double(in.frames()) / in.sampleRate() > kMaxSeconds) {
+    err = TooLong();
+    return false;
+  }
+  return true;
 }
 
 bool AudioFile::Decode(AudioInput& in, AudioData& out, std::string& err) {

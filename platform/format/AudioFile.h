@@ -140,6 +140,8 @@ class AudioFile {
   static bool Read(const std::string& path, AudioData& out, std::string& err);
   // Decodes a whole file held in memory (a level file's song entry).
   static bool ReadMemory(const std::vector<uint8_t>& bytes, AudioData& out, std::string& err);
+  // What the stream's header says against the limits above, before anything is decoded.
+  static bool CheckHeader(const AudioInput& in, std::string& err);
   // Decodes an open stream to its end, under the limits above.
   static bool Decode(AudioInput& in, AudioData& out, std::string& err);
   // Opens a file held in memory and decodes at most its first `seconds`: enough to tell a song

@@ -112,6 +112,15 @@ bool SongImporter::ReadSongFile(const std::string& path, std::vector<std::uint8_
     err = name + " is not a regular file";
     return false;
   }
+  // A file whose header already rules it out (a thousand channels, hours long) is refused before
+  // its bytes are read: they may be hundreds of megabytes.
+  std::string why;
+  if (std::unique_ptr<format::AudioInput> in = format::AudioInput::OpenFile(path, nullptr)) {
+    if (!AudioFile::CheckHeader(*in, why) && why.rfind("no audio", 0) != 0) {
+      err = name + " cannot be used: " + why;
+      return false;
+    }
+  }
   bytes.clear();
   if (!ReadFile(path, name, bytes, err)) return false;
   hash = Sha256::Hex(bytes);

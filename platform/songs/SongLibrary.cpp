@@ -261,8 +261,10 @@ bool SongLibrary::Remove(const std::string& hash, std::string& err) const {
     }
   }
   if (levels.size() != before && !WriteCatalog(folder_, catalog, err)) return false;
-  // The catalog no longer names the file, so a failure here only leaves an orphan behind.
-  if (DataFolder::IsValidName(file)) {
+  // The catalog no longer names the file, so a failure here only leaves an orphan behind. Only a
+  // level file's name is deleted: an edited entry naming "catalog.json" must not take the whole
+  // library with it.
+  if (DataFolder::IsValidName(file) && file.rfind("mysong_", 0) == 0) {
     std::error_code ec;
     fs::remove(folder_ / file, ec);
   }

@@ -10,6 +10,72 @@
 
 namespace vt {
 
+namespace {
+
+bool IsLead(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+// How many characters (sprites count as one) the spans hold.
+int CountUnits(const std::vector<RichSpan>& spans) {
+  int n = 0;
+  for (const RichSpan& s : spans) {
+    if (s.kind == RichSpan::Kind::Sprite) ++n;
+    if (s.kind == RichSpan::Kind::Text)
+      for (char c : s.text) n += IsLead(c) ? 1 : 0;
+  }
+  return n;
+}
+
+// The first `keep` characters of the spans, then "…" in the style of the last one kept.
+std::vector<RichSpan> CutTo(const std::vector<RichSpan>& spans, int keep) {
+  std::vector<RichSpan> out;
+  for (const RichSpan& s : spans) {
+    if (keep <= 0) break;
+    if (s.kind == RichSpan::Kind::Sprite) {
+      out.push_back(s);
+      --keep;
+    } else if (s.kind == RichSpan::Kind::Text) {
+      std::size_t end = 0;
+      while (end < s.text.size() && keep > 0) {
+        ++end;
+        while (end < s.text.size() && !IsLead(s.text[end])) ++end;
+        --keep;
+      }
+      RichSpan part = s;
+      part.text = s.text.substr(0, end);
+      out.push_back(std::move(part));
+    } else {
+      out.push_back(s);
+    }
+  }
+  // Trailing spaces would sit between the text and its ellipsis.
+  while (!out.empty() && out.back().kind == RichSpan::Kind::Text) {
+    std::string& t = out.back().text;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    if (!t.empty()) break;
+    out.pop_back();
+  }
+  RichSpan dots;
+  for (auto it = spans.rbegin(); it != spans.rend(); ++it)
+    if (it->kind == RichSpan::Kind::Text) dots = *it;
+  if (!out.empty() && out.back().kind == RichSpan::Kind::Text) dots = out.back();
+  if (dots.size <= 0.f && !spans.empty()) dots.size = spans.front().size;
+  dots.kind = RichSpan::Kind::Text;
+  dots.text = "\xE2\x80\xA6";
+  out.push_back(std::move(dots));
+  return out;
+}
+
+}  // namespace
+
+std::vector<RichSpan> Label::Spans(float size) const {
+  if (richText) return RichText::Parse(text, size, bold);
+  RichSpan s;
+  s.text = text;
+  s.size = size;
+  s.bold = bold;
+  return {s};
+}
+
 const TextLayout& Label::LayoutFor(float boxWidth) const {
   Cache& c = cache_;
   const SpriteSet* set = spriteSet.get();
@@ -17,25 +83,44 @@ const TextLayout& Label::LayoutFor(float boxWidth) const {
   if (c.valid && c.text == text && c.fontSize == fontSize && c.boxWidth == boxWidth &&
       c.bold == bold && c.wrap == wordWrap && c.rich == richText && c.align == alignment &&
       c.lineSpacing == lineSpacing && c.spriteScale == spriteScale && c.set == set &&
-      c.setCount == setCount)
+      c.setCount == setCount && c.minFontSize == minFontSize)
     return c.layout;
-  std::vector<RichSpan> spans;
-  if (richText) {
-    spans = RichText::Parse(text, fontSize, bold);
-  } else {
-    RichSpan s;
-    s.text = text;
-    s.size = fontSize;
-    s.bold = bold;
-    spans.push_back(s);
-  }
   TextLayout::Options o;
   o.boxWidth = boxWidth;
   o.wrap = wordWrap;
   o.align = alignment;
   o.lineSpacing = lineSpacing;
   o.spriteScale = spriteScale;
+  std::vector<RichSpan> spans = Spans(fontSize);
   c.layout = TextLayout::Build(spans, set, o);
+  c.fitted = fontSize;
+  c.cut = false;
+  const float least = std::min(minFontSize, fontSize);
+  if (least > 0.f && boxWidth > 0.f && !wordWrap && c.layout.width > boxWidth) {
+    // First the size the width asks for; measured widths are not quite proportional to the size
+    // (glyph advances are whole pixels), so it then steps down until the text fits.
+    float size = std::max(least, fontSize * boxWidth / c.layout.width);
+    for (;;) {
+      spans = Spans(size);
+      c.layout = TextLayout::Build(spans, set, o);
+      if (c.layout.width <= boxWidth || size <= least) break;
+      size = std::max(least, size * 0.97f);
+    }
+    c.fitted = size;
+    if (c.layout.width > boxWidth) {
+      // Still too wide at the smallest size: keep as many characters as fit before the "…".
+      int lo = 0, hi = CountUnits(spans);
+      while (lo < hi) {
+        int mid = (lo + hi + 1) / 2;
+        if (TextLayout::Build(CutTo(spans, mid), set, o).width <= boxWidth)
+          lo = mid;
+        else
+          hi = mid - 1;
+      }
+      c.layout = TextLayout::Build(CutTo(spans, lo), set, o);
+      c.cut = true;
+    }
+  }
   c.valid = true;
   c.text = text;
   c.fontSize = fontSize;
@@ -48,7 +133,18 @@ const TextLayout& Label::LayoutFor(float boxWidth) const {
   c.spriteScale = spriteScale;
   c.set = set;
   c.setCount = setCount;
+  c.minFontSize = minFontSize;
   return c.layout;
+}
+
+float Label::fittedFontSize() const {
+  layout();
+  return cache_.fitted;
+}
+
+bool Label::isEllipsized() const {
+  layout();
+  return cache_.cut;
 }
 
 const TextLayout& Label::layout() const {

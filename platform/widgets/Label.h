@@ -2,7 +2,9 @@
 // rectangle: horizontal and vertical alignment, optional word wrap, inline sprites from the
 // label's sprite set. Text is measured in canvas units and rasterized at screen resolution when
 // drawn. Labels are not pointer targets unless raycastTarget is set, so a caption never covers
-// its own button. Needs: Graphic, TextLayout, TextCache, SpriteSet.
+// its own button. A label can fit its box: a line too wide for it shrinks down to a smallest
+// size, and what still does not fit is cut and ends in "…", so it never runs past its box.
+// Needs: Graphic, TextLayout, TextCache, SpriteSet.
 #pragma once
 
 #include <string>
@@ -27,6 +29,10 @@ class Label : public Graphic {
   SpriteSetPtr spriteSet;
   // Soft halo behind the glyphs in this colour (alpha 0: none), the neon look for titles.
   Color glowColor{0.f, 0.f, 0.f, 0.f};
+  // Fitting the box (one-line labels): above 0, a text wider than the element is drawn smaller,
+  // never below this size (canvas units), and a text still too wide at it is cut to end in "…".
+  // 0: the text is laid out at fontSize whatever its width.
+  float minFontSize = 0.f;
 
   Label() { raycastTarget = false; }
   explicit Label(std::string t, float size = 36.f) : text(std::move(t)), fontSize(size) {
@@ -37,6 +43,10 @@ class Label : public Graphic {
 
   // Layout for the current rectangle (cached until something that shapes it changes).
   const TextLayout& layout() const;
+  // The size the text is drawn at in the current rectangle (fontSize unless fitting shrank it),
+  // and whether fitting had to cut it.
+  float fittedFontSize() const;
+  bool isEllipsized() const;
   // Natural size of the text, without wrapping.
   float preferredWidth() const;
   float preferredHeight() const;
@@ -45,10 +55,13 @@ class Label : public Graphic {
 
  private:
   const TextLayout& LayoutFor(float boxWidth) const;
+  std::vector<RichSpan> Spans(float size) const;
   struct Cache {
     bool valid = false;
     std::string text;
-    float fontSize = 0, boxWidth = 0, lineSpacing = 0, spriteScale = 0;
+    float fontSize = 0, boxWidth = 0, lineSpacing = 0, spriteScale = 0, minFontSize = 0;
+    float fitted = 0;  // the size it was laid out at
+    bool cut = false;  // ellipsized
     bool bold = false, wrap = false, rich = true;
     TextAlign align = TextAlign::Left;
     const SpriteSet* set = nullptr;

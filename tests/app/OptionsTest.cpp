@@ -49,6 +49,8 @@ TEST(Options, EachOptionSetsItsField) {
                      "4294967295",
                      "--play-level",
                      "3",
+                     "--frame-rate",
+                     "30",
                      "--autoplay",
                      "--content-dir",
                      "/c",
@@ -74,6 +76,7 @@ TEST(Options, EachOptionSetsItsField) {
   EXPECT_EQ((*o.safeArea)[1], 40);
   EXPECT_EQ(o.seed, 4294967295u);
   EXPECT_EQ(o.playLevel, 3);
+  EXPECT_EQ(o.frameRate, 30);
   EXPECT_TRUE(o.autoplay);
   EXPECT_EQ(o.contentDir, "/c");
   EXPECT_TRUE(o.verbose);
@@ -86,6 +89,7 @@ TEST(Options, EachOptionSetsItsField) {
   EXPECT_FALSE(plain.headless);
   EXPECT_EQ(plain.ads, "online");
   EXPECT_EQ(plain.playLevel, -1);
+  EXPECT_EQ(plain.frameRate, 60);
 }
 
 // A file manager starts the game with the files to open (Exec=velotunnel %F); a running game
@@ -125,6 +129,8 @@ TEST(Options, BadOptionsAreRefusedWithTheirReason) {
       {{"--seed", "4294967296"}, "--seed takes a non-negative integer"},
       {{"--seed", "12abc"}, "--seed takes a non-negative integer"},
       {{"--play-level", "100001"}, "--play-level takes a level id"},
+      {{"--frame-rate", "2"}, "--frame-rate takes frames per second, 3 to 1000"},
+      {{"--frame-rate", "29.97"}, "--frame-rate takes frames per second, 3 to 1000"},
   };
   for (const Case& c : cases) {
     AppOptions o;
@@ -153,7 +159,7 @@ TEST(Options, TheUsageTextListsExactlyTheOptionsTheParserTakes) {
       static const std::vector<std::pair<std::string, std::string>> samples = {
           {"--ads", "offline"}, {"--screen", "540x960"}, {"--safe-area", "0,0,540,960"},
           {"--seed", "7"},      {"--play-level", "1"},   {"--audio-lock", "off"},
-          {"--hitch", "300/2"}};
+          {"--hitch", "300/2"}, {"--frame-rate", "30"}};
       std::string sample = "x";
       for (auto& [opt, v] : samples)
         if (opt == name) sample = v;

@@ -1,8 +1,10 @@
 // The order of one frame: every system slot and the engine's own steps between the phases, pinned
-// in one list; systems added or handed back during a frame; the teardown notice; the clocks the
-// app loop runs on.
+// in one list; systems added or handed back during a frame; the teardown notice; long frames run
+// as fixed substeps (input edges seen once, a move queued in one substep read in the next); the
+// clocks the app loop runs on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameClock.h"
+#include "platform/input/Input.h"
 
 using namespace vt;
 
@@ -145,6 +148,113 @@ TEST_F(FramePhasesTest, SystemsAddedDuringAFrameRunAtTheirSlotAndRemovedOnesStop
   EXPECT_NE(engine.Find<Recorder>(Slot::Window), nullptr);
   engine.Step(Engine::kHeadlessStep);
   EXPECT_EQ(log, (std::vector<std::string>{"window f1", "input f1", "interface f1", "network f1"}));
+  log.clear();
+}
+
+namespace {
+
+// What each pass of a frame saw: its step, its substep and whether it was the last.
+struct StepProbe : Component {
+  struct Seen {
+    float dt;
+    int substep, substeps;
+    bool last;
+  };
+  std::vector<Seen> seen;
+  void Update() override {
+    seen.push_back({Time::deltaTime, Time::substep, Time::substeps, Time::lastSubstep()});
+  }
+};
+
+}  // namespace
+
+// A frame of k fixed steps is simulated as exactly k frames of one: each substep gets the very
+// step a 1/60 s frame gets, every phase but the drawing runs once per substep, and the picture is
+// drawn once. A frame a little over the step runs whole; the cap still holds the whole frame.
+TEST_F(FramePhasesTest, ALongFrameRunsAsFixedSubstepsAndIsDrawnOnce) {
+  const float exact = static_cast<float>(Engine::kHeadlessStep);
+  struct Case {
+    double fixedStep, frame;
+    int substeps;
+    float eachStep;
+  } cases[] = {
+      {Engine::kHeadlessStep, 1.0 / 60.0, 1, exact},
+      {Engine::kHeadlessStep, 0.02, 1, 0.02f},  // within a quarter step: whole
+      {Engine::kHeadlessStep, 1.0 / 30.0, 2, exact},
+      {Engine::kHeadlessStep, 0.05, 3, exact},
+      {Engine::kHeadlessStep, 0.25, 15, exact},
+      {Engine::kHeadlessStep, 2.0, 20, exact},  // capped at a third of a second
+      {Engine::kHeadlessStep, 0.025, 2, 0.0125f},
+      {0.0, 0.25, 1, 0.25f},  // no fixed step: the frame is one step
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("frame " + std::to_string(c.frame) + " s, fixed step " +
+                 std::to_string(c.fixedStep));
+    Engine engine;
+    engine.fixedStep = c.fixedStep;
+    int triggers = 0, clocks = 0, draws = 0;
+    engine.Add(std::make_unique<Recorder>("physics", [&] { ++triggers; }), Slot::Physics);
+    engine.Add(std::make_unique<Recorder>("audio clock", [&] { ++clocks; }), Slot::Audio);
+    engine.Add(std::make_unique<Recorder>("renderer", [&] { ++draws; }), Slot::Renderer);
+    StepProbe* probe = engine.CreateObject("probe")->AddComponent<StepProbe>();
+    engine.Step(Engine::kHeadlessStep);
+    probe->seen.clear();
+    triggers = clocks = draws = 0;
+    const double before = Time::time;
+
+    engine.Step(c.frame);
+    ASSERT_EQ(probe->seen.size(), static_cast<std::size_t>(c.substeps));
+    for (int i = 0; i < c.substeps; ++i) {
+      const StepProbe::Seen& s = probe->seen[static_cast<std::size_t>(i)];
+      EXPECT_EQ(s.dt, c.eachStep) << "substep " << i;
+      EXPECT_EQ(s.substep, i);
+      EXPECT_EQ(s.substeps, c.substeps);
+      EXPECT_EQ(s.last, i + 1 == c.substeps);
+    }
+    EXPECT_EQ(triggers, c.substeps);
+    EXPECT_EQ(clocks, c.substeps);
+    EXPECT_EQ(draws, 1);
+    EXPECT_NEAR(Time::time - before, std::min(c.frame, 1.0 / 3.0), 1e-6);
+    EXPECT_EQ(Time::substeps, 1) << "between frames, no substep is under way";
+    log.clear();
+  }
+}
+
+namespace {
+
+// A bot's finger: every pass it reads the pointer and queues a move one pixel further, as the
+// autoplay bot steers from LateUpdate.
+struct Finger : Component {
+  std::vector<float> xs;
+  int presses = 0;
+  void Update() override {
+    xs.push_back(Input::mousePosition().x);
+    if (Input::GetMouseButtonDown()) ++presses;
+  }
+  void LateUpdate() override { Input::QueuePointerMove(Vec2(Input::mousePosition().x + 1.f, 0.f)); }
+};
+
+}  // namespace
+
+// Input is applied at the start of every substep: a press queued before a long frame is pressed in
+// its first substep only (held after), and a move queued in one substep is read in the next, so a
+// finger steers as finely through a hitch as through short frames.
+TEST_F(FramePhasesTest, InputComesInEverySubstepAndAnEdgeOnlyOnce) {
+  Input::Reset();
+  {
+    Engine engine;
+    engine.fixedStep = Engine::kHeadlessStep;
+    engine.Add(std::make_unique<Input>(), Slot::Input);
+    Finger* finger = engine.CreateObject("finger")->AddComponent<Finger>();
+    Input::QueuePointerDown(Vec2(10.f, 0.f));
+    engine.Step(0.25);
+    EXPECT_EQ(finger->presses, 1);
+    EXPECT_TRUE(Input::GetMouseButton());
+    ASSERT_EQ(finger->xs.size(), 15u);
+    for (std::size_t i = 0; i < finger->xs.size(); ++i)
+      EXPECT_EQ(finger->xs[i], 10.f + static_cast<float>(i)) << "substep " << i;
+  }
+  Input::Reset();
   log.clear();
 }
 

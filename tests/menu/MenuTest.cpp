@@ -544,10 +544,19 @@ TEST(SongCard, ALongTitleShrinksIntoItsBox) {
   const float box = card->NAMESONG->gameObject->GetComponent<vt::RectLayout>()->size().x;
   DataManager::listLevels[1].nameLevel = "Midnight Drive Forever";
   card->GetDataLevel(1, 1);
-  EXPECT_LT(card->NAMESONG->fontSize, base);
-  EXPECT_GE(card->NAMESONG->fontSize, base * 0.6f);
-  EXPECT_LE(card->NAMESONG->preferredWidth(), box + 1.f);
+  EXPECT_LT(card->NAMESONG->fittedFontSize(), base);
+  EXPECT_GE(card->NAMESONG->fittedFontSize(), base * 0.6f);
+  EXPECT_LE(card->NAMESONG->layout().width, box + 1.f);
+  EXPECT_FALSE(card->NAMESONG->isEllipsized());
+  // Too long even at 60 %: cut to end in "…", still inside the box, never under the buttons.
+  DataManager::listLevels[1].nameLevel =
+      std::string("The Extraordinarily Long Title Of A Song That Goes On And On");
+  card->GetDataLevel(1, 1);
+  EXPECT_TRUE(card->NAMESONG->isEllipsized());
+  EXPECT_FLOAT_EQ(card->NAMESONG->fittedFontSize(), base * 0.6f);
+  EXPECT_LE(card->NAMESONG->layout().width, box + 1.f);
   DataManager::listLevels[1].nameLevel = "Short";
   card->GetDataLevel(1, 1);
-  EXPECT_EQ(card->NAMESONG->fontSize, base);
+  EXPECT_EQ(card->NAMESONG->fittedFontSize(), base);
+  EXPECT_FALSE(card->NAMESONG->isEllipsized());
 }

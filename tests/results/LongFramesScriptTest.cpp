@@ -1,8 +1,14 @@
 // End to end: long frames (--hitch) on a fast chart. The car, never steered, stays in the middle
 // lane; it must collect the same balls and crash on the same obstacle whether the frames last
-// 1/60 s or up to 300 ms, when the track moves tens of units in one frame.
+// 1/60 s or up to 300 ms, when the track moves tens of units in one frame. And the bot, steering
+// through every demo song, must end each with the same result, score and stars at 1/60 s, 1/30 s,
+// 50 ms and 250 ms every third frame: the game is simulated in the same steps whatever the frames.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -82,6 +88,68 @@ TEST_F(LongFramesScript, LongFramesCollectAndCrashAsExactFramesDo) {
     EXPECT_EQ(slow.status, 0);
     EXPECT_TRUE(slow.crashed);
     EXPECT_EQ(slow.score, exact.score);
+  }
+}
+
+struct BotRun {
+  int status = -1;
+  nlohmann::json result;  // the bot's report: result, score, stars
+};
+
+// The bot plays demo song `level` to its end, from the built assets and content folder.
+BotRun PlayDemoSong(const std::filesystem::path& build, int level, const std::string& frames) {
+  testaudio::TempDir data;
+  gamerunner::CommandRun out = gamerunner::RunCommand(
+      "'" + gamerunner::GameBinary().string() + "' --headless --ads offline --data-dir '" +
+      data.path().string() + "' --assets '" + (build / "assets").string() + "' --content-dir '" +
+      (build / "content").string() + "' --autoplay --play-level " + std::to_string(level) + " " +
+      frames + " 2>/dev/null");
+  BotRun run;
+  run.status = gamerunner::ExitStatus(out.raw);
+  for (const nlohmann::json& line : gamerunner::JsonLines(out.out))
+    if (line.is_object() && line.contains("autoplay")) run.result = line["autoplay"];
+  return run;
+}
+
+TEST_F(LongFramesScript, TheBotEndsEveryDemoSongAlikeWhateverTheFrames) {
+  const char* buildDir = std::getenv("VT_BUILD_DIR");
+  const std::filesystem::path build(buildDir ? buildDir : ".");
+  std::ifstream catalogFile(build / "assets" / "catalog.json");
+  if (!catalogFile) GTEST_SKIP() << "the demo content is not built (VT_BUILD_CONTENT=OFF)";
+  const nlohmann::json catalog = nlohmann::json::parse(catalogFile, nullptr, false);
+  ASSERT_TRUE(catalog.contains("Level"));
+  const int songs = static_cast<int>(catalog["Level"].size());
+  ASSERT_GT(songs, 0);
+
+  const std::vector<std::string> frames = {"", "--frame-rate 30", "--hitch 50", "--hitch 250/3"};
+  // Four games at a time: each song's runs in one task.
+  std::vector<std::vector<BotRun>> runs(songs);
+  std::vector<std::future<void>> busy;
+  for (int level = 0; level < songs; ++level) {
+    if (busy.size() == 4) {
+      busy.front().get();
+      busy.erase(busy.begin());
+    }
+    busy.push_back(std::async(std::launch::async, [&, level] {
+      for (const std::string& f : frames) runs[level].push_back(PlayDemoSong(build, level, f));
+    }));
+  }
+  for (auto& b : busy) b.get();
+
+  for (int level = 0; level < songs; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const BotRun& exact = runs[level][0];
+    ASSERT_EQ(exact.status, 0);
+    ASSERT_TRUE(exact.result.contains("score")) << "the bot reported no run";
+    EXPECT_GT(exact.result["score"].get<int>(), 0);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+      SCOPED_TRACE(frames[i]);
+      const BotRun& other = runs[level][i];
+      EXPECT_EQ(other.status, 0);
+      EXPECT_EQ(other.result.value("result", ""), exact.result["result"]);
+      EXPECT_EQ(other.result.value("score", -1), exact.result["score"]);
+      EXPECT_EQ(other.result.value("stars", -1), exact.result["stars"]);
+    }
   }
 }
 

@@ -108,6 +108,16 @@ class SongLibraryTest : public ::testing::Test {
  protected:
   fs::path Songs() const { return tmp_.path / "data" / "songs"; }
   SongLibrary Library() const { return SongLibrary::InDataFolder(tmp_.path / "data"); }
+  // One good song imported ("Keeper"), its catalog element, and a level file that damaged
+  // entries can name, "mysong_aaaaaaaaaaaaaaaa" (no zip: the game's to refuse when played).
+  void ImportKeeper(MySongEntry& good, nlohmann::json& keeper) {
+    fs::path src = tmp_.path / "good.ogg";
+    WriteSong(src, 24, 128, "Keeper");
+    std::string err;
+    ASSERT_TRUE(SongImporter::Import(Library(), src.string(), {}, nullptr, good, err)) << err;
+    Spit(Songs() / "mysong_aaaaaaaaaaaaaaaa", "not even a zip");
+    keeper = nlohmann::json::parse(Slurp(Library().CatalogPath()))["Level"][0];
+  }
   TempFolder tmp_;
 };
 
@@ -223,13 +233,9 @@ TEST_F(SongLibraryTest, EveryRefusalHasItsReasonAndLeavesTheLibraryAsItWas) {
 }
 
 TEST_F(SongLibraryTest, DamagedEntriesAreSkippedOneByOne) {
-  fs::path src = tmp_.path / "good.ogg";
-  WriteSong(src, 24, 128, "Keeper");
   MySongEntry good;
-  std::string err;
-  ASSERT_TRUE(SongImporter::Import(Library(), src.string(), {}, nullptr, good, err)) << err;
-  Spit(Songs() / "mysong_aaaaaaaaaaaaaaaa", "not even a zip");
-  const nlohmann::json keeper = nlohmann::json::parse(Slurp(Library().CatalogPath()))["Level"][0];
+  nlohmann::json keeper;
+  ASSERT_NO_FATAL_FAILURE(ImportKeeper(good, keeper));
   auto broken = [&](const nlohmann::json& change) {
     nlohmann::json e = keeper;
     e["id"] = 9;
@@ -311,6 +317,22 @@ TEST_F(SongLibraryTest, RemoveTakesOutTheEntryAndItsLevelFile) {
   ASSERT_TRUE(SongImporter::Import(Library(), a.string(), {}, nullptr, ea, err)) << err;
   EXPECT_FALSE(fs::exists(Songs() / "mysong_0123456789abcdef.tmp4242"));
   EXPECT_TRUE(fs::exists(Songs() / ".catalog.json.7.tmp"));
+
+  // An edited entry that names the catalog (or the lock) as its level file: removing it takes
+  // the entry out and leaves every other file of the library alone.
+  for (const char* file : {"catalog.json", ".lock"}) {
+    SCOPED_TRACE(file);
+    nlohmann::json catalog = nlohmann::json::parse(Slurp(Library().CatalogPath()));
+    nlohmann::json odd = catalog["Level"][0];
+    odd["hash"] = std::string(64, 'c');
+    odd["file"] = file;
+    catalog["Level"].push_back(odd);
+    Spit(Library().CatalogPath(), catalog.dump());
+    ASSERT_TRUE(Library().Remove(std::string(64, 'c'), err)) << err;
+    EXPECT_TRUE(fs::exists(Songs() / file));
+    ASSERT_TRUE(Library().Load(listed));
+    EXPECT_EQ(listed.size(), 2u);
+  }
 }
 
 TEST_F(SongLibraryTest, AnImportKilledAtAnyMomentLeavesAUsableLibrary) {
@@ -386,13 +408,10 @@ TEST_F(SongLibraryTest, TheJobImportsOnItsWorkerAndTakesOneSongAtATime) {
 }
 
 TEST_F(SongLibraryTest, MistypedFieldsAndHugeNumbersAreSkippedNeverThrown) {
-  fs::path src = tmp_.path / "good.ogg";
-  WriteSong(src, 24, 128, "Keeper");
   MySongEntry good;
+  nlohmann::json keeper;
+  ASSERT_NO_FATAL_FAILURE(ImportKeeper(good, keeper));
   std::string err;
-  ASSERT_TRUE(SongImporter::Import(Library(), src.string(), {}, nullptr, good, err)) << err;
-  Spit(Songs() / "mysong_aaaaaaaaaaaaaaaa", "a level file");
-  const nlohmann::json keeper = nlohmann::json::parse(Slurp(Library().CatalogPath()))["Level"][0];
   auto damaged = [&](const char* key, const nlohmann::json& value) {
     nlohmann::json e = keeper;
     e["hash"] = std::string(64, 'a');

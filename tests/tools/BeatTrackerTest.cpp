@@ -185,5 +185,44 @@ TEST(BeatsCommandTest, PrintsBeatsBarsAndTempo) {
   EXPECT_EQ(test::ToolRunner::Run({"beats", dir / "missing.wav", "--quiet"}).status, 1);
 }
 
+// A click track that steps from 120 to 150 BPM after 30 s, made as a user would: both halves
+// from the synth command, joined end to end. Every click is a beat, there is no other beat,
+// and the tempo after the step is 150, not a level that fits both halves badly.
+TEST(TempoStepTest, ClickTrackStepIsFollowedExactly) {
+  TempDir dir;
+  ASSERT_EQ(test::ToolRunner::Run(
+                {"synth", "--click", "120", "--seconds", "30", "-o", dir / "a.wav", "--quiet"})
+                .status,
+            0);
+  ASSERT_EQ(test::ToolRunner::Run({"synth", "--click", "150", "--seconds", "30", "--first", "0",
+                                   "-o", dir / "b.wav", "--quiet"})
+                .status,
+            0);
+  AudioData a, b;
+  std::string err;
+  ASSERT_TRUE(format::AudioFile::Read(dir / "a.wav", a, err)) << err;
+  ASSERT_TRUE(format::AudioFile::Read(dir / "b.wav", b, err)) << err;
+  ASSERT_EQ(a.sampleRate, b.sampleRate);
+  ASSERT_EQ(a.channels, b.channels);
+  a.samples.insert(a.samples.end(), b.samples.begin(), b.samples.end());
+  std::vector<double> clicks;
+  for (double t = 0.5; t < 30 - 1e-9; t += 0.5) clicks.push_back(t);
+  for (double t = 30; t < 60 - 1e-9; t += 0.4) clicks.push_back(t);
+  AnalysisResult r;
+  ASSERT_TRUE(AudioAnalysis::Analyse(a, r, nullptr, err)) << err;
+  std::vector<double> found;  // the clicks each beat lands on, within 10 ms
+  for (double beat : r.beats) {
+    auto near = std::find_if(clicks.begin(), clicks.end(),
+                             [&](double c) { return std::fabs(c - beat) <= 0.010; });
+    EXPECT_NE(near, clicks.end()) << "a beat between clicks at " << beat;
+    if (near != clicks.end()) found.push_back(*near);
+  }
+  EXPECT_EQ(found, clicks);
+  EXPECT_FALSE(r.steady);
+  ASSERT_FALSE(r.tempo.empty());
+  EXPECT_NEAR(r.tempo[r.tempo.size() / 4], 120, 1);
+  EXPECT_NEAR(r.tempo[r.tempo.size() * 3 / 4], 150, 1);
+}
+
 }  // namespace
 }  // namespace vt::tools
