@@ -92,7 +92,8 @@ class App::AudioClock : public EngineSystem {
 };
 
 App::App(const AppOptions& options) : options_(options) {
-  if (!options_.iconsDir.empty()) return;  // Run writes the icons; nothing else starts
+  // Run writes the icons; nothing else starts.
+  if (!options_.iconsDir.empty() || !options_.webIconsDir.empty()) return;
   ClaimInstance();
   if (handOff_ >= 0) return;  // the running game has the files; this start ends
   Random::InitState(options_.seed);
@@ -219,17 +220,33 @@ void App::DeliverFiles() {
 }
 
 int App::WriteIcons() const {
-  // The hicolor theme's sizes; each is drawn at its own size, not scaled from a big one.
-  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
-    std::string sz = std::to_string(size) + "x" + std::to_string(size);
-    std::filesystem::path dir = std::filesystem::path(options_.iconsDir) / sz / "apps";
+  struct File {
+    std::filesystem::path path;
+    SpritePtr icon;
+  };
+  std::vector<File> files;
+  if (!options_.iconsDir.empty()) {
+    // The hicolor theme's sizes; each is drawn at its own size, not scaled from a big one.
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+      std::string sz = std::to_string(size) + "x" + std::to_string(size);
+      files.push_back({std::filesystem::path(options_.iconsDir) / sz / "apps" / "velotunnel.png",
+                       AppIcon::Draw(size)});
+    }
+  }
+  if (!options_.webIconsDir.empty()) {
+    // What a browser's install asks of a web app: 192 and 512 pixels, and one that a phone's
+    // launcher may cut to its own shape (the page's manifest names these files).
+    std::filesystem::path dir(options_.webIconsDir);
+    files.push_back({dir / "icon-192.png", AppIcon::Draw(192)});
+    files.push_back({dir / "icon-512.png", AppIcon::Draw(512)});
+    files.push_back({dir / "icon-maskable-512.png", AppIcon::DrawMaskable(512)});
+  }
+  for (const File& f : files) {
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    auto icon = AppIcon::Draw(size);
+    std::filesystem::create_directories(f.path.parent_path(), ec);
     std::string err;
-    if (!PngWriter::Write((dir / "velotunnel.png").string(), icon->width, icon->height,
-                          icon->pixels, &err)) {
-      std::cerr << "velotunnel: cannot write the " << sz << " icon: " << err << "\n";
+    if (!PngWriter::Write(f.path.string(), f.icon->width, f.icon->height, f.icon->pixels, &err)) {
+      std::cerr << "velotunnel: cannot write " << f.path.string() << ": " << err << "\n";
       return 1;
     }
   }
@@ -382,7 +399,7 @@ void App::IdleWait() {
 }
 
 int App::Run() {
-  if (!options_.iconsDir.empty()) return WriteIcons();
+  if (!options_.iconsDir.empty() || !options_.webIconsDir.empty()) return WriteIcons();
   if (handOff_ >= 0) {
     (handOff_ == 0 ? std::cout : std::cerr) << handOffMessage_ << "\n";
     return handOff_;

@@ -3,7 +3,8 @@
 // automation script: it hands in one command line at a time (vt_bridge_push) and gets the
 // driver's answers back once the command is over, the frames it waits for included; as with a
 // script file, the game then moves only when a command says so. The page also tells the game its
-// canvas size and safe area. Only the browser build compiles this file.
+// canvas size and safe area, and when it is hidden or shown. Only the browser build compiles this
+// file.
 #include <emscripten/emscripten.h>
 
 #include <deque>
@@ -14,6 +15,7 @@
 #include "app/DesktopWindow.h"
 #include "platform/device/Log.h"
 #include "platform/device/Screen.h"
+#include "platform/input/Input.h"
 #include "platform/render/Window.h"
 
 // clang-format off
@@ -132,6 +134,15 @@ EMSCRIPTEN_KEEPALIVE void vt_bridge_push(const char* line) {
 EMSCRIPTEN_KEEPALIVE void vt_canvas_resized(int width, int height) {
   if (!vt::gApp || width < 1 || height < 1) return;
   vt::gApp->OnCanvasResized(width, height);
+}
+
+// The page went out of sight (another tab or app, the screen off) or is being left: a hidden
+// page gets no more display frames, so the focus loss that pauses a run (as on the desktop) is
+// handled in a frame of its own right now, not in the next display frame, which may be minutes
+// away. The page has silenced the sound already. Shown again, the pause panel is what is there.
+EMSCRIPTEN_KEEPALIVE void vt_page_hidden(int hidden) {
+  vt::Input::QueueFocus(!hidden);
+  if (hidden && vt::gApp) vt::gApp->StepFrame();
 }
 
 // Insets in canvas pixels from the browser's safe-area insets (a notch, rounded corners).

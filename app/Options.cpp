@@ -156,6 +156,12 @@ const std::vector<OptionSpec>& Options() {
          o.iconsDir = v;
          return std::string();
        }},
+      {"--write-web-icons", nullptr, "DIR",
+       "write the page's install icons (192, 512, maskable 512) into DIR and exit",
+       [](AppOptions& o, const std::string& v) {
+         o.webIconsDir = v;
+         return std::string();
+       }},
       {"--realtime", nullptr, nullptr, "headless, but real-time frames and a real audio output",
        [](AppOptions& o, const std::string&) {
          o.headless = true;

@@ -34,9 +34,10 @@ struct AppOptions {
   std::string frameLog;   // a line per frame: clocks, the run's time, the song's position
   bool audioLock = true;  // the run follows the playing song (off: the frame clock alone)
   bool help = false;
-  bool version = false;  // --version: print the version and exit
-  bool verbose = false;  // developer lines (Info) on standard error too
-  std::string iconsDir;  // --write-icons: write the icon files there and exit
+  bool version = false;     // --version: print the version and exit
+  bool verbose = false;     // developer lines (Info) on standard error too
+  std::string iconsDir;     // --write-icons: write the icon files there and exit
+  std::string webIconsDir;  // --write-web-icons: the page's install icons, then exit
   // Audio files named on the command line (a file manager's "open with"), made absolute: added
   // to MY SONGS as a drop would add them, or handed to the game already running.
   std::vector<std::string> files;

@@ -23,6 +23,15 @@ add_custom_command(
   COMMENT "Icon in the hicolor sizes"
   VERBATIM)
 add_custom_target(vt_icons ALL DEPENDS ${vt_icons}/256x256/apps/velotunnel.png)
+# The browser build's install icons, drawn the same way (scripts/web hands them to it).
+set(vt_web_icons ${CMAKE_BINARY_DIR}/web-icons)
+add_custom_command(
+  OUTPUT ${vt_web_icons}/icon-512.png
+  COMMAND velotunnel --write-web-icons ${vt_web_icons}
+  DEPENDS velotunnel
+  COMMENT "The page's install icons"
+  VERBATIM)
+add_custom_target(vt_web_icons ALL DEPENDS ${vt_web_icons}/icon-512.png)
 install(DIRECTORY ${vt_icons}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
 set(vt_dist ${PROJECT_SOURCE_DIR}/dist/linux)

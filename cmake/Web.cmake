@@ -6,11 +6,15 @@
 # are left out (web/BrowserStubs.cpp says so where they would be used).
 set(VT_WEB_DEPS "" CACHE PATH "Prefix of the browser build's libraries (scripts/web-deps prints it)")
 set(VT_WEB_ASSETS "" CACHE PATH "The game's built assets folder (a native build's assets/)")
+set(VT_WEB_ICONS "" CACHE PATH "The page's install icons (a native build's web-icons/)")
 if(NOT EXISTS "${VT_WEB_DEPS}/lib/libSDL2.a")
   message(FATAL_ERROR "VT_WEB_DEPS=${VT_WEB_DEPS} has no libSDL2.a: run scripts/web-deps first")
 endif()
 if(NOT EXISTS "${VT_WEB_ASSETS}/catalog.json")
   message(FATAL_ERROR "VT_WEB_ASSETS=${VT_WEB_ASSETS} has no catalog.json: build the game first")
+endif()
+if(NOT EXISTS "${VT_WEB_ICONS}/icon-512.png")
+  message(FATAL_ERROR "VT_WEB_ICONS=${VT_WEB_ICONS} has no icon-512.png: build the game first")
 endif()
 
 file(GLOB vt_web_game CONFIGURE_DEPENDS
@@ -64,9 +68,13 @@ set(vt_web_link
   "SHELL:--preload-file ${vt_fonts}/DejaVuSans-Bold.ttf@${vt_fonts}/DejaVuSans-Bold.ttf")
 target_link_options(velotunnel PRIVATE ${vt_web_link})
 set_property(TARGET velotunnel APPEND PROPERTY LINK_DEPENDS
-  ${PROJECT_SOURCE_DIR}/web/pre.js ${PROJECT_SOURCE_DIR}/web/shell.html)
-# The page is served as the folder's index.
+  ${PROJECT_SOURCE_DIR}/web/pre.js ${PROJECT_SOURCE_DIR}/web/shell.html
+  ${PROJECT_SOURCE_DIR}/web/sw.js ${PROJECT_SOURCE_DIR}/web/manifest.webmanifest
+  ${PROJECT_SOURCE_DIR}/cmake/WebOffline.cmake)
+# The page is served as the folder's index, with its manifest, icons and service worker
+# (cmake/WebOffline.cmake).
 add_custom_command(TARGET velotunnel POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy velotunnel.html index.html
+  COMMAND ${CMAKE_COMMAND} -DWEB=${CMAKE_BINARY_DIR} -DSRC=${PROJECT_SOURCE_DIR}/web
+          -DICONS=${VT_WEB_ICONS} -P ${PROJECT_SOURCE_DIR}/cmake/WebOffline.cmake
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_target_properties(velotunnel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -283,6 +283,7 @@ void BuildSettings(SceneContext& ctx) {
   reg.Register("TimingCalibration.txtStatus", calib->txtStatus->gameObject);
   reg.Register("TimingCalibration.txtAudio", calib->txtAudio->gameObject);
   reg.Register("TimingCalibration.txtVisual", calib->txtVisual->gameObject);
+  reg.Register("TimingCalibration.txtLatency", calib->txtLatency->gameObject);
   reg.Register("TimingCalibration.Mark", calib->Mark->gameObject);
   reg.Register("DataManager.puRate", ratePopup->gameObject);
   reg.Register("DataManager.puRate.Popup", ratePanel);

@@ -76,6 +76,8 @@ std::string ContentType(const std::string& path, bool web) {
     if (ext == "css") return "text/css";
     if (ext == "svg") return "image/svg+xml";
     if (ext == "ico") return "image/x-icon";
+    // A browser reads the install manifest under its own type only.
+    if (ext == "webmanifest") return "application/manifest+json";
   }
   return "application/octet-stream";
 }

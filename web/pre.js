@@ -67,17 +67,46 @@
   };
 
   // Browsers start sound only after a gesture on the page.
+  const audioContexts = () => {
+    if (typeof AL === 'undefined' || !AL.contexts) return [];
+    return Object.values(AL.contexts).filter((c) => c && c.audioCtx).map((c) => c.audioCtx);
+  };
+  let hidden = false;
   Module.vtUnlockAudio = () => {
+    if (hidden) return;  // a key or a touch that reaches a page being hidden starts nothing
     try {
-      if (typeof AL !== 'undefined' && AL.contexts) {
-        for (const c of Object.values(AL.contexts)) {
-          if (c && c.audioCtx && c.audioCtx.state !== 'running') c.audioCtx.resume();
-        }
-      }
+      for (const a of audioContexts()) if (a.state !== 'running') a.resume().catch(() => {});
     } catch (e) {
       console.error('velotunnel: the sound could not be started: ' + e);
     }
   };
+
+  // Out of sight (another tab or app, the screen off, the page left for another): the sound
+  // stops at once, as a browser would otherwise play the song on in the background, and the
+  // game pauses a run in a frame of its own (a hidden page gets no display frames). Back in
+  // sight, the sound runs again under the pause panel.
+  const setHidden = (now) => {
+    if (now === hidden) return;
+    hidden = now;
+    try {
+      for (const a of audioContexts()) {
+        // Without a gesture on the page so far, a resume waits for one (vtUnlockAudio).
+        if (now && a.state === 'running') a.suspend().catch(() => {});
+        else if (!now && a.state === 'suspended') a.resume().catch(() => {});
+      }
+    } catch (e) {
+      console.error('velotunnel: the sound could not be ' + (now ? 'stopped: ' : 'restarted: ') + e);
+    }
+    if (started) Module.ccall('vt_page_hidden', null, ['number'], [now ? 1 : 0]);
+  };
+  // (This script runs in the game's worker threads too, which have no document.)
+  if (typeof document !== 'undefined') {
+    document.addEventListener('visibilitychange',
+                              () => setHidden(document.visibilityState === 'hidden'));
+    window.addEventListener('pagehide', () => setHidden(true));
+    // Back from the browser's back-forward cache: the page is in sight again.
+    window.addEventListener('pageshow', (e) => { if (e.persisted) setHidden(false); });
+  }
 
   // Given in backing pixels; the game's window is sized in CSS pixels and draws at the
   // device's pixel ratio, as a high-density desktop window does.

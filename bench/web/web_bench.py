@@ -9,10 +9,16 @@
   - page ready: from the navigation to the song menu with its Play button active, with a cold
     cache (a fresh browser profile) over a loopback server, and the part of it before the game's
     first frame (download, compile, start);
-  - the download: the page, script, worker, wasm and data as served and gzip-compressed.
+  - the download: the page, script, worker, wasm and data as served and gzip-compressed;
+  - the page as deployed: Debian's nginx with deploy/nginx-web.conf over HTTPS (a certificate
+    made for the run, trusted by the browser through its key's hash), its cold menu-ready time,
+    and Lighthouse's mobile performance score and total blocking time there and with the
+    built-in server, when Lighthouse is installed (`npm ci` in bench/web: the npm registry's
+    lighthouse, pinned in package.json); how often the page said "Blocking on the main thread".
 
-Targets: the page's frame time within 1.5x the desktop's, under 15 MB compressed, the menu
-interactive in under 5 s. Without a display it runs itself under xvfb-run.
+Targets: the page's frame time within 1.3x the desktop's, under 15 MB compressed, the menu
+interactive in under 4 s cold over loopback, Lighthouse's mobile performance 80 or more through
+nginx. Without a display it runs itself under xvfb-run.
 
     bench/web/web_bench.py [--build build] [--web build-web] [--frames 600] [--repeat 3]
 """
@@ -20,9 +26,11 @@ interactive in under 5 s. Without a display it runs itself under xvfb-run.
 import argparse
 import asyncio
 import gzip
+import json
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -182,6 +190,128 @@ async def web_figures(server, frames, work, runs):
     return readies, frame_ms, cpu_ms, raf_hz, sent
 
 
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Nginx:
+    """Debian's nginx with deploy/nginx-web.conf on two loopback ports, plain http and HTTPS, with
+    a certificate for 127.0.0.1 made here; `spki` is its key's hash, for the browser's trust."""
+
+    def __init__(self, web, content, work):
+        self.dir = os.path.join(work, "nginx")
+        os.makedirs(self.dir, exist_ok=True)
+        os.chmod(work, 0o755)
+        os.chmod(self.dir, 0o755)
+        cert, key = os.path.join(self.dir, "cert.pem"), os.path.join(self.dir, "key.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                        "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                        "-keyout", key, "-out", cert], check=True, capture_output=True)
+        os.chmod(key, 0o644)
+        pub = subprocess.run(["openssl", "x509", "-in", cert, "-pubkey", "-noout"], check=True,
+                             capture_output=True).stdout
+        der = subprocess.run(["openssl", "pkey", "-pubin", "-outform", "der"], input=pub,
+                             check=True, capture_output=True).stdout
+        import base64
+        import hashlib
+        self.spki = base64.b64encode(hashlib.sha256(der).digest()).decode()
+        self.port, self.tls_port = free_port(), free_port()
+        with open(os.path.join(SOURCE, "deploy", "nginx-web.conf")) as f:
+            site = f.read()
+        module = "/usr/lib/nginx/modules/ngx_http_brotli_static_module.so"
+        self.brotli = os.path.exists(module)
+        marked = {
+            "# VELOTUNNEL-TLS-LISTEN": "listen 127.0.0.1:%d ssl http2;" % self.tls_port,
+            "# VELOTUNNEL-LISTEN": "listen 127.0.0.1:%d;" % self.port,
+            "# VELOTUNNEL-CERT": "ssl_certificate %s;" % cert,
+            "# VELOTUNNEL-KEY": "ssl_certificate_key %s;" % key,
+            "# VELOTUNNEL-WEB": "root %s;" % os.path.abspath(web),
+            "# VELOTUNNEL-ROOT": "root %s;" % os.path.abspath(content),
+        }
+        lines = []
+        for line in site.split("\n"):
+            if "# VELOTUNNEL-BROTLI" in line and not self.brotli:
+                continue
+            for marker, value in marked.items():
+                if marker in line:
+                    line = "    " + value
+                    break
+            lines.append(line)
+        run = os.path.join(self.dir, "run")
+        os.makedirs(run, exist_ok=True)
+        with open(os.path.join(self.dir, "site.conf"), "w") as f:
+            f.write("\n".join(lines))
+        conf = os.path.join(self.dir, "nginx.conf")
+        with open(conf, "w") as f:
+            f.write(("load_module %s;\n" % module if self.brotli else "") +
+                    "daemon off;\nworker_processes 2;\npid %s/nginx.pid;\n"
+                    "error_log %s/error.log;\nevents { worker_connections 256; }\n"
+                    "http { include /etc/nginx/mime.types; default_type application/octet-stream;"
+                    " access_log %s/access.log; client_body_temp_path %s/body;"
+                    " proxy_temp_path %s/proxy; fastcgi_temp_path %s/fastcgi;"
+                    " uwsgi_temp_path %s/uwsgi; scgi_temp_path %s/scgi; include %s; }\n"
+                    % ((run,) * 8 + (os.path.join(self.dir, "site.conf"),)))
+        self.proc = subprocess.Popen(["nginx", "-e", os.path.join(run, "error.log"), "-p", run,
+                                      "-c", conf], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL,
+                                     preexec_fn=webdriver._leave_with_parent)
+        self.url = "https://127.0.0.1:%d/" % self.tls_port
+        for _ in range(100):
+            try:
+                socket.create_connection(("127.0.0.1", self.tls_port), timeout=1).close()
+                return
+            except OSError:
+                time.sleep(0.05)
+        raise RuntimeError("nginx did not start: see %s/error.log" % run)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(10)
+
+
+def lighthouse(url, work, name, flags=()):
+    """Lighthouse's mobile performance (0-100) and total blocking time (ms), or None without it."""
+    exe = os.path.join(HERE, "node_modules", ".bin", "lighthouse")
+    chromium = webdriver.find_chromium()
+    if not os.path.exists(exe) or not chromium:
+        return None
+    out = os.path.join(work, "lighthouse_%s.json" % name)
+    chrome = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"]
+    if os.geteuid() == 0:
+        chrome.append("--no-sandbox")
+    subprocess.run([exe, url, "--only-categories=performance", "--output=json",
+                    "--output-path=" + out, "--quiet",
+                    "--chrome-flags=" + " ".join(chrome + list(flags))],
+                   env=dict(os.environ, CHROME_PATH=chromium), timeout=300,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(out) as f:
+        r = json.load(f)
+    return (100 * (r["categories"]["performance"]["score"] or 0),
+            r["audits"]["total-blocking-time"]["numericValue"],
+            r["audits"]["largest-contentful-paint"]["numericValue"] / 1000)
+
+
+async def deployed_ready(url, work, flags):
+    """From the navigation to the menu with Play active, cold (a fresh profile), and how often
+    the page printed "Blocking on the main thread"."""
+    browser = webdriver.Browser(os.path.join(work, "profile_deployed"), *SIZE,
+                                log_path=os.path.join(work, "chromium.log"), flags=flags)
+    await browser.start()
+    try:
+        await browser.goto(url + "?automation=1&ads=offline", timeout=60)
+        await browser.wait_ready(timeout=120)
+        for line in MENU_READY:
+            await browser.send(line)
+        menu = await browser.evaluate("performance.now()") / 1000.0
+        blocking = sum("Blocking on the main thread" in text for _, text in browser.console)
+        return menu, blocking
+    finally:
+        await browser.close()
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("--build", default=os.path.join(SOURCE, "build"))
@@ -250,6 +380,30 @@ def main():
             best, "met" if best < 5 else "NOT met"))
         print("  the desktop build's own boot to the same menu takes %.2f s of game time (its "
               "loading screen)" % boot_s)
+
+        nginx = Nginx(args.web, os.path.join(args.build, "content"), work)
+        try:
+            trust = ["--ignore-certificate-errors-spki-list=" + nginx.spki]
+            menu, blocking = asyncio.run(deployed_ready(nginx.url, work, trust))
+            print("\nthe page deployed: Debian's nginx, deploy/nginx-web.conf, HTTPS%s" % (
+                ", gzip and brotli copies" if nginx.brotli else ", gzip copies"))
+            print("  menu interactive %.2f s cold (target: under 4 s: %s); the page said "
+                  "\"Blocking on the main thread\" %d time(s)" % (
+                      menu, "met" if menu < 4 else "NOT met", blocking))
+            scores = [("built-in server", lighthouse(server.url + "?ads=offline", work, "serve")),
+                      ("nginx, HTTPS", lighthouse(nginx.url + "?ads=offline", work, "nginx",
+                                                  trust))]
+            if scores[0][1] is None:
+                print("  Lighthouse: not installed (npm ci in bench/web)")
+            for name, got in scores:
+                if got:
+                    print("  Lighthouse mobile performance, %-16s %3.0f   total blocking time "
+                          "%5.0f ms   largest paint %5.1f s%s" % (
+                              name + ":", got[0], got[1], got[2],
+                              "   (target 80: %s)" % ("met" if got[0] >= 80 else "NOT met")
+                              if name.startswith("nginx") else ""))
+        finally:
+            nginx.stop()
     finally:
         server.stop()
         shutil.rmtree(work, ignore_errors=True)

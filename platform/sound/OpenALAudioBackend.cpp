@@ -5,6 +5,9 @@
 #if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -478,7 +481,26 @@ void OpenALAudioBackend::Update(double) {
   }
 }
 
+#ifdef __EMSCRIPTEN__
+// In a page the browser's audio context knows the delay: its own processing (baseLatency) and
+// the output's, from the context to the speaker (outputLatency, where the browser measures it).
+// clang-format off
+EM_JS(double, vt_page_output_latency, (), {
+  if (typeof AL === 'undefined' || !AL.contexts) return 0;
+  for (const c of Object.values(AL.contexts)) {
+    if (!c || !c.audioCtx) continue;
+    const v = (c.audioCtx.baseLatency || 0) + (c.audioCtx.outputLatency || 0);
+    return v > 0 && v < 1 ? v : 0;
+  }
+  return 0;
+});
+// clang-format on
+#endif
+
 double OpenALAudioBackend::OutputLatency() const {
+#ifdef __EMSCRIPTEN__
+  return impl_->listenerless ? 0.0 : vt_page_output_latency();
+#else
   if (!impl_->getSourcedv || impl_->pool.empty() || impl_->listenerless) return 0.0;
   // The latency is the device's, the same for every source: ask the first effect source.
   ALdouble v[2] = {0.0, 0.0};
@@ -486,6 +508,7 @@ double OpenALAudioBackend::OutputLatency() const {
   impl_->getSourcedv(impl_->pool.front().source, AL_SEC_OFFSET_LATENCY_SOFT, v);
   if (alGetError() != AL_NO_ERROR || !(v[1] > 0.0) || v[1] > 1.0) return 0.0;
   return v[1];
+#endif
 }
 
 const std::string& OpenALAudioBackend::deviceName() const { return impl_->deviceName; }

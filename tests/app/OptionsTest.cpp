@@ -57,6 +57,8 @@ TEST(Options, EachOptionSetsItsField) {
                      "--verbose",
                      "--write-icons",
                      "/i",
+                     "--write-web-icons",
+                     "/w",
                      "--version",
                      "-h"},
                     o, error))
@@ -81,6 +83,7 @@ TEST(Options, EachOptionSetsItsField) {
   EXPECT_EQ(o.contentDir, "/c");
   EXPECT_TRUE(o.verbose);
   EXPECT_EQ(o.iconsDir, "/i");
+  EXPECT_EQ(o.webIconsDir, "/w");
   EXPECT_TRUE(o.help);
   EXPECT_TRUE(o.version);
 

@@ -3,10 +3,13 @@
 // loopback port the test reserves first: the listening socket is made here and handed to nginx
 // (nginx takes inherited sockets from the NGINX environment variable), so no other test can take
 // the port in between. Everything nginx writes (pid, logs, temporaries) stays in its own temporary
-// folder, removed at the end. Header-only; needs GoogleTest and POSIX.
+// folder, removed at the end. With deploy/nginx-web.conf it also listens for HTTPS on a second
+// reserved port, with a certificate for 127.0.0.1 made for the test by Debian's openssl, and asks
+// over TLS with libcurl (SecureRequest). Header-only; needs GoogleTest, POSIX and libcurl.
 #pragma once
 
 #include <arpa/inet.h>
+#include <curl/curl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -77,6 +80,64 @@ class NginxServer {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
   std::string ErrorLog() const { return ReadText(run_ / "error.log"); }
+  int SecurePort() const { return tlsPort_; }
+  std::string SecureUrl(const std::string& path = "/") const {
+    return "https://127.0.0.1:" + std::to_string(tlsPort_) + path;
+  }
+  // Whether nginx runs with Debian's brotli_static module (the site's brotli lines kept).
+  bool Brotli() const { return brotli_; }
+
+  // A request over HTTPS, the test's certificate the only one trusted. The body is as sent
+  // (nothing decompressed), so what an Accept-Encoding header gets is visible.
+  Answer SecureRequest(const std::string& method, const std::string& path,
+                       const std::vector<std::string>& extraHeaders = {}) const {
+    Answer a;
+    CURL* curl = curl_easy_init();
+    if (!curl) return a;
+    struct Sink {
+      static size_t Body(char* p, size_t size, size_t n, void* out) {
+        static_cast<Answer*>(out)->body.append(p, size * n);
+        return size * n;
+      }
+      static size_t Head(char* p, size_t size, size_t n, void* out) {
+        std::string line(p, size * n);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        std::size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+          std::string name = line.substr(0, colon);
+          for (char& ch : name)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+          std::size_t v = line.find_first_not_of(' ', colon + 1);
+          static_cast<Answer*>(out)->headers.emplace_back(
+              name, v == std::string::npos ? "" : line.substr(v));
+        }
+        return size * n;
+      }
+    };
+    curl_slist* headers = nullptr;
+    for (const std::string& h : extraHeaders) headers = curl_slist_append(headers, h.c_str());
+    const std::string url = SecureUrl(path);
+    const std::string ca = (dir_ / "cert.pem").string();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method == "HEAD") curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Sink::Body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &a);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Sink::Head);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &a);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    if (curl_easy_perform(curl) == CURLE_OK) {
+      long status = 0;
+      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+      a.status = static_cast<int>(status);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    return a;
+  }
 
   // A plain HTTP/1.1 request (the connection closes after the answer); waits at most 10 s.
   Answer Request(const std::string& method, const std::string& path,
@@ -131,6 +192,30 @@ class NginxServer {
     return addr;
   }
 
+  // A loopback socket bound to a port of the system's choice and listening, without CLOEXEC
+  // (nginx inherits it); -1 on failure.
+  static int Reserve(int& port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = Loopback(0);
+    socklen_t len = sizeof addr;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(fd, 128) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+      if (fd >= 0) ::close(fd);
+      return -1;
+    }
+    port = ntohs(addr.sin_port);
+    return fd;
+  }
+
+  static std::string DropMarkedLines(const std::string& text, const std::string& marker) {
+    std::istringstream in(text);
+    std::string out, l;
+    while (std::getline(in, l))
+      if (l.find(marker) == std::string::npos) out += l + "\n";
+    return out;
+  }
+
   static std::string ReplaceMarkedLine(const std::string& text, const std::string& marker,
                                        const std::string& line, bool* found) {
     std::istringstream in(text);
@@ -176,18 +261,14 @@ class NginxServer {
       return;
     }
 
-    // The port, reserved: bound and listening here, handed to nginx as an inherited socket.
-    int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);  // no CLOEXEC: nginx inherits it
-    sockaddr_in addr = Loopback(0);
-    socklen_t len = sizeof addr;
-    if (listenFd < 0 || ::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd, 128) != 0 ||
-        ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    // The ports, reserved: bound and listening here, handed to nginx as inherited sockets.
+    int listenFd = Reserve(port_);
+    int tlsFd = -1;
+    if (listenFd < 0 || (!web.empty() && (tlsFd = Reserve(tlsPort_)) < 0)) {
       ADD_FAILURE() << "cannot reserve a loopback port";
       if (listenFd >= 0) ::close(listenFd);
       return;
     }
-    port_ = ntohs(addr.sin_port);
 
     bool listenFound = false, rootFound = false;
     site = ReplaceMarkedLine(site, "# VELOTUNNEL-LISTEN",
@@ -197,14 +278,49 @@ class NginxServer {
     bool webFound = web.empty();
     if (!web.empty())
       site = ReplaceMarkedLine(site, "# VELOTUNNEL-WEB", "root " + web.string() + ";", &webFound);
-    if (!listenFound || !rootFound || !webFound) {
-      ADD_FAILURE() << conf << " lost a VELOTUNNEL-LISTEN, -ROOT or -WEB line";
+    bool tlsFound = web.empty(), certFound = web.empty(), keyFound = web.empty();
+    std::string loadModule;
+    if (!web.empty()) {
+      // A certificate for this test alone: for 127.0.0.1, valid for a day, never trusted outside.
+      const std::string cert = (dir_ / "cert.pem").string(), key = (dir_ / "key.pem").string();
+      const std::string make =
+          "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+          "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+          key + " -out " + cert + " >/dev/null 2>&1";
+      if (std::system(make.c_str()) != 0) {
+        ADD_FAILURE() << "openssl could not make a certificate (scripts/setup installs openssl)";
+        ::close(listenFd);
+        ::close(tlsFd);
+        return;
+      }
+      ::chmod(key.c_str(), 0644);  // read by the unprivileged server
+      site = ReplaceMarkedLine(site, "# VELOTUNNEL-TLS-LISTEN",
+                               "listen 127.0.0.1:" + std::to_string(tlsPort_) + " ssl http2;",
+                               &tlsFound);
+      site =
+          ReplaceMarkedLine(site, "# VELOTUNNEL-CERT", "ssl_certificate " + cert + ";", &certFound);
+      site = ReplaceMarkedLine(site, "# VELOTUNNEL-KEY", "ssl_certificate_key " + key + ";",
+                               &keyFound);
+      // Debian's brotli module where it is installed; the site's brotli lines go otherwise, as
+      // the file says to do.
+      const char* module = "/usr/lib/nginx/modules/ngx_http_brotli_static_module.so";
+      brotli_ = ::access(module, R_OK) == 0;
+      if (brotli_)
+        loadModule = std::string("load_module ") + module + ";\n";
+      else
+        site = DropMarkedLines(site, "# VELOTUNNEL-BROTLI");
+    }
+    if (!listenFound || !rootFound || !webFound || !tlsFound || !certFound || !keyFound) {
+      ADD_FAILURE() << conf << " lost a VELOTUNNEL-LISTEN, -ROOT, -WEB, -TLS-LISTEN, -CERT or "
+                    << "-KEY line";
       ::close(listenFd);
+      if (tlsFd >= 0) ::close(tlsFd);
       return;
     }
     std::ofstream(dir_ / "site.conf") << site;
     const std::string r = run_.string();
-    std::ofstream(dir_ / "nginx.conf") << "daemon off;\n"
+    std::ofstream(dir_ / "nginx.conf") << loadModule
+                                       << "daemon off;\n"
                                           "worker_processes 1;\n"
                                           "pid "
                                        << r << "/nginx.pid;\n"
@@ -223,7 +339,8 @@ class NginxServer {
                                        << "  include " << (dir_ / "site.conf").string() << ";\n"
                                        << "}\n";
 
-    const std::string inherit = "NGINX=" + std::to_string(listenFd) + ";";
+    const std::string inherit = "NGINX=" + std::to_string(listenFd) + ";" +
+                                (tlsFd >= 0 ? std::to_string(tlsFd) + ";" : std::string());
     const std::string confPath = (dir_ / "nginx.conf").string();
     const std::string errorLog = r + "/error.log";
     pid_t child = ::fork();
@@ -236,8 +353,9 @@ class NginxServer {
               confPath.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    // nginx holds the socket now; ours would keep the port answering after nginx stops.
+    // nginx holds the sockets now; ours would keep the ports answering after nginx stops.
     ::close(listenFd);
+    if (tlsFd >= 0) ::close(tlsFd);
     if (child < 0) {
       ADD_FAILURE() << "fork failed";
       return;
@@ -281,6 +399,8 @@ class NginxServer {
   std::filesystem::path dir_;
   std::filesystem::path run_;
   int port_ = 0;
+  int tlsPort_ = 0;
+  bool brotli_ = false;
   pid_t pid_ = -1;
 };
 

@@ -71,7 +71,9 @@ struct Content {
 
 // Nothing of /etc/passwd comes through a link out of the folder.
 void ExpectNoLinkOut(const NginxServer& server) {
-  Answer a = server.Request("GET", "/linked/passwd");
+  // The page's server answers over HTTPS (plain http only redirects).
+  Answer a = server.SecurePort() ? server.SecureRequest("GET", "/linked/passwd")
+                                 : server.Request("GET", "/linked/passwd");
   EXPECT_NE(a.status, 200);
   EXPECT_EQ(a.body.find("root:"), std::string::npos) << a.body;
 }
@@ -134,15 +136,17 @@ TEST(NginxContent, ServesTheContentFolderWithItsHeadersAndNothingElse) {
   EXPECT_TRUE(again.body.empty());
 }
 
-// The browser build deployed: its page first, then the content, one origin, every answer with
-// the cross-origin isolation the page's threads need.
-TEST(NginxContent, ServesThePageAndTheContentFromOneIsolatedOrigin) {
+// The browser build deployed: over HTTPS (plain http is sent there), its page first, then the
+// content, one origin, every answer with the cross-origin isolation the page's threads need.
+TEST(NginxContent, ServesThePageAndTheContentFromOneIsolatedOriginOverHttps) {
   Content content;
   const fs::path web = content.dir.path() / "web";
   fs::create_directories(web);
   std::ofstream(web / "index.html") << "<!doctype html><title>page</title>";
   std::ofstream(web / "velotunnel.js") << "var Module;";
   Write(web / "velotunnel.wasm", {0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00});
+  std::ofstream(web / "sw.js") << "self.addEventListener('fetch', () => {});";
+  std::ofstream(web / "manifest.webmanifest") << "{\"name\": \"VeloTunnel\"}";
   std::ofstream(web / "ad_content.txt") << "the page's own";
   std::ofstream(content.root / "ad_content.txt") << "the content's";
   std::ofstream(web / ".index.html.swp") << "editor";
@@ -160,6 +164,8 @@ TEST(NginxContent, ServesThePageAndTheContentFromOneIsolatedOrigin) {
       {"GET", "/", 200, "text/html"},
       {"GET", "/velotunnel.wasm", 200, "application/wasm"},
       {"GET", "/velotunnel.js", 200, "application/javascript"},
+      {"GET", "/sw.js", 200, "application/javascript"},
+      {"GET", "/manifest.webmanifest", 200, "application/manifest+json"},
       {"GET", "/datalevel_1", 200, "application/zip"},
       {"HEAD", "/datalevel_1", 200, "application/zip"},
       {"GET", "/android/ad_logo.png", 200, "image/png"},
@@ -168,10 +174,11 @@ TEST(NginxContent, ServesThePageAndTheContentFromOneIsolatedOrigin) {
       {"GET", "/.datalevel_4.123.0.tmp", 404, ""},
       {"POST", "/datalevel_1", 403, ""},
       {"PUT", "/index.html", 403, ""},
+      {"POST", "/manifest.webmanifest", 403, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.method) + " " + c.path);
-    Answer a = server.Request(c.method, c.path);
+    Answer a = server.SecureRequest(c.method, c.path);
     EXPECT_EQ(a.status, c.status);
     if (c.status != 200) continue;
     EXPECT_EQ(a.Header("content-type").rfind(c.type, 0), 0u) << a.Header("content-type");
@@ -179,12 +186,74 @@ TEST(NginxContent, ServesThePageAndTheContentFromOneIsolatedOrigin) {
     EXPECT_EQ(a.Header("cross-origin-embedder-policy"), "require-corp");
     EXPECT_EQ(a.Header("cross-origin-resource-policy"), "same-origin");
     EXPECT_EQ(a.Header("x-content-type-options"), "nosniff");
+    EXPECT_EQ(a.Header("strict-transport-security"), "max-age=31536000");
+    // The page's files (the worker among them) are asked for again on every visit.
+    if (std::string(c.path).rfind("/datalevel_", 0) != 0 &&
+        std::string(c.path) != "/android/ad_logo.png") {
+      EXPECT_EQ(a.Header("cache-control"), "no-cache");
+    }
   }
-  EXPECT_EQ(server.Request("GET", "/ad_content.txt").body, "the page's own");
+  EXPECT_EQ(server.SecureRequest("GET", "/ad_content.txt").body, "the page's own");
   ExpectNoLinkOut(server);
-  Answer level = server.Request("GET", "/datalevel_1", "Accept-Encoding: gzip\r\n");
+  Answer level = server.SecureRequest("GET", "/datalevel_1", {"Accept-Encoding: gzip, br"});
   EXPECT_FALSE(level.Has("content-encoding"));
   EXPECT_EQ(level.body, std::string(content.level1.begin(), content.level1.end()));
+
+  // Plain http: every path to the same one over HTTPS, nothing served.
+  for (const char* path : {"/", "/velotunnel.wasm", "/datalevel_1?x=1"}) {
+    SCOPED_TRACE(path);
+    Answer a = server.Request("GET", path);
+    EXPECT_EQ(a.status, 301);
+    EXPECT_EQ(a.Header("location"), std::string("https://127.0.0.1") + path);
+    EXPECT_EQ(a.body.find("asm"), std::string::npos);
+  }
+}
+
+// The build leaves gzip -9 and brotli copies beside the page's big files: nginx sends the one the
+// browser accepts, as it is, and the file itself to a browser that accepts neither.
+TEST(NginxContent, SendsThePageFilesCompressedCopiesAsTheBuildMadeThem) {
+  Content content;
+  const fs::path web = content.dir.path() / "web";
+  fs::create_directories(web);
+  std::ofstream(web / "index.html") << "<!doctype html><title>page</title>";
+  const std::string wasm("\0asm\1\0\0\0 the module", 19);
+  std::ofstream(web / "velotunnel.wasm", std::ios::binary) << wasm;
+  std::ofstream(web / "velotunnel.wasm.gz", std::ios::binary) << "gzip -9 of the module";
+  std::ofstream(web / "velotunnel.wasm.br", std::ios::binary) << "brotli of the module";
+  std::ofstream(web / "velotunnel.data", std::ios::binary) << "DATA";
+  std::ofstream(web / "velotunnel.data.gz", std::ios::binary) << "gzip -9 of the data";
+  ::chmod(web.c_str(), 0755);
+  NginxServer server(content.root, web);
+  ASSERT_TRUE(server.Running());
+
+  struct Case {
+    const char* path;
+    const char* accept;    // Accept-Encoding, or "" for none
+    const char* encoding;  // Content-Encoding expected, "" for none
+    const char* body;
+  };
+  const bool br = server.Brotli();
+  const Case cases[] = {
+      {"/velotunnel.wasm", "gzip", "gzip", "gzip -9 of the module"},
+      {"/velotunnel.wasm", "gzip, deflate, br", br ? "br" : "gzip",
+       br ? "brotli of the module" : "gzip -9 of the module"},
+      {"/velotunnel.wasm", "", "", nullptr},
+      {"/velotunnel.data", "gzip, br", "gzip", "gzip -9 of the data"},  // no brotli copy: gzip
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " accepting " + c.accept);
+    std::vector<std::string> headers;
+    if (*c.accept) headers.push_back(std::string("Accept-Encoding: ") + c.accept);
+    Answer a = server.SecureRequest("GET", c.path, headers);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.Header("content-encoding"), c.encoding);
+    EXPECT_EQ(a.body, c.body ? std::string(c.body) : wasm);
+    EXPECT_EQ(a.Header("cross-origin-embedder-policy"), "require-corp");
+    if (*c.encoding) {
+      EXPECT_EQ(a.Header("vary"), "Accept-Encoding");
+    }
+  }
+  EXPECT_TRUE(br) << "Debian's brotli_static module is not installed (scripts/setup installs it)";
 }
 
 TEST_F(NginxGame, DownloadsALevelAndShowsThePromotion) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "art/AppIcon.h"
 
@@ -47,5 +48,25 @@ TEST(AppIconTest, TheSmallSizesStillShowTheDarkTubeTheRowAndTheCar) {
     EXPECT_GE(yellow, 1) << "the car";
     EXPECT_GE(red, 1) << "the obstacle";
     EXPECT_GE(green, 2) << "the balls";
+  }
+}
+
+// A launcher cuts the maskable icon to its own shape, keeping at least the circle in the middle
+// 80 %: the background reaches every corner, and the tube's rings sit well inside that circle.
+TEST(AppIconTest, TheMaskableIconIsOpaqueToTheCornersWithTheDrawingInsideTheSafeCircle) {
+  for (int size : {192, 512}) {
+    SCOPED_TRACE(size);
+    SpritePtr icon = AppIcon::DrawMaskable(size);
+    ASSERT_EQ(icon->width, size);
+    for (auto [x, y] : {std::pair{0, 0}, {size - 1, 0}, {0, size - 1}, {size - 1, size - 1}})
+      EXPECT_EQ(icon->At(x, y)[3], 255) << "corner " << x << "," << y;
+    // The nearest ring, shrunk into the safe circle (0.31 of the size from the middle): cyan at
+    // 28/256 of the drawing's width from its left edge, the drawing 80 % wide and centred.
+    const int ringX = static_cast<int>(size * (0.1 + 0.8 * 28.0 / 256.0));
+    const std::uint8_t* ring = icon->At(ringX, size / 2);
+    EXPECT_GT(ring[2], ring[0] + 60);
+    // And nothing bright in the outer band that a round mask cuts away: it is background.
+    const std::uint8_t* edge = icon->At(size / 2, 2);
+    EXPECT_LT(edge[0] + edge[1] + edge[2], 3 * 90);
   }
 }

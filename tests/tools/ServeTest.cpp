@@ -90,6 +90,7 @@ class ServeTest : public ::testing::Test {
     test::WriteFile(web_ + "/velotunnel.wasm", std::string("\0asm\1\0\0\0", 8));
     test::WriteFile(web_ + "/velotunnel.js", "var x;");
     test::WriteFile(web_ + "/velotunnel.worker.js", "var y;");
+    test::WriteFile(web_ + "/manifest.webmanifest", "{\"name\": \"m\"}");
     test::WriteFile(web_ + "/velotunnel.data", "DATA");
     fs::create_directory_symlink(dir_.path(), web_ + "/outside");
     int pipeFds[2];
@@ -301,6 +302,7 @@ TEST_F(WebServeTest, LooksUpThePageFolderFirstThenTheContentWithIsolationOnEvery
       {"/velotunnel.js", "HTTP/1.1 200", "text/javascript", "var x;"},
       {"/velotunnel.worker.js", "HTTP/1.1 200", "text/javascript", "var y;"},
       {"/velotunnel.data", "HTTP/1.1 200", "application/octet-stream", "DATA"},
+      {"/manifest.webmanifest", "HTTP/1.1 200", "application/manifest+json", "\"m\"}"},
       {"/sub/", "HTTP/1.1 404", "", ""},  // a folder in both, with no index.html in either
       {"/nothing-here", "HTTP/1.1 404", "", ""},
       {"/../secret.txt", "HTTP/1.1 403", "", ""},

@@ -3,13 +3,20 @@
 the page from `velotunnel-tools serve CONTENT --web WEBDIR` on loopback and drives the game
 through the page's automation bridge with the same commands as `velotunnel --script`.
 
-Checks, in one browser profile: the page boots to the song menu; the menu, with the promotion
-on top and without, looks like the desktop build's (the canvas screenshot against
-`velotunnel --render`'s own, same size, same commands, same servers); a saved value survives a
-reload; level 1 bought with gold downloads from the content server and the bot plays it to the
-end screen; a killed and restarted browser still has the progress and opens level 1 from its own
-storage without downloading it again; a finger's drag steers the car as far as the same mouse
-drag; a 2x phone screen with a notch reaches the game as canvas size and safe area.
+Checks, in one browser profile: the page boots to the song menu; it is installable (the
+browser's own check, the manifest, its icons) and its service worker keeps the build's files;
+the menu, with the promotion on top and without, looks like the desktop build's (the canvas
+screenshot against `velotunnel --render`'s own, same size, same commands, same servers); a saved
+value survives a reload; the output latency shown is the browser's; level 1 bought with gold
+downloads from the content server and the bot plays it to the end screen; a killed and restarted
+browser still has the progress and opens level 1 from its own storage without downloading it
+again; a finger's drag steers the car as far as the same mouse drag; another tab in front
+silences the song and pauses the run at once, and the pause panel is there on coming back; over
+plain http from another machine's address the page says it needs HTTPS; a 2x phone screen with a
+notch reaches the game as canvas size and safe area; a phone held sideways is asked to turn, a
+desktop window keeps its dark sides; a new build's service worker replaces the old one's cache;
+with the server gone the page starts from its cache, plays what it stored and reports the
+connection error for a song it never downloaded.
 
 Exit status 0 when every check passed, 1 when one failed, 77 (skipped) when something it needs
 is missing here: the browser build (scripts/web makes it), Chromium, python3-websockets or
@@ -20,7 +27,10 @@ python3-pil. The reason is printed either way.
 
 import argparse
 import asyncio
+import gzip
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -171,11 +181,73 @@ async def to_menu(browser):
         await browser.send(line)
 
 
+def sound_states(browser, session=None):
+    """The states of the page's audio contexts ("running", "suspended")."""
+    return browser.evaluate(
+        "(typeof AL === 'undefined' || !AL.contexts) ? [] : Object.values(AL.contexts)"
+        ".filter(function(c){ return c && c.audioCtx; })"
+        ".map(function(c){ return c.audioCtx.state; })", session=session)
+
+
+async def caches_now(browser):
+    """The page's caches by name, each with the paths it keeps."""
+    return await browser.evaluate(
+        "(async function(){ var out = {}; for (var name of await caches.keys()) {"
+        " var keys = await (await caches.open(name)).keys();"
+        " out[name] = keys.map(function(r){ return new URL(r.url).pathname; }); }"
+        " return out; })()")
+
+
+async def wait_for(browser, expression, timeout=30, session=None):
+    """Polls a JS expression until it is truthy; its last value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = await browser.evaluate(expression, session=session)
+        if value or time.monotonic() > deadline:
+            return value
+        await asyncio.sleep(0.1)
+
+
+# A name that is not this machine's, mapped to loopback: a page served from it over plain http is
+# what a phone on the network sees, a page that is not a secure context.
+LAN_NAME = "phone.test"
+
+
+def compressed_copies(web):
+    """Whether each gzip (and, with Debian's brotli there, brotli) copy the build leaves beside
+    the page's big files for nginx decompresses to the file itself: {name: ok}."""
+    out = {}
+    brotli = shutil.which("brotli")
+    for name in ("velotunnel.wasm", "velotunnel.data", "velotunnel.js", "sw.js"):
+        with open(os.path.join(web, name), "rb") as f:
+            raw = f.read()
+        gz = os.path.join(web, name + ".gz")
+        ok = os.path.exists(gz)
+        if ok:
+            with open(gz, "rb") as f:
+                ok = gzip.decompress(f.read()) == raw
+        br = os.path.join(web, name + ".br")
+        if ok and brotli:
+            ok = os.path.exists(br) and subprocess.run(
+                [brotli, "-d", "-c", br], capture_output=True, timeout=60).stdout == raw
+        out[name] = ok
+    return out
+
+
 async def run(args, work, checks):
-    server = webdriver.Server(args.tools, args.content, args.web, os.path.join(work, "serve.log"))
+    copies = compressed_copies(args.web)
+    checks.check(all(copies.values()), "the build's compressed copies are the files themselves",
+                 copies)
+    # The page is served from a copy, so a new build can be made of it (see the update below).
+    web = os.path.join(work, "web")
+    shutil.copytree(args.web, web, ignore=shutil.ignore_patterns(
+        "CMakeFiles", "*.ninja*", "system-headers", "*.gz", "*.br"))
+    server = webdriver.Server(args.tools, args.content, web, os.path.join(work, "serve.log"))
     profile = os.path.join(work, "profile")
     url = server.url + "?automation=1&ads=offline&autoplay=1"
-    browser = webdriver.Browser(profile, *SIZE, log_path=os.path.join(work, "chromium.log"))
+    flags = ["--host-resolver-rules=MAP %s 127.0.0.1" % LAN_NAME]
+    browser = webdriver.Browser(profile, *SIZE, log_path=os.path.join(work, "chromium.log"),
+                                flags=flags)
     try:
         try:
             await browser.start()
@@ -203,6 +275,34 @@ async def run(args, work, checks):
         checks.check(box[0] * 16 == box[1] * 9 and box[0] == box[2],
                      "portrait 9:16 canvas with a backing store of its CSS size", box)
 
+        # Installable: the browser's own check, once the service worker runs. The manifest asks
+        # for the whole screen upright, with icons the size they say; the worker keeps the
+        # build's files in a cache named after the build.
+        await browser.evaluate("navigator.serviceWorker.ready.then(function(){ return true; })")
+        errors = (await browser.page("Page.getInstallabilityErrors"))["installabilityErrors"]
+        checks.check(errors == [], "Chrome's installability check passes", errors)
+        manifest = await browser.page("Page.getAppManifest")
+        data = json.loads(manifest.get("data") or "{}")
+        icons = await browser.evaluate(
+            "Promise.all(%s.map(function(i){ return fetch(i.src).then(function(r){"
+            " return r.blob(); }).then(createImageBitmap).then(function(b){"
+            " return [i.sizes, i.purpose, b.width + 'x' + b.height]; }); }))"
+            % json.dumps(data.get("icons", [])))
+        checks.check(data.get("display") == "fullscreen" and
+                     data.get("orientation") == "portrait" and not manifest.get("errors") and
+                     all(size == real for size, _, real in icons) and
+                     {"192x192", "512x512"} <= {size for size, _, _ in icons} and
+                     "maskable" in [purpose for _, purpose, _ in icons],
+                     "the manifest: fullscreen, portrait, icons of 192, 512 and a maskable one",
+                     (manifest.get("errors"), icons))
+        kept = await wait_for(browser, "caches.keys().then(function(k){ return k.filter("
+                              "function(n){ return n.indexOf('velotunnel-page-') === 0; }); })")
+        page_cache = (await caches_now(browser)).get(kept[0] if kept else "", [])
+        checks.check(len(kept) == 1 and {"/", "/velotunnel.js", "/velotunnel.wasm",
+                                         "/velotunnel.data", "/manifest.webmanifest"} <=
+                     set(page_cache), "the service worker keeps the page, code and data",
+                     (kept, page_cache))
+
         # The menu, with the promotion on top and without, against the desktop build's.
         desk = [os.path.join(work, "%s_desktop.png" % n) for n in SCREENS]
         made, why = desktop_screenshots(args.build, desk, work, server.url)
@@ -227,6 +327,21 @@ async def run(args, work, checks):
         await to_menu(browser)
         gold = await browser.value("pref KEY_MONEY_GOLD", "value")
         checks.check(gold == 500, "the gold saved before a reload is still there", gold)
+
+        # The output latency the timing screen allows for is the browser's own figure.
+        for line in ("click SettingManager.ShowPopup_Click", "seconds 0.3",
+                     "click SettingManager.ButtonTiming", "seconds 0.3"):
+            await browser.send(line)
+        shown = await browser.value("text TimingCalibration.txtLatency", "text")
+        reported = await browser.evaluate(
+            "Object.values(AL.contexts).filter(function(c){ return c && c.audioCtx; })"
+            ".map(function(c){ return Math.round(1000 * ((c.audioCtx.baseLatency || 0) +"
+            " (c.audioCtx.outputLatency || 0))); })[0]")
+        checks.check(bool(reported) and shown.startswith("Output latency %d ms" % reported),
+                     "the output latency is the browser's (%s ms)" % reported, shown)
+        for line in ("click TimingCalibration.Close", "seconds 0.3",
+                     "click SettingManager.HidePopup_Click", "seconds 0.3"):
+            await browser.send(line)
 
         # Level 1 bought with gold: downloaded from the content server, then the bot plays it.
         before = server.requests("/datalevel_1")
@@ -256,7 +371,8 @@ async def run(args, work, checks):
         os.killpg(browser.proc.pid, 9)
         browser.proc.wait()
         await browser.close()
-        browser = webdriver.Browser(profile, *SIZE, log_path=os.path.join(work, "chromium.log"))
+        browser = webdriver.Browser(profile, *SIZE, log_path=os.path.join(work, "chromium.log"),
+                                    flags=flags)
         await browser.start()
         await browser.goto(url.replace("&autoplay=1", ""))  # the player steers from here on
         await browser.wait_ready(timeout=90)
@@ -288,6 +404,36 @@ async def run(args, work, checks):
         checks.check(abs(moved["mouse"]) > 0.1 and
                      abs(moved["touch"] - moved["mouse"]) < 0.1 * abs(moved["mouse"]),
                      "a finger steers like the mouse", moved)
+
+        # Out of sight: another tab in front hides the page. Its sound stops at once and the run
+        # pauses in a frame of its own; the page draws nothing while hidden, and the driver's
+        # first question on coming back (no frame stepped in between) finds the pause panel up
+        # and the song stopped. The other tab is the page on a network name over plain http.
+        playing = await browser.value("get MusicManager.aSource playing", "value")
+        panel = await browser.value("active PauseMenu.PanelPause", "active")
+        lan = server.url.replace("127.0.0.1", LAN_NAME)
+        tab, tab_session = await browser.open_tab(lan + "?ads=offline")
+        hidden = await wait_for(browser, "document.visibilityState === 'hidden'")
+        silent = await sound_states(browser)
+        says = await wait_for(browser, "(function(){ var o = document.getElementById('overlay');"
+                              " return o && o.classList.contains('failed') &&"
+                              " document.getElementById('status').textContent; })()",
+                              session=tab_session)
+        await browser.close_tab(tab)
+        shown = await wait_for(browser, "document.visibilityState === 'visible'")
+        paused = await browser.value("active PauseMenu.PanelPause", "active")
+        still = await browser.value("get MusicManager.aSource playing", "value")
+        checks.check(playing and not panel and hidden and silent and
+                     all(s == "suspended" for s in silent),
+                     "a hidden page's sound stops at once", (playing, panel, hidden, silent))
+        checks.check(shown and paused and not still,
+                     "back in sight: the run paused while hidden, the song stopped",
+                     (shown, paused, still))
+        await browser.send("frames 2")
+        checks.check(all(s == "running" for s in await sound_states(browser)),
+                     "back in sight the sound runs again (for the pause panel's buttons)")
+        checks.check(bool(says) and "needs HTTPS" in says,
+                     "over plain http from a network address the page says it needs HTTPS", says)
 
         # A phone's screen: twice as many device pixels, a notch and a home bar. The page hands
         # the game its canvas in device pixels and the insets that reach into it.
@@ -324,6 +470,79 @@ async def run(args, work, checks):
         img = Image.open(phone).convert("L")
         checks.check(img.size == (900, 1600) and max(img.getdata()) > 128,
                      "the game still draws after the change", img.size)
+
+        # A phone held sideways (a touch screen, a short side of 360) is asked to turn; a desktop
+        # window of the same shape keeps the portrait game in the middle with dark sides.
+        turned = "getComputedStyle(document.getElementById('turn')).display !== 'none'"
+        await browser.page("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        await browser.page("Emulation.setDeviceMetricsOverride", width=800, height=360,
+                           deviceScaleFactor=2, mobile=True)
+        phone_turn = await wait_for(browser, turned, timeout=5)
+        await browser.page("Emulation.setTouchEmulationEnabled", enabled=False)
+        await browser.page("Emulation.setDeviceMetricsOverride", width=1280, height=720,
+                           deviceScaleFactor=1, mobile=False)
+        desk_box = await wait_for(browser, "(function(){ var c = document.getElementById('canvas');"
+                                  " return c.clientWidth === 405 && [c.offsetLeft, c.clientWidth,"
+                                  " c.clientHeight]; })()", timeout=5)
+        desk_turn = await browser.evaluate(turned)
+        checks.check(phone_turn and not desk_turn and desk_box == [437, 405, 720],
+                     "a phone held sideways is asked to turn; a desktop keeps the pillarbox",
+                     (phone_turn, desk_turn, desk_box))
+        await browser.page("Emulation.setDeviceMetricsOverride", width=SIZE[0], height=SIZE[1],
+                           deviceScaleFactor=1, mobile=False)
+
+        # A new build (its worker's version changes): the browser installs it, and once it
+        # takes over only its cache and the levels' are left. Level 1 was kept when it came.
+        sw = os.path.join(web, "sw.js")
+        with open(sw) as f:
+            text = f.read()
+        with open(sw, "w") as f:
+            f.write(re.sub(r"const VERSION = '[^']*';", "const VERSION = 'next-build';", text))
+        await browser.evaluate("navigator.serviceWorker.getRegistration().then(function(r){"
+                               " return r.update(); }).then(function(){ return true; })")
+        await wait_for(browser, "caches.keys().then(function(k){ return k.indexOf("
+                       "'velotunnel-page-next-build') >= 0 && k.length === 2; })")
+        now = await caches_now(browser)
+        checks.check(sorted(now) == ["velotunnel-levels-1", "velotunnel-page-next-build"] and
+                     "/datalevel_1" in now["velotunnel-levels-1"] and
+                     "/velotunnel.wasm" in now["velotunnel-page-next-build"],
+                     "a new build's worker replaces the old cache; downloaded levels stay",
+                     {k: len(v) for k, v in now.items()})
+
+        # Offline: the server is gone. The page starts from the worker's cache to the menu, a
+        # song it never downloaded fails as a lost connection does, and the bought level plays.
+        server.stop()
+        await browser.reload()
+        await browser.wait_ready(timeout=90)
+        await browser.send(SHOTS[0][0])
+        await browser.send("seconds 1")
+        if await browser.value("active AdsSystem.PanelActive", "active"):
+            await browser.send("click AdsSystem.ButtonX")
+        name = await browser.value("text GameMenuManager.lstInfoLevel[0].txtName", "text")
+        checks.check(bool(name), "offline, the page starts to the song menu", name)
+        await browser.send("setpref KEY_MONEY_GOLD 5000")
+        await browser.send("click GameMenuManager.lstInfoLevel[2].Button_Gold_Click")
+        try:
+            await browser.send("until Loader.txtTips text=CONNECTION ERROR! timeout 30")
+            error = ""
+        except webdriver.DriverError as e:
+            error = str(e) or "no connection error"
+        checks.check(not error, "offline, a song never downloaded fails with the connection "
+                     "error", error)
+        await browser.send("click AssetBundler.ButtonBackMenu")
+        await browser.send(SHOTS[0][0])
+        await browser.send("until %s active timeout 30" % MENU)
+        await browser.send("seconds 1")
+        if await browser.value("active DataManager.puRate.Popup", "active"):  # a return counts
+            await browser.send("click DataManager.puRate.HidePopup_Click")
+            await browser.send("seconds 0.5")
+        await browser.send("click GameMenuManager.lstInfoLevel[1].Button_Play_Click")
+        await browser.send("until Loader.txtLoading text=Complete! timeout 60")
+        await browser.send("seconds 1")
+        await browser.send("click PlayerController.ButtonStart_Click")
+        await browser.send("seconds 2")
+        checks.check(await browser.value("get MusicManager.aSource playing", "value"),
+                     "offline, the bought level plays")
         if browser.exceptions:
             print("     page exceptions: %s" % browser.exceptions[:5], flush=True)
     finally:

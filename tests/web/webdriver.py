@@ -109,13 +109,15 @@ class Browser:
         "--disable-backgrounding-occluded-windows",
     ]
 
-    def __init__(self, profile, width=540, height=960, log_path=None):
+    def __init__(self, profile, width=540, height=960, log_path=None, flags=()):
         self.profile = profile
+        self.extra_flags = list(flags)
         self.width, self.height = width, height
         self.log_path = log_path
         self.proc = None
         self.ws = None
         self.session = None
+        self.target = None
         self._next_id = 0
         self._pending = {}
         self._reader = None
@@ -134,7 +136,7 @@ class Browser:
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         if os.path.exists(port_file):
             os.remove(port_file)
-        args = [exe] + self.FLAGS + [
+        args = [exe] + self.FLAGS + self.extra_flags + [
             "--remote-debugging-port=0", "--user-data-dir=" + self.profile,
             "--window-size=%d,%d" % (self.width, self.height), "about:blank"]
         if hasattr(os, "geteuid") and os.geteuid() == 0:
@@ -169,6 +171,7 @@ class Browser:
             target = pages[0]["targetId"]
         else:
             target = (await self.call("Target.createTarget", url="about:blank"))["targetId"]
+        self.target = target
         self.session = (await self.call("Target.attachToTarget", targetId=target,
                                         flatten=True))["sessionId"]
         await self.page("Page.enable")
@@ -226,14 +229,28 @@ class Browser:
     async def page(self, method, timeout=60, **params):
         return await self.call(method, session=self.session, timeout=timeout, **params)
 
-    async def evaluate(self, expression, timeout=60):
-        """The value of a JS expression (promises awaited), or DriverError with its exception."""
-        r = await self.page("Runtime.evaluate", timeout=timeout + 5, expression=expression,
-                            awaitPromise=True, returnByValue=True)
+    async def evaluate(self, expression, timeout=60, session=None):
+        """The value of a JS expression (promises awaited), or DriverError with its exception;
+        in the page, or in another tab's SESSION (open_tab)."""
+        r = await self.call("Runtime.evaluate", session=session or self.session,
+                            timeout=timeout + 5, expression=expression, awaitPromise=True,
+                            returnByValue=True)
         if "exceptionDetails" in r:
             d = r["exceptionDetails"]
             raise DriverError(d.get("exception", {}).get("description", d.get("text", "?")))
         return r.get("result", {}).get("value")
+
+    async def open_tab(self, url):
+        """A second tab in front of the page (which the browser then hides): (target, session)."""
+        target = (await self.call("Target.createTarget", url=url))["targetId"]
+        session = (await self.call("Target.attachToTarget", targetId=target,
+                                   flatten=True))["sessionId"]
+        return target, session
+
+    async def close_tab(self, target):
+        """Closes a tab from open_tab; the page is in front and in sight again."""
+        await self.call("Target.closeTarget", targetId=target)
+        await self.call("Target.activateTarget", targetId=self.target)
 
     async def goto(self, url, timeout=30):
         before = self._load_events
