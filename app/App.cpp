@@ -1,5 +1,9 @@
 #include "app/App.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 #include "platform/adsdk/SimulatedAdNetwork.h"
 #include "platform/automation/ScriptDriver.h"
 #include "platform/device/AddressOpener.h"
+#include "platform/device/Haptics.h"
 #include "platform/device/Log.h"
 #include "platform/device/Screen.h"
 #include "platform/device/SingleInstance.h"
@@ -294,6 +299,16 @@ void App::InitServices() {
   AddressOpener::SetHeadless(options_.headless);
   // A page keeps the phone's store links; the desktop game has a software centre instead.
   Services::desktopStore = !kInBrowser;
+  Haptics::SetAvailable(options_.vibration.value_or(Haptics::DeviceCanVibrate()));
+#ifdef __EMSCRIPTEN__
+  // A page on a phone or a tablet is steered by touch; elsewhere it has a keyboard.
+  Services::desktop =
+      EM_ASM_INT({
+        return window.matchMedia && window.matchMedia("(pointer: coarse)").matches ? 0 : 1;
+      }) != 0;
+#else
+  Services::desktop = true;
+#endif
   Audio::Init(!options_.headless || options_.realtime);
   SpawnNode::audioLock = options_.audioLock;
 

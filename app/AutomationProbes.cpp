@@ -31,6 +31,10 @@ std::optional<nlohmann::json> ProbeProperty(GameObject* obj, const std::string& 
     if (CanvasGroup* g = obj->GetComponent<CanvasGroup>()) return g->alpha;
     if (Image* i = obj->GetComponent<Image>()) return i->color.a;
     if (Label* l = obj->GetComponent<Label>()) return l->color.a;
+  } else if (prop == "color") {
+    auto rgba = [](const Color& c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); };
+    if (Label* l = obj->GetComponent<Label>()) return rgba(l->color);
+    if (Image* i = obj->GetComponent<Image>()) return rgba(i->color);
   } else if (prop == "sprite") {
     if (Image* i = obj->GetComponent<Image>()) return i->spriteName();
   } else if (prop == "focused") {

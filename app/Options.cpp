@@ -179,6 +179,13 @@ const std::vector<OptionSpec>& Options() {
          o.audioLock = v == "on";
          return std::string();
        }},
+      {"--vibration", nullptr, "MODE",
+       "on | off: a device with or without vibration (default: this one's; a desktop has none)",
+       [](AppOptions& o, const std::string& v) {
+         if (v != "on" && v != "off") return std::string("--vibration takes on or off");
+         o.vibration = v == "on";
+         return std::string();
+       }},
       {"--version", nullptr, nullptr, "print the version and exit",
        [](AppOptions& o, const std::string&) {
          o.version = true;

@@ -33,6 +33,9 @@ struct AppOptions {
   bool realtime = false;  // headless, but frames in real time and the song on a real output
   std::string frameLog;   // a line per frame: clocks, the run's time, the song's position
   bool audioLock = true;  // the run follows the playing song (off: the frame clock alone)
+  // --vibration on|off: the device has (or has not) something that vibrates, whatever this one
+  // has (as --screen gives a phone's screen); unset: this device's own answer.
+  std::optional<bool> vibration;
   bool help = false;
   bool version = false;     // --version: print the version and exit
   bool verbose = false;     // developer lines (Info) on standard error too

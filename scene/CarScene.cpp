@@ -22,6 +22,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/services/Services.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/Image.h"
@@ -196,11 +197,23 @@ GameObject* BuildStartButton(SceneContext& ctx, PlayerController* pc) {
   label->color = NeonPalette::White;
   label->glowColor = WithAlpha(NeonPalette::Magenta, 0.85f);
 
-  // The steering hint hangs under the button and goes away with it.
+  // The steering hint hangs under the button and goes away with it. It sits on a dark plate:
+  // bare, it crossed the tube's glowing edges and could not be read. With a keyboard it names
+  // the arrow keys too.
   GameObject* hint = e.CreateObject("Hint", button);
-  hint->AddComponent<RectLayout>()->Place(Vec2(0.5f, 0.f), Vec2(0.f, -70.f), Vec2(900.f, 70.f));
-  auto* hintLabel = hint->AddComponent<Label>("DRAG LEFT AND RIGHT TO STEER", 40.f);
-  hintLabel->color = WithAlpha(NeonPalette::Cyan, 0.9f);
+  hint->AddComponent<RectLayout>()->Place(Vec2(0.5f, 0.f), Vec2(0.f, -80.f), Vec2(760.f, 84.f));
+  auto* plate = hint->AddComponent<Image>(SpriteFactory::ButtonBackground(ButtonStyle::Dark),
+                                          WithAlpha(NeonPalette::White, 0.85f));
+  plate->type = Image::Type::Sliced;
+  plate->raycastTarget = false;
+  GameObject* hintText = e.CreateObject("Text", hint);
+  hintText->AddComponent<RectLayout>()->Stretch();
+  auto* hintLabel = hintText->AddComponent<Label>(
+      Services::desktop ? "DRAG OR USE \u2190 \u2192 TO STEER" : "DRAG LEFT AND RIGHT TO STEER",
+      40.f);
+  hintLabel->bold = true;
+  hintLabel->color = NeonPalette::White;
+  AutomationRegistry::Get().Register("PlayerController.Hint", hintText);
   return button;
 }
 

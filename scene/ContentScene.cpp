@@ -139,6 +139,8 @@ void BuildContent(SceneContext& ctx) {
   };
   reg.Register("DataManager.tmpMoneyGold", dataField(&DataManager::tmpMoneyGold));
   reg.Register("DataManager.tmpMoneyGold_EG", dataField(&DataManager::tmpMoneyGold_EG));
+  if (ctx.goldMenu) reg.Register("DataManager.GoldMenu", ctx.goldMenu);
+  if (ctx.goldEndGame) reg.Register("DataManager.GoldEndGame", ctx.goldEndGame);
 
   // The player's settings, and the players that follow them.
   WireGameSettings(*e.CreateObject("GameSettings", ctx.root)->AddComponent<GameSettings>());

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "ads/AdsManager.h"
+#include "art/NeonPalette.h"
 #include "audio/SfxManager.h"
 #include "content/DataManager.h"
 #include "platform/device/Log.h"
 #include "platform/engine/Transform.h"
+#include "platform/tween/TransformTweens.h"
 #include "platform/tween/Tweens.h"
 #include "platform/widgets/Label.h"
 #include "ui/GameMenuManager.h"
@@ -15,6 +17,9 @@
 namespace {
 
 SfxManager* Sfx() { return SfxManager::instance; }
+
+constexpr float kGoldJolt = 28.f;       // interface units the gold counter jolts sideways
+constexpr float kGoldJoltTime = 0.45f;  // seconds until it is back at rest
 
 void Activate(vt::GameObject* obj, bool on) {
   if (obj) obj->SetActive(on);
@@ -173,17 +178,41 @@ void InfoLevel::AdsDone_Unlock_EG() {
   StartRun(id, true);
 }
 
+void InfoLevel::NotEnoughGoldCue(vt::Label* gold) {
+  static vt::Tween cue;
+  if (!gold) return;
+  // A second click lands the first jolt first, so the counter always comes back to rest.
+  if (cue.IsActive()) cue.Complete();
+  vt::GameObject* counter =
+      gold->gameObject->parent() ? gold->gameObject->parent() : gold->gameObject;
+  const vt::Color colour = gold->color;
+  gold->color = vt::NeonPalette::Red;
+  cue = vt::DOPunchPosition(counter->transform, vt::Vec3(kGoldJolt, 0.f, 0.f), kGoldJoltTime, 12,
+                            0.6f)
+            .OnComplete([gold, colour] { gold->color = colour; });
+}
+
 void InfoLevel::Button_Gold_Click() {
   // BuyLevel charges the price and unlocks the song in one saved change, or plays the
   // not-enough-gold sound and changes nothing.
-  if (!DataManager::instance || !DataManager::instance->BuyLevel(idLevel)) return;
+  if (!DataManager::instance) return;
+  if (!DataManager::instance->BuyLevel(idLevel)) {
+    if (DataManager::instance->Get_Money_Gold() < DataManager::kPriceLevel)
+      NotEnoughGoldCue(DataManager::instance->tmpMoneyGold);
+    return;
+  }
   UnlockLevel();
   if (Sfx()) Sfx()->SFX_GoldDown();
   StartRun(idLevel, false);
 }
 
 void InfoLevel::Button_Gold_EG_Click() {
-  if (!DataManager::instance || !DataManager::instance->BuyLevel(idLevel)) return;
+  if (!DataManager::instance) return;
+  if (!DataManager::instance->BuyLevel(idLevel)) {
+    if (DataManager::instance->Get_Money_Gold() < DataManager::kPriceLevel)
+      NotEnoughGoldCue(DataManager::instance->tmpMoneyGold_EG);
+    return;
+  }
   UnlockLevel();
   if (Sfx()) Sfx()->SFX_GoldDown();
   StartRun(idLevel, true);

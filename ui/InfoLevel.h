@@ -70,6 +70,9 @@ class InfoLevel : public vt::Component {
 
   // "<sprite=" n ">".
   static std::string SpriteTag(int n);
+  // A gold price clicked without enough gold: besides the sound, the gold counter beside `gold`
+  // jolts sideways and flashes red, so a player with the sound off sees why nothing happened.
+  static void NotEnoughGoldCue(vt::Label* gold);
 
  private:
   bool IsUnlocked() const;

@@ -1,6 +1,8 @@
 #include "ui/KeyboardControl.h"
 
+#include "platform/adsdk/AdNetwork.h"
 #include "platform/input/Input.h"
+#include "platform/services/Services.h"
 #include "platform/widgets/Button.h"
 #include "platform/widgets/UiSystem.h"
 #include "ui/PauseMenu.h"
@@ -19,7 +21,12 @@ void KeyboardControl::Update() {
   using vt::Input;
   PauseMenu* pause = PauseMenu::instance;
   if (Input::GetKeyDown("escape")) {
-    if (!PressFirst(lstEscape) && pause) pause->Toggle();
+    // A full-screen ad covers every button: the key is the ad's, as a phone's back key is.
+    vt::AdNetwork* ads = vt::Services::ads;
+    if (ads && ads->OnBackKey()) {
+    } else if (!PressFirst(lstEscape) && pause) {
+      pause->Toggle();
+    }
   } else if (Input::GetKeyDown("p")) {
     if (pause) pause->Toggle();
   }

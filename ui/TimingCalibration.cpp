@@ -8,6 +8,7 @@
 #include "content/GameSettings.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
+#include "platform/sound/Audio.h"
 #include "platform/sound/AudioClip.h"
 #include "platform/sound/AudioSource.h"
 #include "platform/widgets/Image.h"
@@ -60,7 +61,15 @@ void TimingCalibration::OnEnable() {
   ShowValues();
 }
 
-void TimingCalibration::StartAudioTest() { Begin(Mode::Audio); }
+void TimingCalibration::StartAudioTest() {
+  // Nothing would be heard: tapping along to silence would save a made-up offset.
+  if (vt::Audio::MissingDevice()) {
+    StopTest();
+    SetStatus("No audio output: nothing to test");
+    return;
+  }
+  Begin(Mode::Audio);
+}
 void TimingCalibration::StartVisualTest() { Begin(Mode::Visual); }
 
 void TimingCalibration::Begin(Mode mode) {

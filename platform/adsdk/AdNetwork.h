@@ -52,6 +52,11 @@ class AdNetwork {
   // Opens the network's diagnostic view; `onClosed` gets an error when it could not open.
   virtual void OpenAdInspector(std::function<void(const AdError* error)> onClosed) = 0;
 
+  // The device's back key (Escape on a desktop) while a full-screen ad covers the app: the ad
+  // closes as its close button would, once that shows. True while an ad covers the app, closed
+  // or not, so the app does not act on the key as well. Main thread only.
+  virtual bool OnBackKey() { return false; }
+
   // Blocks until no callback of this network is running (not even one that started before the
   // call). A callback may call it too. Owners call it before they go away, after making sure
   // their callbacks ignore anything that comes later.

@@ -711,6 +711,13 @@ bool SimulatedAdNetwork::CloseAd(std::string* error) {
   return true;
 }
 
+bool SimulatedAdNetwork::OnBackKey() {
+  const ScreenState s = screen();
+  if (!s.showing) return false;
+  if (s.closable) CloseAd();
+  return true;
+}
+
 int SimulatedAdNetwork::loadCount(AdFormat format) const {
   std::lock_guard<std::mutex> lk(core_->m);
   return core_->loads[Index(format)];

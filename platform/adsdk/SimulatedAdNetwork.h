@@ -109,6 +109,7 @@ class SimulatedAdNetwork : public AdNetwork {
   // interstitial's countdown and closing it). screen() stops showing it at once; the picture
   // goes and its closed event comes at the next Advance. Main thread only, as is WatchToEnd.
   bool CloseAd(std::string* error = nullptr);
+  bool OnBackKey() override;
 
   // Records, for tests and the ad inspector.
   int loadCount(AdFormat format) const;  // loads requested

@@ -18,7 +18,15 @@ class Haptics {
   // Pulses actually given since start or the last Reset.
   static int pulseCount();
 
-  static void Reset();  // enabled, counter 0 (tests)
+  // Whether the device has anything that vibrates: the settings show VIBRATION only then. True
+  // until the app says otherwise (the phone the game was made for has a motor).
+  static void SetAvailable(bool available);
+  static bool IsAvailable();
+  // What this device offers: nothing on a desktop; in a browser, a touch screen with the page's
+  // vibration call (desktop browsers have the call but nothing to shake).
+  static bool DeviceCanVibrate();
+
+  static void Reset();  // enabled, available, counter 0 (tests)
 };
 
 }  // namespace vt

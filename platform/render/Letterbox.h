@@ -30,6 +30,18 @@ inline Placement Place(int fw, int fh, int ww, int wh) {
   return p;
 }
 
+// The window to open for a w x h size asked for (--screen, a remembered size) on a display whose
+// usable area is uw x uh: the size itself when it fits, else the largest of the same shape that
+// does. Cutting one side alone would squash a phone's screen into another shape.
+inline void FitWindow(int uw, int uh, int& w, int& h) {
+  w = std::max(1, w);
+  h = std::max(1, h);
+  if (uw < 1 || uh < 1 || (w <= uw && h <= uh)) return;
+  const double scale = std::min(static_cast<double>(uw) / w, static_cast<double>(uh) / h);
+  w = std::max(1, static_cast<int>(std::floor(w * scale)));
+  h = std::max(1, static_cast<int>(std::floor(h * scale)));
+}
+
 // A window point (pixels, top-left origin, as mouse events give it) in frame pixels with the
 // bottom-left origin the input uses. Points on the bars land outside 0..fw / 0..fh.
 inline Vec2 WindowToFrame(Vec2 windowPx, int fw, int fh, int ww, int wh) {

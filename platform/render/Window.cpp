@@ -62,10 +62,8 @@ std::unique_ptr<Window> Window::Open(const Options& o, std::string* error) {
   // A size remembered from a bigger monitor still has to fit on this one.
   int width = std::max(1, o.width), height = std::max(1, o.height);
   SDL_Rect usable;
-  if (o.resizable && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    width = std::min(width, usable.w);
-    height = std::min(height, usable.h);
-  }
+  if (o.resizable && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+    Letterbox::FitWindow(usable.w, usable.h, width, height);
   // On X11 SDL makes the ES context through GLX where the server offers it (so a software
   // rasterizer can send the screen just the part of the frame that changed, see Present) and
   // through EGL otherwise; should GLX fail, EGL is asked directly.

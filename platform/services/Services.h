@@ -27,6 +27,9 @@ struct Services {
   static inline bool headless = false;
   // A desktop's store is its software centre: store pages open there (AddressOpener).
   static inline bool desktopStore = false;
+  // Played with a keyboard and a mouse (a desktop, a page on one), not a touch screen: the
+  // start hint names the arrow keys too.
+  static inline bool desktop = false;
   static inline bool autoplay = false;  // the bot steers
   static inline int playLevel = -1;     // start this level straight after the boot
   static inline bool scripted =
@@ -46,6 +49,7 @@ struct Services {
     promoUrl.clear();
     headless = false;
     desktopStore = false;
+    desktop = false;
     autoplay = false;
     playLevel = -1;
     scripted = false;

@@ -8,9 +8,11 @@ namespace vt {
 
 namespace {
 std::shared_ptr<AudioBackend> gBackend;
-}
+bool gMissingDevice = false;
+}  // namespace
 
 bool Audio::Init(bool wantDevice) {
+  gMissingDevice = false;
   if (wantDevice) {
     std::string error;
     if (auto openal = OpenALAudioBackend::Create(&error)) {
@@ -20,10 +22,13 @@ bool Audio::Init(bool wantDevice) {
       return true;
     }
     Log::Warn("Audio: " + error + "; playing silently");
+    gMissingDevice = true;
   }
   gBackend = SilentAudioBackend::Create();
   return false;
 }
+
+bool Audio::MissingDevice() { return gMissingDevice; }
 
 void Audio::Update(double dtUnscaled) {
   if (gBackend) gBackend->Update(dtUnscaled);
@@ -36,6 +41,9 @@ std::shared_ptr<AudioBackend> Audio::backend() {
 
 void Audio::SetBackend(std::shared_ptr<AudioBackend> backend) { gBackend = std::move(backend); }
 
-void Audio::Shutdown() { gBackend.reset(); }
+void Audio::Shutdown() {
+  gBackend.reset();
+  gMissingDevice = false;
+}
 
 }  // namespace vt

@@ -14,6 +14,9 @@ class Audio {
  public:
   // Returns true when a real device opened.
   static bool Init(bool wantDevice);
+  // A device was wanted and none opened: the game plays silently, and what needs to be heard
+  // (the audio timing test) says so instead.
+  static bool MissingDevice();
   // Once per frame, with the frame's unscaled delta time in seconds.
   static void Update(double dtUnscaled);
   // The current backend; a silent one is made on first use if Init was never called.

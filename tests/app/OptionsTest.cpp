@@ -160,9 +160,9 @@ TEST(Options, TheUsageTextListsExactlyTheOptionsTheParserTakes) {
     const bool takesValue = !value.empty() && std::isupper(static_cast<unsigned char>(value[0]));
     if (takesValue) {
       static const std::vector<std::pair<std::string, std::string>> samples = {
-          {"--ads", "offline"}, {"--screen", "540x960"}, {"--safe-area", "0,0,540,960"},
-          {"--seed", "7"},      {"--play-level", "1"},   {"--audio-lock", "off"},
-          {"--hitch", "300/2"}, {"--frame-rate", "30"}};
+          {"--ads", "offline"},  {"--screen", "540x960"}, {"--safe-area", "0,0,540,960"},
+          {"--seed", "7"},       {"--play-level", "1"},   {"--audio-lock", "off"},
+          {"--vibration", "on"}, {"--hitch", "300/2"},    {"--frame-rate", "30"}};
       std::string sample = "x";
       for (auto& [opt, v] : samples)
         if (opt == name) sample = v;

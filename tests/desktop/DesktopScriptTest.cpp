@@ -614,3 +614,106 @@ TEST_F(DesktopScriptTest, StoreLinksOpenTheSoftwareCentreOrSayThereIsNone) {
   if (const char* keep = std::getenv("VT_KEEP_SCREENSHOTS"))
     fs::copy_file(shot, fs::path(keep) / "notice.png", fs::copy_options::overwrite_existing);
 }
+
+// A desktop player's keys and cues. Escape closes a full-screen ad once its close button shows
+// (before that it does nothing, and certainly does not pause what is behind), and the TIMING
+// panel, leaving the settings open. A gold price without the gold jolts the counter and flashes
+// it red, then it is back at rest in its own colour. The start hint names the arrow keys.
+TEST_F(DesktopScriptTest, EscapeClosesAdsAndTimingAndAMissingGoldPriceShows) {
+  GameRun ads = Game("--headless --ads online",
+                     "until SimulatedAd/FullScreen active timeout 20\n"
+                     "key escape\nframes 2\n"
+                     "active SimulatedAd/FullScreen\nactive PauseMenu.PanelPause\n"
+                     "until SimulatedAd/FullScreen/Close active timeout 10\n"
+                     "key escape\nframes 2\n"
+                     "active SimulatedAd/FullScreen\nquit\n");
+  ASSERT_EQ(ads.status, 0) << ads.Dump();
+  ASSERT_EQ(ads.lines.size(), 3u) << ads.Dump();
+  EXPECT_TRUE(Active(ads.lines[0])) << "no close button yet: the ad stays";
+  EXPECT_FALSE(Active(ads.lines[1]));
+  EXPECT_FALSE(Active(ads.lines[2])) << "Escape closed it as the close button would";
+
+  GameRun r =
+      Game("--headless --ads offline",
+           "until Loader.imgLoaderMenu inactive timeout 20\n"
+           "click SettingManager.ShowPopup_Click\nseconds 1\n"
+           "click SettingManager.ButtonTiming\nseconds 1\n"
+           "active TimingCalibration\n"
+           "key escape\nseconds 1\n"
+           "active TimingCalibration\nactive ShowPopup.Settings.Popup\n"
+           "key escape\nseconds 1\nactive ShowPopup.Settings.Popup\n"
+           "get DataManager.GoldMenu localPosition\n"
+           "get DataManager.tmpMoneyGold color\n"
+           "click GameMenuManager.lstInfoLevel[1].Button_Gold_Click\nframes 4\n"
+           "get DataManager.GoldMenu localPosition\n"
+           "get DataManager.tmpMoneyGold color\n"
+           "seconds 1\n"
+           "get DataManager.GoldMenu localPosition\n"
+           "get DataManager.tmpMoneyGold color\n" +
+               std::string(kStartRun).substr(0, std::string(kStartRun).find("click Player")) +
+               "text PlayerController.Hint\nquit\n");
+  ASSERT_EQ(r.status, 0) << r.Dump();
+  ASSERT_EQ(r.lines.size(), 11u) << r.Dump();
+  EXPECT_TRUE(Active(r.lines[0]));
+  EXPECT_FALSE(Active(r.lines[1])) << "Escape closed the timing panel";
+  EXPECT_TRUE(Active(r.lines[2])) << "and left the settings open";
+  EXPECT_FALSE(Active(r.lines[3])) << "a second Escape goes back from the settings";
+  const json rest = r.lines[4]["value"], yellow = r.lines[5]["value"];
+  EXPECT_NE(r.lines[6]["value"], rest) << "the counter jolts";
+  const json flashed = r.lines[7]["value"];
+  EXPECT_GT(flashed[0].get<float>(), 0.9f);
+  EXPECT_LT(flashed[1].get<float>(), 0.3f) << "red: " << flashed;
+  EXPECT_EQ(r.lines[8]["value"], rest) << "and comes back to rest";
+  EXPECT_EQ(r.lines[9]["value"], yellow) << "in its own colour";
+  EXPECT_EQ(r.lines[10]["text"], "DRAG OR USE \u2190 \u2192 TO STEER");
+}
+
+// TEST AUDIO taps along to clicks; with no audio device nothing can be heard, so it says so
+// instead of measuring taps against silence. (--realtime: headless, but wanting a real output.)
+TEST_F(DesktopScriptTest, TestAudioWithoutAnAudioDeviceSaysSo) {
+  struct Case {
+    const char* drivers;
+    const char* status;
+  } cases[] = {
+      {"null", "Listen... tap on every click"},
+      {"no-such-driver", "No audio output: nothing to test"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drivers);
+    fs::remove_all(root_ / "data");
+    GameRun r = Game("--realtime --ads offline",
+                     "until Loader.imgLoaderMenu inactive timeout 30\n"
+                     "click SettingManager.ShowPopup_Click\nseconds 1\n"
+                     "click SettingManager.ButtonTiming\nseconds 1\n"
+                     "click TimingCalibration.StartAudioTest\nframes 2\n"
+                     "text TimingCalibration.txtStatus\nquit\n",
+                     std::string("ALSOFT_DRIVERS=") + c.drivers);
+    ASSERT_EQ(r.status, 0) << r.Dump();
+    ASSERT_EQ(r.lines.size(), 1u) << r.Dump();
+    EXPECT_EQ(r.lines[0]["text"], c.status);
+  }
+}
+
+// A desktop has nothing that vibrates: its settings show no VIBRATION switch, and the rows
+// below move up into its place. A device with vibration (--vibration on) keeps it.
+TEST_F(DesktopScriptTest, VibrationShowsOnlyWhereTheDeviceVibrates) {
+  struct Case {
+    const char* options;
+    bool shown;
+  } cases[] = {{"", false}, {"--vibration on", true}, {"--vibration off", false}};
+  std::vector<float> timingY;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    GameRun r = Game(std::string("--headless --ads offline ") + c.options,
+                     "until Loader.imgLoaderMenu inactive timeout 20\n"
+                     "click SettingManager.ShowPopup_Click\nseconds 1\n"
+                     "active SettingManager.ButtonVibra\n"
+                     "get SettingManager.ButtonTiming localPosition\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.Dump();
+    ASSERT_EQ(r.lines.size(), 2u) << r.Dump();
+    EXPECT_EQ(Active(r.lines[0]), c.shown);
+    timingY.push_back(r.lines[1]["value"][1].get<float>());
+  }
+  EXPECT_GT(timingY[0], timingY[1] + 100.f) << "TIMING moved up into the hidden row's place";
+  EXPECT_FLOAT_EQ(timingY[0], timingY[2]);
+}

@@ -27,6 +27,26 @@ TEST(LetterboxTest, EveryWindowGetsTheLargestPortraitFrameThatFits) {
   }
 }
 
+// --screen 1080x1920 on a 1280x1024 display once opened 1080x1024: the phone squashed.
+TEST(LetterboxTest, ASizeBiggerThanTheDisplayOpensTheLargestWindowOfItsShape) {
+  struct Case {
+    int w, h, uw, uh, fw, fh;
+  } cases[] = {
+      {540, 960, 1280, 1024, 540, 960},      // fits: as asked
+      {1080, 1920, 1280, 1024, 576, 1024},   // too tall: full height, same shape
+      {1920, 1080, 1280, 1024, 1280, 720},   // too wide: full width
+      {3000, 3000, 1280, 1024, 1024, 1024},  // both: the tighter side decides
+      {1280, 1024, 1280, 1024, 1280, 1024},  // exactly the display
+      {800, 600, 0, 0, 800, 600},            // no display size known: as asked
+  };
+  for (const Case& c : cases) {
+    int w = c.w, h = c.h;
+    Letterbox::FitWindow(c.uw, c.uh, w, h);
+    EXPECT_EQ(w, c.fw) << c.w << "x" << c.h << " on " << c.uw << "x" << c.uh;
+    EXPECT_EQ(h, c.fh) << c.w << "x" << c.h << " on " << c.uw << "x" << c.uh;
+  }
+}
+
 TEST(LetterboxTest, TheMouseLandsWhereTheFrameIsDrawn) {
   // A 540 x 960 frame in a 1280 x 720 window: scale 0.75, drawn 405 px wide from x = 437.
   Letterbox::Placement p = Letterbox::Place(540, 960, 1280, 720);

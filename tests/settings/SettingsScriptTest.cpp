@@ -24,7 +24,8 @@ TEST(SettingsScript, EverySwitchIsOnAgainAfterARestart) {
       "get SettingManager.ButtonVibra sprite\n"
       "get MusicManager.aSource mute\n"
       "get SfxManager.aSource mute\n";
-  ScriptRun first = RunScript(install, "",
+  // A phone's settings: the desktop has no vibration and hides its switch.
+  ScriptRun first = RunScript(install, "--vibration on",
                               open +
                                   "click SettingManager.Button_Music\n"
                                   "click SettingManager.Button_SFX\n"
@@ -36,7 +37,7 @@ TEST(SettingsScript, EverySwitchIsOnAgainAfterARestart) {
   EXPECT_EQ(first.lines[3]["value"], true);
   EXPECT_EQ(first.lines[4]["value"], true);
 
-  ScriptRun second = RunScript(install, "", open + query + "quit\n");
+  ScriptRun second = RunScript(install, "--vibration on", open + query + "quit\n");
   ASSERT_EQ(second.status, 0) << Errors(second);
   ASSERT_EQ(second.lines.size(), 5u) << Errors(second);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(second.lines[i]["value"], "switch_on") << i;
