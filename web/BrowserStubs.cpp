@@ -1,7 +1,6 @@
 // What a page cannot do, said plainly where the desktop build would do it: there is no window-less
 // GL context in a page (the canvas is the only surface), and charting a player's own song needs
-// the desktop build's onset analysis, which the page does not carry. (A page's one-game lock is
-// in platform/device/SingleInstance.cpp.)
+// the desktop build's onset analysis, which the page does not carry.
 #include "platform/analysis/AudioAnalysis.h"
 #include "platform/render/OffscreenSurface.h"
 
