@@ -42,17 +42,6 @@ GameObject* PanelFrame(Engine& e, const char* name, GameObject* parent, Vec2 pan
   return root;
 }
 
-GameObject* TextButton(Engine& e, const char* name, GameObject* parent, Vec2 anchor, Vec2 offset,
-                       Vec2 size, ButtonStyle style, const std::string& text, float textSize,
-                       std::function<void()> onClick) {
-  GameObject* b = Element(e, name, parent, anchor, offset, size);
-  b->AddComponent<Image>(SpriteFactory::ButtonBackground(style))->type = Image::Type::Sliced;
-  b->AddComponent<Button>()->AddListener(std::move(onClick));
-  GameObject* t = e.CreateObject("Text", b);
-  Text(t, text, textSize, NeonPalette::White, true);
-  return b;
-}
-
 // The notice a rewarded request gets when no ad is ready, with its close button.
 GameObject* ConnectFailPanel(Engine& e, const char* name, GameObject* parent,
                              const char* buttonName, std::function<void()> onClose,
@@ -66,8 +55,9 @@ GameObject* ConnectFailPanel(Engine& e, const char* name, GameObject* parent,
                      "No video is ready right now.\nCheck your connection and try again.", 42.f,
                      NeonPalette::White, false);
   body->wordWrap = true;
-  button = TextButton(e, buttonName, panel, Vec2(1.f, 1.f), Vec2(-30.f, -30.f), Vec2(120.f, 120.f),
-                      ButtonStyle::Magenta, "X", 64.f, std::move(onClose));
+  button = scenekit::TextButton(e, buttonName, panel, Vec2(1.f, 1.f), Vec2(-30.f, -30.f),
+                                Vec2(120.f, 120.f), ButtonStyle::Magenta, {"X", 64.f},
+                                std::move(onClose));
   root->SetActive(false);
   return root;
 }
@@ -138,12 +128,12 @@ void BuildAds(SceneContext& ctx) {
       Element(e, "adName", panel, Vec2(0.5f), Vec2(0.f, -190.f), Vec2(780.f, 150.f));
   Label* name = Text(nameObj, "", 48.f, NeonPalette::White, true);
   name->wordWrap = true;
-  GameObject* install =
-      TextButton(e, "ButtonInstall", panel, Vec2(0.5f, 0.f), Vec2(0.f, 150.f), Vec2(520.f, 140.f),
-                 ButtonStyle::Green, "INSTALL", 56.f, [promo] { promo->ButtonInstall(); });
-  GameObject* close =
-      TextButton(e, "ButtonX", panel, Vec2(1.f, 1.f), Vec2(-30.f, -30.f), Vec2(120.f, 120.f),
-                 ButtonStyle::Magenta, "X", 64.f, [promo] { promo->ButtonX(); });
+  GameObject* install = scenekit::TextButton(
+      e, "ButtonInstall", panel, Vec2(0.5f, 0.f), Vec2(0.f, 150.f), Vec2(520.f, 140.f),
+      ButtonStyle::Green, {"INSTALL", 56.f}, [promo] { promo->ButtonInstall(); });
+  GameObject* close = scenekit::TextButton(e, "ButtonX", panel, Vec2(1.f, 1.f), Vec2(-30.f, -30.f),
+                                           Vec2(120.f, 120.f), ButtonStyle::Magenta, {"X", 64.f},
+                                           [promo] { promo->ButtonX(); });
   panelRoot->SetActive(false);
   promo->PanelActive = panelRoot;
   promo->adLogo = logo;

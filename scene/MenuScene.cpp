@@ -60,23 +60,6 @@ constexpr int kRewardCoins = 10;
 const char* const kTabNames[5] = {"ALL", "NEW", "HOT", "<sprite=4> FAV", "MY SONGS"};
 constexpr int kTabCount = 5;
 
-// A sliced button face with a caption that fills it.
-GameObject* FaceButton(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor,
-                       Vec2 offset, Vec2 size, ButtonStyle style) {
-  GameObject* b = Element(e, name, parent, anchor, offset, size);
-  b->AddComponent<Image>(SpriteFactory::ButtonBackground(style))->type = Image::Type::Sliced;
-  b->AddComponent<Button>();
-  return b;
-}
-
-Label* Caption(Engine& e, GameObject* button, const std::string& text, float size, Color color) {
-  GameObject* t = Stretched(e, "Text", button);
-  Label* l = Text(t, text, size, color, true);
-  l->spriteSet = SpriteFactory::IconSet();
-  l->spriteScale = 1.15f;
-  return l;
-}
-
 // A glass shine sweeping across a button of the given size; it stays inside the button's
 // straight middle part so it never shows past the rounded ends.
 void AddGlass(Engine& e, GameObject* button, Vec2 size) {
@@ -268,18 +251,19 @@ GameObject* BuildSongCard(SceneContext& ctx, GameObject* parent, bool endGame) {
   }
 
   const Vec2 playSize(250.f, 124.f);
-  GameObject* play = FaceButton(e, "ButtonPlay", card, Vec2(1.f, 0.5f), Vec2(-28.f, 0.f), playSize,
-                                ButtonStyle::Green);
-  Caption(e, play, "PLAY", 56.f, NeonPalette::Night);
+  GameObject* play = scenekit::FaceButton(e, "ButtonPlay", card, Vec2(1.f, 0.5f), Vec2(-28.f, 0.f),
+                                          playSize, ButtonStyle::Green);
+  scenekit::AddCaption(e, play, {"PLAY", 56.f, NeonPalette::Night, 1.15f});
   AddGlass(e, play, playSize);
   const Vec2 unlockSize(250.f, 92.f);
-  GameObject* ads = FaceButton(e, "ButtonAds", card, Vec2(1.f, 1.f), Vec2(-28.f, -20.f), unlockSize,
-                               ButtonStyle::Cyan);
-  Caption(e, ads, "<sprite=2> FREE", 44.f, NeonPalette::Night);
-  GameObject* gold = FaceButton(e, "ButtonGold", card, Vec2(1.f, 0.f), Vec2(-28.f, 20.f),
-                                unlockSize, ButtonStyle::Yellow);
-  Caption(e, gold, "<sprite=0> " + std::to_string(DataManager::kPriceLevel), 46.f,
-          NeonPalette::Night);
+  GameObject* ads = scenekit::FaceButton(e, "ButtonAds", card, Vec2(1.f, 1.f), Vec2(-28.f, -20.f),
+                                         unlockSize, ButtonStyle::Cyan);
+  scenekit::AddCaption(e, ads, {"<sprite=2> FREE", 44.f, NeonPalette::Night, 1.15f});
+  GameObject* gold = scenekit::FaceButton(e, "ButtonGold", card, Vec2(1.f, 0.f), Vec2(-28.f, 20.f),
+                                          unlockSize, ButtonStyle::Yellow);
+  scenekit::AddCaption(
+      e, gold,
+      {"<sprite=0> " + std::to_string(DataManager::kPriceLevel), 46.f, NeonPalette::Night, 1.15f});
   if (endGame) {
     Bind(play, [info] { info->Button_Play_EG_Click(); });
     Bind(ads, [info] { info->Button_Ads_EG_Click(); });
@@ -292,9 +276,10 @@ GameObject* BuildSongCard(SceneContext& ctx, GameObject* parent, bool endGame) {
   if (!endGame) {
     // A player's own song can be taken out again; the button shows on those cards only.
     GameObject* remove =
-        FaceButton(e, "ButtonRemove", card, Vec2(0.f, 0.f), Vec2(textX + 214.f, 30.f),
-                   Vec2(150.f, 60.f), ButtonStyle::Dark);
-    Caption(e, remove, "REMOVE", 28.f, Mix(NeonPalette::Red, NeonPalette::White, 0.3f));
+        scenekit::FaceButton(e, "ButtonRemove", card, Vec2(0.f, 0.f), Vec2(textX + 214.f, 30.f),
+                             Vec2(150.f, 60.f), ButtonStyle::Dark);
+    scenekit::AddCaption(e, remove,
+                         {"REMOVE", 28.f, Mix(NeonPalette::Red, NeonPalette::White, 0.3f), 1.15f});
     Bind(remove, [info] { info->Button_Remove_Click(); });
     remove->SetActive(false);
     info->ButtonRemove = remove;
@@ -421,8 +406,9 @@ void BuildMenu(SceneContext& ctx) {
   barLayout->anchorMax = Vec2(0.5f, 1.f);
   barLayout->sizeDelta = Vec2(kSongCardWidth + 80.f, 0.f);
 
-  GameObject* setting = FaceButton(e, "ButtonSetting", bar, Vec2(0.f, 1.f), Vec2(40.f, -36.f),
-                                   Vec2(116.f, 116.f), ButtonStyle::Dark);
+  GameObject* setting =
+      scenekit::FaceButton(e, "ButtonSetting", bar, Vec2(0.f, 1.f), Vec2(40.f, -36.f),
+                           Vec2(116.f, 116.f), ButtonStyle::Dark);
   Decor(Element(e, "Gear", setting, Vec2(0.5f), Vec2(0.f), Vec2(76.f, 76.f)), menuart::Gear())
       ->preserveAspect = true;
 
@@ -450,8 +436,8 @@ void BuildMenu(SceneContext& ctx) {
   const float tabsLeft = -(kTabCount * tabW + (kTabCount - 1) * tabGap) * 0.5f;
   for (int i = 0; i < kTabCount; ++i) {
     float x = tabsLeft + tabW * 0.5f + i * (tabW + tabGap);
-    GameObject* tab = FaceButton(e, "Tab" + std::to_string(i), bar, Vec2(0.5f, 1.f),
-                                 Vec2(x, -184.f), Vec2(tabW, tabH), ButtonStyle::Dark);
+    GameObject* tab = scenekit::FaceButton(e, "Tab" + std::to_string(i), bar, Vec2(0.5f, 1.f),
+                                           Vec2(x, -184.f), Vec2(tabW, tabH), ButtonStyle::Dark);
     GameObject* frame = Stretched(e, "FrameOn", tab);
     Decor(frame, SpriteFactory::ButtonBackground(ButtonStyle::Magenta),
           WithAlpha(NeonPalette::White, 0.55f))
@@ -460,7 +446,7 @@ void BuildMenu(SceneContext& ctx) {
     outline->AddComponent<RectLayout>()->Stretch(-10.f, -10.f, -10.f, -10.f);
     Decor(outline, SpriteFactory::Frame())->type = Image::Type::Sliced;
     frame->SetActive(i == 0);  // the all-songs tab is current at start
-    Caption(e, tab, kTabNames[i], i == 4 ? 30.f : 40.f, NeonPalette::White);
+    scenekit::AddCaption(e, tab, {kTabNames[i], i == 4 ? 30.f : 40.f, NeonPalette::White, 1.15f});
     Bind(tab, [menu, i] { menu->ButtonMenuTop(i); });
     menu->lstFrameOn.push_back(frame);
     reg.Register("GameMenuManager.ButtonMenuTop(" + std::to_string(i) + ")", tab);
@@ -471,11 +457,12 @@ void BuildMenu(SceneContext& ctx) {
   GameObject* footer = Band(e, "Footer", menuObj, false, kFooterHeight);
   BandBackdrop(e, footer, false);
   const Vec2 adSize(720.f, 128.f);
-  GameObject* adButton = FaceButton(e, "ButtonAds_GoldMenu", footer, Vec2(0.5f, 0.5f),
-                                    Vec2(0.f, 4.f), adSize, ButtonStyle::Yellow);
-  Caption(e, adButton,
-          "<sprite=2>  FREE +" + std::to_string(AdsManager::kReward_Gold) + " <sprite=0>", 54.f,
-          NeonPalette::Night);
+  GameObject* adButton = scenekit::FaceButton(e, "ButtonAds_GoldMenu", footer, Vec2(0.5f, 0.5f),
+                                              Vec2(0.f, 4.f), adSize, ButtonStyle::Yellow);
+  scenekit::AddCaption(
+      e, adButton,
+      {"<sprite=2>  FREE +" + std::to_string(AdsManager::kReward_Gold) + " <sprite=0>", 54.f,
+       NeonPalette::Night, 1.15f});
   AddGlass(e, adButton, adSize);
   Bind(adButton, [menu] { menu->ButtonAds_GoldMenu(); });
 

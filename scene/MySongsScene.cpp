@@ -30,16 +30,6 @@ constexpr float kPanelHeight = 250.f;
 constexpr float kProgressHeight = 170.f;
 constexpr float kFooterTop = 200.f;  // the menu footer's height
 
-GameObject* FaceButton(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor,
-                       Vec2 offset, Vec2 size, ButtonStyle style, const std::string& caption) {
-  GameObject* b = Element(e, name, parent, anchor, offset, size);
-  b->AddComponent<Image>(SpriteFactory::ButtonBackground(style))->type = Image::Type::Sliced;
-  b->AddComponent<vt::Button>();
-  GameObject* t = scenekit::Stretched(e, "Text", b);
-  Text(t, caption, 46.f, NeonPalette::Night, true);
-  return b;
-}
-
 }  // namespace
 
 void BuildMySongs(SceneContext& ctx) {
@@ -78,8 +68,9 @@ void BuildMySongs(SceneContext& ctx) {
   entry->placeholder = "type the path of an audio file";
   entry->placeholderColor = vt::Color(0.55f, 0.5f, 0.7f, 1.f);
   entry->textColor = NeonPalette::White;
-  GameObject* add = FaceButton(e, "ButtonAddSong", panel, Vec2(1.f, 0.f), Vec2(-30.f, 26.f),
-                               Vec2(220.f, 90.f), ButtonStyle::Green, "ADD");
+  GameObject* add = scenekit::TextButton(e, "ButtonAddSong", panel, Vec2(1.f, 0.f),
+                                         Vec2(-30.f, 26.f), Vec2(220.f, 90.f), ButtonStyle::Green,
+                                         {"ADD", 46.f, NeonPalette::Night});
   Bind(add, [mine] { mine->ButtonAddSong_Click(); });
   panel->SetActive(false);
   mine->AddPanel = panel;

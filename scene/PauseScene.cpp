@@ -36,17 +36,6 @@ namespace {
 
 constexpr int kPauseSortingOrder = 30;  // above the HUD (4), start button (5), results (20)
 
-GameObject* PanelButton(Engine& e, const char* name, GameObject* parent, float y, ButtonStyle style,
-                        const char* text, std::function<void()> onClick) {
-  GameObject* b = Element(e, name, parent, Vec2(0.5f, 0.5f), Vec2(0.f, y), Vec2(520.f, 150.f));
-  b->AddComponent<Image>(SpriteFactory::ButtonBackground(style))->type = Image::Type::Sliced;
-  b->AddComponent<Button>()->AddListener(std::move(onClick));
-  GameObject* t = e.CreateObject("Text", b);
-  t->AddComponent<RectLayout>()->Stretch();
-  Text(t, text, 64.f, NeonPalette::White, true);
-  return b;
-}
-
 Button* ButtonNamed(const std::string& ref) {
   GameObject* o = AutomationRegistry::Get().Find(ref);
   return o ? UiSystem::ButtonOf(o) : nullptr;
@@ -93,10 +82,12 @@ void BuildPause(SceneContext& ctx) {
 
   GameObject* buttons =
       Element(e, "ButtonsPause", face, Vec2(0.5f), Vec2(0.f, -60.f), Vec2(760.f, 460.f));
-  GameObject* resume = PanelButton(e, "ButtonResume", buttons, 90.f, ButtonStyle::Cyan, "RESUME",
-                                   [pause] { pause->Resume_Click(); });
-  GameObject* home = PanelButton(e, "ButtonHome", buttons, -100.f, ButtonStyle::Magenta, "HOME",
-                                 [pause] { pause->Home_Click(); });
+  GameObject* resume = scenekit::TextButton(e, "ButtonResume", buttons, Vec2(0.5f, 0.5f),
+                                            Vec2(0.f, 90.f), Vec2(520.f, 150.f), ButtonStyle::Cyan,
+                                            {"RESUME", 64.f}, [pause] { pause->Resume_Click(); });
+  GameObject* home = scenekit::TextButton(
+      e, "ButtonHome", buttons, Vec2(0.5f, 0.5f), Vec2(0.f, -100.f), Vec2(520.f, 150.f),
+      ButtonStyle::Magenta, {"HOME", 64.f}, [pause] { pause->Home_Click(); });
   pause->ButtonsPause = buttons;
 
   GameObject* count =

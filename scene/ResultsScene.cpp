@@ -140,23 +140,6 @@ GameObject* Halo(Engine& e, GameObject* parent, Vec2 anchor, Vec2 offset, Vec2 s
   return obj;
 }
 
-// A rounded neon button with a caption (rich text: icons come from the icon set).
-GameObject* TextButton(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor,
-                       Vec2 offset, Vec2 size, ButtonStyle style, const std::string& text,
-                       float fontSize, std::function<void()> onClick, Label** caption = nullptr) {
-  GameObject* b = Element(e, name, parent, anchor, offset, size);
-  auto* img = b->AddComponent<Image>(SpriteFactory::ButtonBackground(style));
-  img->type = Image::Type::Sliced;
-  b->AddComponent<Button>()->AddListener(std::move(onClick));
-  GameObject* t = Stretched(e, "Text", b);
-  Label* l = Text(t, text, fontSize, NeonPalette::White);
-  l->spriteSet = SpriteFactory::IconSet();
-  l->spriteScale = 1.15f;
-  if (style == ButtonStyle::Dark) l->color = NeonPalette::Cyan;
-  if (caption) *caption = l;
-  return b;
-}
-
 Image* Panel(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 offset,
              Vec2 size) {
   GameObject* obj = Element(e, name, parent, anchor, offset, size);
@@ -201,12 +184,14 @@ void BuildContinues(SceneContext& ctx, GameObject* canvas) {
 
   Halo(e, panel, Vec2(0.5f, 0.f), Vec2(0.f, 290.f), Vec2(860.f, 360.f),
        WithAlpha(NeonPalette::Green, 0.25f));
-  GameObject* ads = TextButton(e, "ButtonAds", panel, Vec2(0.5f, 0.f), Vec2(0.f, 290.f),
-                               Vec2(680.f, 170.f), ButtonStyle::Green, "<sprite=2> CONTINUE", 68.f,
-                               [scn] { scn->ButtonAds_Click(); });
-  GameObject* close =
-      TextButton(e, "ButtonClose", panel, Vec2(0.5f, 0.f), Vec2(0.f, 110.f), Vec2(460.f, 120.f),
-                 ButtonStyle::Dark, "NO, THANKS", 48.f, [scn] { scn->ButtonClose_Click(); });
+  GameObject* ads = scenekit::AsTextButton(
+      e, Element(e, "ButtonAds", panel, Vec2(0.5f, 0.f), Vec2(0.f, 290.f), Vec2(680.f, 170.f)),
+      ButtonStyle::Green, {"<sprite=2> CONTINUE", 68.f, NeonPalette::White, 1.15f},
+      [scn] { scn->ButtonAds_Click(); });
+  GameObject* close = scenekit::AsTextButton(
+      e, Element(e, "ButtonClose", panel, Vec2(0.5f, 0.f), Vec2(0.f, 110.f), Vec2(460.f, 120.f)),
+      ButtonStyle::Dark, {"NO, THANKS", 48.f, NeonPalette::Cyan, 1.15f},
+      [scn] { scn->ButtonClose_Click(); });
 
   scn->BarContinues = barImg;
   scn->txtCountCont = count;
@@ -305,11 +290,14 @@ SceneFinish* BuildFinish(SceneContext& ctx, GameObject* canvas) {
   GameObject* ads =
       Element(e, "ButtonAds", root, Vec2(0.5f), Vec2(0.f, -410.f), Vec2(900.f, 380.f));
   AddImage(ads, SpriteFactory::Glow(), WithAlpha(NeonPalette::Green, 0.25f));
-  TextButton(e, "Button", ads, Vec2(0.5f), Vec2(0.f), Vec2(700.f, 180.f), ButtonStyle::Green,
-             "<sprite=2> CLAIM GOLD", 70.f, [scn] { scn->ButtonAds_Click(); });
-  GameObject* noThanks =
-      TextButton(e, "ButtonNoThank", root, Vec2(0.5f), Vec2(0.f, -600.f), Vec2(460.f, 120.f),
-                 ButtonStyle::Dark, "NO, THANKS", 48.f, [scn] { scn->ButtonNoThank_Click(); });
+  scenekit::AsTextButton(e, Element(e, "Button", ads, Vec2(0.5f), Vec2(0.f), Vec2(700.f, 180.f)),
+                         ButtonStyle::Green,
+                         {"<sprite=2> CLAIM GOLD", 70.f, NeonPalette::White, 1.15f},
+                         [scn] { scn->ButtonAds_Click(); });
+  GameObject* noThanks = scenekit::AsTextButton(
+      e, Element(e, "ButtonNoThank", root, Vec2(0.5f), Vec2(0.f, -600.f), Vec2(460.f, 120.f)),
+      ButtonStyle::Dark, {"NO, THANKS", 48.f, NeonPalette::Cyan, 1.15f},
+      [scn] { scn->ButtonNoThank_Click(); });
   ads->SetActive(false);
   noThanks->SetActive(false);
 
@@ -426,12 +414,14 @@ Transform* BuildEndGame(SceneContext& ctx, GameObject* canvas) {
   hintText->spriteSet = SpriteFactory::IconSet();
 
   // Home and Replay.
-  GameObject* home =
-      TextButton(e, "ButtonHome", root, Vec2(0.5f, 1.f), Vec2(-235.f, -1000.f), Vec2(420.f, 150.f),
-                 ButtonStyle::Dark, "HOME", 60.f, [scn] { scn->Home_Click(); });
-  GameObject* replay =
-      TextButton(e, "ButtonReplay", root, Vec2(0.5f, 1.f), Vec2(235.f, -1000.f), Vec2(420.f, 150.f),
-                 ButtonStyle::Magenta, "REPLAY", 60.f, [scn] { scn->Replay_Click(); });
+  GameObject* home = scenekit::AsTextButton(
+      e, Element(e, "ButtonHome", root, Vec2(0.5f, 1.f), Vec2(-235.f, -1000.f), Vec2(420.f, 150.f)),
+      ButtonStyle::Dark, {"HOME", 60.f, NeonPalette::Cyan, 1.15f}, [scn] { scn->Home_Click(); });
+  GameObject* replay = scenekit::AsTextButton(
+      e,
+      Element(e, "ButtonReplay", root, Vec2(0.5f, 1.f), Vec2(235.f, -1000.f), Vec2(420.f, 150.f)),
+      ButtonStyle::Magenta, {"REPLAY", 60.f, NeonPalette::White, 1.15f},
+      [scn] { scn->Replay_Click(); });
 
   // The suggestion list: every song of the catalog, scrolling between the buttons and the banner.
   Title(e, "MoreSongs", root, Vec2(0.5f, 1.f), Vec2(0.f, -1120.f), Vec2(1000.f, 60.f), "MORE SONGS",

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "art/NeonPalette.h"
+#include "art/SpriteFactory.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -47,6 +49,62 @@ void GlassFace(vt::Engine& e, vt::GameObject* panel, vt::Vec2 size);
 
 // Adds `fn` to the button's clicks; nothing when the object has no Button.
 void Bind(vt::GameObject* button, std::function<void()> fn);
+
+// Registers `obj` for the automation driver under each of `refs` (a button is usually known
+// by its field and by the operation it is bound to); returns `obj`.
+vt::GameObject* Named(vt::GameObject* obj, std::initializer_list<std::string> refs);
+
+// What a button says: text (with the game's inline icons), its size and colour, and the icons'
+// height as a share of the size.
+struct Caption {
+  std::string text;
+  float size = 46.f;
+  vt::Color color = vt::NeonPalette::White;
+  float iconScale = 1.1f;
+};
+
+// A button: a sliced face of `style` placed like Element, clicks going to `onClick` (when given),
+// registered under `refs`. Anything added to it later is drawn above the face.
+vt::GameObject* FaceButton(vt::Engine& e, const std::string& name, vt::GameObject* parent,
+                           vt::Vec2 anchor, vt::Vec2 offset, vt::Vec2 size, vt::ButtonStyle style,
+                           std::function<void()> onClick = {},
+                           std::initializer_list<std::string> refs = {});
+// A caption filling `button`, drawn above what the button holds so far.
+vt::Label* AddCaption(vt::Engine& e, vt::GameObject* button, const Caption& caption);
+// The same on an element placed by the caller (its own anchor and pivot); returns `element`.
+vt::GameObject* AsFaceButton(vt::GameObject* element, vt::ButtonStyle style,
+                             std::function<void()> onClick = {},
+                             std::initializer_list<std::string> refs = {});
+vt::GameObject* AsTextButton(vt::Engine& e, vt::GameObject* element, vt::ButtonStyle style,
+                             const Caption& caption, std::function<void()> onClick = {},
+                             std::initializer_list<std::string> refs = {},
+                             vt::Label** label = nullptr);
+// A face button with its caption.
+vt::GameObject* TextButton(vt::Engine& e, const std::string& name, vt::GameObject* parent,
+                           vt::Vec2 anchor, vt::Vec2 offset, vt::Vec2 size, vt::ButtonStyle style,
+                           const Caption& caption, std::function<void()> onClick = {},
+                           std::initializer_list<std::string> refs = {},
+                           vt::Label** label = nullptr);
+
+// A column of elements down a panel, each anchored at the panel's top centre: Next gives the
+// offset for the next element of `height`, `gap` below the one before (the first goes at
+// `top`), so a row added to a panel moves the rows under it and nothing is placed by hand.
+// FitPanel then makes the panel (and its glass halo, GlassFace) as tall as the column needs.
+class Column {
+ public:
+  Column(float top, float gap) : next_(top), gap_(gap) {}
+  vt::Vec2 Next(float height) { return Next(height, gap_); }
+  vt::Vec2 Next(float height, float gapAbove);
+  float bottom() const { return bottom_; }  // the lowest edge so far, from the panel's top
+  // Sets the height of `panel` to the column's plus `padding` below it.
+  void FitPanel(vt::GameObject* panel, float padding) const;
+
+ private:
+  float next_;
+  float gap_;
+  float bottom_ = 0.f;
+  bool first_ = true;
+};
 
 // An object with a canvas drawn at `sortingOrder`, balancing width and height by `match`; with
 // `tablet` it also gets UiTablet, which switches it to matching the height on a tablet-shaped

@@ -43,19 +43,7 @@ using scenekit::WithAlpha;
 namespace {
 
 constexpr int kPopupSortingOrder = 40;  // above menu and results, below covers (50), boot (100)
-
-GameObject* TextButton(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor,
-                       Vec2 offset, Vec2 size, ButtonStyle style, const std::string& text,
-                       float textSize, Color textColor, std::function<void()> onClick) {
-  GameObject* b = Element(e, name, parent, anchor, offset, size);
-  b->AddComponent<Image>(SpriteFactory::ButtonBackground(style))->type = Image::Type::Sliced;
-  b->AddComponent<Button>()->AddListener(std::move(onClick));
-  GameObject* t = e.CreateObject("Text", b);
-  t->AddComponent<RectLayout>()->Stretch();
-  Label* l = Text(t, text, textSize, textColor, true);
-  l->spriteSet = SpriteFactory::IconSet();
-  return b;
-}
+constexpr float kSwitchRowHeight = 130.f;
 
 // A hidden popup: backdrop, the panel that scales in, and the group that fades it.
 ShowPopup* PopupFrame(Engine& e, const char* name, GameObject* parent, Vec2 panelSize,
@@ -86,8 +74,10 @@ Label* Title(Engine& e, GameObject* panel, const std::string& text, float y, flo
 
 // One settings row: an icon on a round plate, the name, and the switch on the right.
 Image* SwitchRow(Engine& e, GameObject* panel, const char* name, const char* text, SpritePtr icon,
-                 float y, bool on, SettingManager* settings, std::function<void()> onClick) {
-  GameObject* row = Element(e, name, panel, Vec2(0.5f, 1.f), Vec2(0.f, y), Vec2(740.f, 130.f));
+                 scenekit::Column& rows, bool on, SettingManager* settings,
+                 std::function<void()> onClick) {
+  GameObject* row = Element(e, name, panel, Vec2(0.5f, 1.f), rows.Next(kSwitchRowHeight),
+                            Vec2(740.f, kSwitchRowHeight));
   Decor(row, SpriteFactory::ButtonBackground(ButtonStyle::Dark),
         WithAlpha(NeonPalette::White, 0.55f))
       ->type = Image::Type::Sliced;
@@ -119,47 +109,56 @@ void BuildSettings(SceneContext& ctx) {
       e, "PopupCanvas", ctx.overlayCanvas ? ctx.overlayCanvas : ctx.root, kPopupSortingOrder, true);
 
   // ---- the settings panel ----
-  // Without anything that vibrates the VIBRATION row is hidden and what follows moves up.
+  // Without anything that vibrates the VIBRATION row is hidden and what follows moves up. The
+  // panel takes the height of its rows once they are made.
   const bool vibration = vt::Haptics::IsAvailable();
-  const float up = vibration ? 0.f : 150.f;
   GameObject* panel = nullptr;
-  ShowPopup* settingsPopup =
-      PopupFrame(e, "SettingManager", canvasObj, Vec2(880.f, 1300.f - up), panel);
+  ShowPopup* settingsPopup = PopupFrame(e, "SettingManager", canvasObj, Vec2(880.f, 1300.f), panel);
   GameObject* settingsObj = settingsPopup->gameObject;
   auto* settings = settingsObj->AddComponent<SettingManager>();
   WireSettings(*settings);
   settings->ButtonOn = menuart::SwitchOn();
   settings->ButtonOff = menuart::SwitchOff();
   Title(e, panel, "SETTINGS", -80.f, 76.f);
-  GameObject* close =
-      TextButton(e, "ButtonClose", panel, Vec2(1.f, 1.f), Vec2(-28.f, -28.f), Vec2(104.f, 104.f),
-                 ButtonStyle::Magenta, "X", 58.f, NeonPalette::White,
-                 [settingsPopup] { settingsPopup->HidePopup_Click(); });
+  GameObject* close = scenekit::TextButton(e, "ButtonClose", panel, Vec2(1.f, 1.f),
+                                           Vec2(-28.f, -28.f), Vec2(104.f, 104.f),
+                                           ButtonStyle::Magenta, {"X", 58.f, NeonPalette::White},
+                                           [settingsPopup] { settingsPopup->HidePopup_Click(); });
+  // The rows, top down; the panel grows with them.
+  scenekit::Column rows(-220.f, 20.f);
   settings->ButtonMusic =
-      SwitchRow(e, panel, "Music", "MUSIC", menuart::MusicIcon(), -220.f, settings->isOnMusic,
+      SwitchRow(e, panel, "Music", "MUSIC", menuart::MusicIcon(), rows, settings->isOnMusic,
                 settings, [settings] { settings->Button_Music(); });
   // Effects follow SfxManager's process-wide switch (on at every app start).
   settings->ButtonSFX =
-      SwitchRow(e, panel, "SFX", "SOUND", menuart::SpeakerIcon(), -370.f, SfxManager::isOn,
-                settings, [settings] { settings->Button_SFX(); });
+      SwitchRow(e, panel, "SFX", "SOUND", menuart::SpeakerIcon(), rows, SfxManager::isOn, settings,
+                [settings] { settings->Button_SFX(); });
+  const scenekit::Column beforeVibration = rows;
   settings->ButtonVibra =
-      SwitchRow(e, panel, "Vibra", "VIBRATION", menuart::VibrateIcon(), -520.f, settings->isVib,
+      SwitchRow(e, panel, "Vibra", "VIBRATION", menuart::VibrateIcon(), rows, settings->isVib,
                 settings, [settings] { settings->Button_Vibation(); });
-  if (!vibration) settings->ButtonVibra->gameObject->parent()->SetActive(false);
+  if (!vibration) {
+    // Hidden, and taking no room: the rows under it move up.
+    settings->ButtonVibra->gameObject->parent()->SetActive(false);
+    rows = beforeVibration;
+  }
   // The timing panel opens above the settings; the settings stay open behind it.
-  GameObject* timing =
-      TextButton(e, "ButtonTiming", panel, Vec2(0.5f, 1.f), Vec2(0.f, -680.f + up),
-                 Vec2(740.f, 110.f), ButtonStyle::Cyan, "TIMING", 46.f, NeonPalette::Night, [] {});
+  GameObject* timing = scenekit::TextButton(
+      e, "ButtonTiming", panel, Vec2(0.5f, 1.f), rows.Next(110.f, 30.f), Vec2(740.f, 110.f),
+      ButtonStyle::Cyan, {"TIMING", 46.f, NeonPalette::Night}, [] {});
   GameObject* divider =
-      Element(e, "Divider", panel, Vec2(0.5f, 1.f), Vec2(0.f, -840.f + up), Vec2(700.f, 4.f));
+      Element(e, "Divider", panel, Vec2(0.5f, 1.f), rows.Next(4.f, 50.f), Vec2(700.f, 4.f));
   Decor(divider, SpriteFactory::White(), WithAlpha(NeonPalette::Cyan, 0.35f));
-  GameObject* rate = TextButton(e, "ButtonRate", panel, Vec2(0.5f, 1.f), Vec2(0.f, -880.f + up),
-                                Vec2(600.f, 130.f), ButtonStyle::Yellow, "<sprite=3> RATE US", 52.f,
-                                NeonPalette::Night, [settings] { settings->Button_Rate(); });
-  GameObject* privacy =
-      TextButton(e, "ButtonPrivacy", panel, Vec2(0.5f, 1.f), Vec2(0.f, -1040.f + up),
-                 Vec2(600.f, 110.f), ButtonStyle::Dark, "PRIVACY POLICY", 42.f, NeonPalette::Cyan,
-                 [settings] { settings->Button_Privacy(); });
+  GameObject* rate = scenekit::TextButton(
+      e, "ButtonRate", panel, Vec2(0.5f, 1.f), rows.Next(130.f, 36.f), Vec2(600.f, 130.f),
+      ButtonStyle::Yellow, {"<sprite=3> RATE US", 52.f, NeonPalette::Night},
+      [settings] { settings->Button_Rate(); });
+  GameObject* privacy = scenekit::TextButton(
+      e, "ButtonPrivacy", panel, Vec2(0.5f, 1.f), rows.Next(110.f, 30.f), Vec2(600.f, 110.f),
+      ButtonStyle::Dark, {"PRIVACY POLICY", 42.f, NeonPalette::Cyan},
+      [settings] { settings->Button_Privacy(); });
+  // Room under the last row for the version line.
+  rows.FitPanel(panel, 150.f);
   Label* version =
       Text(Element(e, "Version", panel, Vec2(0.5f, 0.f), Vec2(0.f, 44.f), Vec2(600.f, 44.f)),
            "VeloTunnel  v" VT_VERSION, 30.f, NeonPalette::Grey, false);
@@ -194,21 +193,21 @@ void BuildSettings(SceneContext& ctx) {
       Element(e, "BeatLight", timingPanel, Vec2(0.5f, 1.f), Vec2(300.f, -320.f), Vec2(70.f, 70.f)),
       menuart::Disc(), NeonPalette::Magenta);
   calib->BeatLight->SetAlpha(0.f);
-  GameObject* testAudio =
-      TextButton(e, "ButtonTestAudio", timingPanel, Vec2(0.5f, 1.f), Vec2(0.f, -490.f),
-                 Vec2(640.f, 110.f), ButtonStyle::Green, "TEST AUDIO", 46.f, NeonPalette::Night,
-                 [calib] { calib->StartAudioTest(); });
-  GameObject* testVisual =
-      TextButton(e, "ButtonTestVisual", timingPanel, Vec2(0.5f, 1.f), Vec2(0.f, -620.f),
-                 Vec2(640.f, 110.f), ButtonStyle::Cyan, "TEST VISUAL", 46.f, NeonPalette::Night,
-                 [calib] { calib->StartVisualTest(); });
+  GameObject* testAudio = scenekit::TextButton(
+      e, "ButtonTestAudio", timingPanel, Vec2(0.5f, 1.f), Vec2(0.f, -490.f), Vec2(640.f, 110.f),
+      ButtonStyle::Green, {"TEST AUDIO", 46.f, NeonPalette::Night},
+      [calib] { calib->StartAudioTest(); });
+  GameObject* testVisual = scenekit::TextButton(
+      e, "ButtonTestVisual", timingPanel, Vec2(0.5f, 1.f), Vec2(0.f, -620.f), Vec2(640.f, 110.f),
+      ButtonStyle::Cyan, {"TEST VISUAL", 46.f, NeonPalette::Night},
+      [calib] { calib->StartVisualTest(); });
   calib->txtAudio = line("Audio", -750.f, 42.f, NeonPalette::Cyan);
-  GameObject* minus = TextButton(e, "ButtonMinus", timingPanel, Vec2(0.5f, 1.f),
-                                 Vec2(-320.f, -850.f), Vec2(100.f, 100.f), ButtonStyle::Dark, "-",
-                                 58.f, NeonPalette::White, [calib] { calib->AudioMinus(); });
-  GameObject* plus = TextButton(e, "ButtonPlus", timingPanel, Vec2(0.5f, 1.f), Vec2(320.f, -850.f),
-                                Vec2(100.f, 100.f), ButtonStyle::Dark, "+", 58.f,
-                                NeonPalette::White, [calib] { calib->AudioPlus(); });
+  GameObject* minus = scenekit::TextButton(
+      e, "ButtonMinus", timingPanel, Vec2(0.5f, 1.f), Vec2(-320.f, -850.f), Vec2(100.f, 100.f),
+      ButtonStyle::Dark, {"-", 58.f, NeonPalette::White}, [calib] { calib->AudioMinus(); });
+  GameObject* plus = scenekit::TextButton(
+      e, "ButtonPlus", timingPanel, Vec2(0.5f, 1.f), Vec2(320.f, -850.f), Vec2(100.f, 100.f),
+      ButtonStyle::Dark, {"+", 58.f, NeonPalette::White}, [calib] { calib->AudioPlus(); });
   GameObject* bar =
       Element(e, "Slider", timingPanel, Vec2(0.5f, 1.f), Vec2(0.f, -850.f), Vec2(460.f, 28.f));
   Decor(bar, SpriteFactory::White(), WithAlpha(NeonPalette::White, 0.2f));
@@ -218,12 +217,12 @@ void BuildSettings(SceneContext& ctx) {
         NeonPalette::White);
   calib->txtVisual = line("Visual", -960.f, 38.f, NeonPalette::White);
   calib->txtLatency = line("Latency", -1040.f, 30.f, NeonPalette::Grey);
-  GameObject* timingClose = TextButton(e, "ButtonClose", timingPanel, Vec2(1.f, 1.f),
-                                       Vec2(-28.f, -28.f), Vec2(104.f, 104.f), ButtonStyle::Magenta,
-                                       "X", 58.f, NeonPalette::White, [calib, timingPopup] {
-                                         calib->Close();
-                                         timingPopup->HidePopup_Click();
-                                       });
+  GameObject* timingClose = scenekit::TextButton(
+      e, "ButtonClose", timingPanel, Vec2(1.f, 1.f), Vec2(-28.f, -28.f), Vec2(104.f, 104.f),
+      ButtonStyle::Magenta, {"X", 58.f, NeonPalette::White}, [calib, timingPopup] {
+        calib->Close();
+        timingPopup->HidePopup_Click();
+      });
   if (auto* b = timing->GetComponent<Button>())
     b->AddListener([timingPopup] { timingPopup->ShowPopup_Click(); });
 
@@ -245,19 +244,20 @@ void BuildSettings(SceneContext& ctx) {
            false);
   message->wordWrap = true;
   message->lineSpacing = 1.15f;
-  GameObject* rateNow =
-      TextButton(e, "ButtonRate", ratePanel, Vec2(0.5f, 0.f), Vec2(0.f, 190.f), Vec2(560.f, 130.f),
-                 ButtonStyle::Green, "RATE NOW", 56.f, NeonPalette::Night, [settings, ratePopup] {
-                   settings->Button_Rate();
-                   ratePopup->HidePopupNoSound();
-                 });
-  GameObject* later = TextButton(e, "ButtonLater", ratePanel, Vec2(0.5f, 0.f), Vec2(0.f, 50.f),
-                                 Vec2(400.f, 100.f), ButtonStyle::Dark, "LATER", 42.f,
-                                 NeonPalette::Grey, [ratePopup] { ratePopup->HidePopup_Click(); });
-  GameObject* rateClose =
-      TextButton(e, "ButtonClose", ratePanel, Vec2(1.f, 1.f), Vec2(-28.f, -28.f),
-                 Vec2(104.f, 104.f), ButtonStyle::Magenta, "X", 58.f, NeonPalette::White,
-                 [ratePopup] { ratePopup->HidePopup_Click(); });
+  GameObject* rateNow = scenekit::TextButton(
+      e, "ButtonRate", ratePanel, Vec2(0.5f, 0.f), Vec2(0.f, 190.f), Vec2(560.f, 130.f),
+      ButtonStyle::Green, {"RATE NOW", 56.f, NeonPalette::Night}, [settings, ratePopup] {
+        settings->Button_Rate();
+        ratePopup->HidePopupNoSound();
+      });
+  GameObject* later = scenekit::TextButton(e, "ButtonLater", ratePanel, Vec2(0.5f, 0.f),
+                                           Vec2(0.f, 50.f), Vec2(400.f, 100.f), ButtonStyle::Dark,
+                                           {"LATER", 42.f, NeonPalette::Grey},
+                                           [ratePopup] { ratePopup->HidePopup_Click(); });
+  GameObject* rateClose = scenekit::TextButton(
+      e, "ButtonClose", ratePanel, Vec2(1.f, 1.f), Vec2(-28.f, -28.f), Vec2(104.f, 104.f),
+      ButtonStyle::Magenta, {"X", 58.f, NeonPalette::White},
+      [ratePopup] { ratePopup->HidePopup_Click(); });
   ctx.ratePopup = ratePopup->gameObject;
   DataManager* data =
       ctx.dataObject ? ctx.dataObject->GetComponent<DataManager>() : DataManager::instance;

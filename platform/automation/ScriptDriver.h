@@ -1,10 +1,7 @@
 // The automation driver: executes one command per line from a script (file or standard input)
-// between frames and prints one JSON object per query on standard output. Commands (one table,
-// ScriptDriver::Commands(), which `help` prints):
-//   frames N | seconds S | until REF COND [timeout S] | click REF | pointer down|move X Y |
-//   pointer up | pointer wheel N | key K [down|up] | focus gained|lost | text REF | active REF |
-//   get REF PROPERTY | pref KEY | setpref KEY V | log | screenshot FILE | ads ... | drop PATH |
-//   type TEXT | resize W H | help | quit
+// between frames and prints one JSON object per query on standard output. The commands are one
+// table, ScriptDriver::Commands() in ScriptDriver.cpp: the argument checks, the unknown-command
+// error, `help` and the README's list (scripts/driver-help) all come from it.
 // `key K` taps a key (pressed this frame); `key K down` holds it until `key K up`.
 // Pointer coordinates in scripts are screen pixels from the top-left corner, as in screenshots.
 // An unknown command, an unresolved REF or a timed-out `until` prints {"error": ...}; the script

@@ -2,6 +2,7 @@
 // script gets for bad lines, and how many frames the stepping commands take.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +57,27 @@ TEST_F(ScriptDriverTest, HelpListsEveryCommandAndEachOneIsKnown) {
         "pref", "setpref", "log", "screenshot", "ads", "resize", "quit"})
     EXPECT_NE(help.find(std::string("\"") + name), std::string::npos) << name;
   EXPECT_FALSE(driver.Execute("quit"));
+}
+
+// The README's command list is written from the table (scripts/driver-help); a command added,
+// renamed or described anew without running it shows here.
+TEST(ScriptDriverReadme, ListsExactlyTheTablesCommands) {
+  std::ifstream in(std::string(VT_SOURCE_DIR) + "/README.md");
+  ASSERT_TRUE(in) << "README.md";
+  std::vector<std::string> listed;
+  std::string line;
+  bool inList = false, inBlock = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("<!-- driver commands:", 0) == 0) inList = true;
+    if (line.rfind("<!-- end of driver commands", 0) == 0) break;
+    if (!inList) continue;
+    if (line == "```") {
+      inBlock = !inBlock;
+      continue;
+    }
+    if (inBlock) listed.push_back(line);
+  }
+  EXPECT_EQ(listed, ScriptDriver::HelpLines()) << "run scripts/driver-help after a build";
 }
 
 TEST_F(ScriptDriverTest, BadLinesGetTheirErrorAndTheScriptGoesOn) {
