@@ -46,6 +46,7 @@ using scenekit::Bind;
 using scenekit::Decor;
 using scenekit::Element;
 using scenekit::Fit;
+using scenekit::RecycledContent;
 using scenekit::Stretched;
 using scenekit::Text;
 using scenekit::WithAlpha;
@@ -374,18 +375,8 @@ void BuildMenu(SceneContext& ctx) {
   auto* scroll = list->AddComponent<ScrollList>();
   list->AddComponent<UiTaiTho>();
   // The rows: cards only near the view, handed on as the list scrolls (GameMenuManager).
-  GameObject* content = e.CreateObject("Content", list);
-  auto* contentLayout = content->AddComponent<RectLayout>();
-  contentLayout->anchorMin = Vec2(0.f, 1.f);
-  contentLayout->anchorMax = Vec2(1.f, 1.f);
-  contentLayout->pivot = Vec2(0.5f, 1.f);
-  contentLayout->sizeDelta = Vec2(0.f, 0.f);
-  scroll->content = contentLayout;
-  auto* rows = content->AddComponent<RecycledList>();
-  rows->rowHeight = kSongCardHeight;
-  rows->spacing = 26.f;
-  rows->paddingTop = 28.f;
-  rows->paddingBottom = 48.f;
+  RecycledList* rows = RecycledContent(e, list, scroll, kSongCardHeight, 26.f, 28.f, 48.f);
+  GameObject* content = rows->gameObject;
   menu->Content = &content->transform;
   menu->List = rows;
   menu->LevelPrefab = [ctx](GameObject* parent) mutable {

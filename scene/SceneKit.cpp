@@ -11,6 +11,7 @@
 #include "platform/widgets/Button.h"
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/RectLayout.h"
+#include "platform/widgets/RecycledList.h"
 #include "platform/widgets/VerticalLayout.h"
 
 using namespace vt;
@@ -147,20 +148,40 @@ GameObject* MakeCanvas(Engine& e, const std::string& name, GameObject* parent, i
   return obj;
 }
 
-GameObject* ListContent(Engine& e, GameObject* viewport, ScrollList* scroll, float spacing,
-                        float paddingTop, float paddingBottom) {
+namespace {
+
+// A scroll list's content: full width, hanging from the viewport's top.
+GameObject* TopContent(Engine& e, GameObject* viewport, ScrollList* scroll) {
   GameObject* content = e.CreateObject("Content", viewport);
   auto* contentLayout = content->AddComponent<RectLayout>();
   contentLayout->anchorMin = Vec2(0.f, 1.f);
   contentLayout->anchorMax = Vec2(1.f, 1.f);
   contentLayout->pivot = Vec2(0.5f, 1.f);
   contentLayout->sizeDelta = Vec2(0.f, 0.f);
+  scroll->content = contentLayout;
+  return content;
+}
+
+}  // namespace
+
+GameObject* ListContent(Engine& e, GameObject* viewport, ScrollList* scroll, float spacing,
+                        float paddingTop, float paddingBottom) {
+  GameObject* content = TopContent(e, viewport, scroll);
   auto* stack = content->AddComponent<VerticalLayout>();
   stack->spacing = spacing;
   stack->paddingTop = paddingTop;
   stack->paddingBottom = paddingBottom;
-  scroll->content = contentLayout;
   return content;
+}
+
+RecycledList* RecycledContent(Engine& e, GameObject* viewport, ScrollList* scroll, float rowHeight,
+                              float spacing, float paddingTop, float paddingBottom) {
+  auto* rows = TopContent(e, viewport, scroll)->AddComponent<RecycledList>();
+  rows->rowHeight = rowHeight;
+  rows->spacing = spacing;
+  rows->paddingTop = paddingTop;
+  rows->paddingBottom = paddingBottom;
+  return rows;
 }
 
 GameObject* Child(Engine& e, const std::string& name, GameObject* parent, Vec3 pos, Vec3 scale) {

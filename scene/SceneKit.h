@@ -13,6 +13,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/RecycledList.h"
 #include "platform/widgets/ScrollList.h"
 
 namespace scenekit {
@@ -116,6 +117,11 @@ vt::GameObject* MakeCanvas(vt::Engine& e, const std::string& name, vt::GameObjec
 // down from its top, its children stacked `spacing` apart; `scroll` moves it.
 vt::GameObject* ListContent(vt::Engine& e, vt::GameObject* viewport, vt::ScrollList* scroll,
                             float spacing, float paddingTop, float paddingBottom);
+// The same content for rows of one height made only near the view (vt::RecycledList); the owner
+// gives the list its row count and the callbacks that make and fill rows.
+vt::RecycledList* RecycledContent(vt::Engine& e, vt::GameObject* viewport, vt::ScrollList* scroll,
+                                  float rowHeight, float spacing, float paddingTop,
+                                  float paddingBottom);
 
 // A 3D object placed and scaled under `parent`.
 vt::GameObject* Child(vt::Engine& e, const std::string& name, vt::GameObject* parent,
