@@ -1,9 +1,7 @@
 // What a page cannot do, said plainly where the desktop build would do it: there is no window-less
-// GL context in a page (the canvas is the only surface), charting a player's own song needs
-// the desktop build's onset analysis, which the page does not carry, and a page is never started
-// again with files to hand to a running game (each tab is its own game).
+// GL context in a page (the canvas is the only surface), and charting a player's own song needs
+// the desktop build's onset analysis, which the page does not carry.
 #include "platform/analysis/AudioAnalysis.h"
-#include "platform/device/SingleInstance.h"
 #include "platform/render/OffscreenSurface.h"
 
 namespace vt {
@@ -16,24 +14,6 @@ std::unique_ptr<OffscreenSurface> OffscreenSurface::Create(std::string* error) {
 OffscreenSurface::~OffscreenSurface() = default;
 
 void OffscreenSurface::MakeCurrent() {}
-
-std::string SingleInstance::RuntimeDir() { return {}; }
-
-std::unique_ptr<SingleInstance> SingleInstance::Acquire(const std::string&, const std::string&,
-                                                        std::string* error) {
-  if (error) *error = "a page is never started with files";
-  return nullptr;
-}
-
-bool SingleInstance::Send(const std::string&, const std::string&, const std::vector<std::string>&,
-                          std::string* error, int) {
-  if (error) *error = "a page is never started with files";
-  return false;
-}
-
-SingleInstance::~SingleInstance() = default;
-
-std::vector<std::string> SingleInstance::Poll() { return {}; }
 
 namespace tools {
 

@@ -461,16 +461,18 @@ std::vector<Row> PlaceRows(const SongPlan& p, Difficulty difficulty) {
   }
   // The densities are per beat of a beat near 120 BPM. The tracker follows the level the music
   // suggests, which may be a fast one (a 190 BPM pulse) or a slow one (a 65 BPM ballad): rows
-  // stay on that grid, but every other beat of a fast one and the half-beats of a slow one,
-  // so the rows per second fit the difficulty whatever the level.
+  // stay on that grid, but every other beat of a fast one and the half-beats of a slow one
+  // (where the music plays them), so the rows per second fit the difficulty whatever the level.
   const double level = a.bpm > 165 ? 0.5 : a.bpm > 0 && a.bpm < 75 ? 2.0 : 1.0;
   std::vector<Row> rows;
   for (int boost = 0; boost < 3; ++boost) {
     Density dens = DensityFor(difficulty, boost);
-    dens.low = std::min(2.0, dens.low * level);
-    dens.mid = std::min(2.0, dens.mid * level);
-    dens.high = std::min(2.0, dens.high * level);
-    dens.build = std::min(2.0, dens.build * level);
+    if (level > 1) {
+      dens.low = std::min(2.0, dens.low * level);
+      dens.mid = std::min(2.0, dens.mid * level);
+      dens.high = std::min(2.0, dens.high * level);
+      dens.build = std::min(2.0, dens.build * level);
+    }
     rows.clear();
     size_t bar = 0;
     size_t oi = 0;
@@ -484,8 +486,11 @@ std::vector<Row> PlaceRows(const SongPlan& p, Difficulty difficulty) {
                        : seg.label == Label::High ? dens.high
                                                   : dens.build;
       bool busy = p.barBusy[bar] >= 1.5f || level > 1;
-      const int stride = perBeat >= 1 ? 1 : int(std::lround(1.0 / perBeat));
-      if (posInBar % stride == 0) {
+      // On a fast level the odd beats are the off-beats of the pulse the densities mean: they
+      // get rows only where those would (busy bars of dense sections), and nothing between.
+      const int stride = (perBeat >= 1 ? 1 : int(std::lround(1.0 / perBeat))) * (level < 1 ? 2 : 1);
+      const bool offPulse = level < 1 && posInBar % stride == stride / 2 && perBeat >= 2 && busy;
+      if (posInBar % stride == 0 || offPulse) {
         Row r;
         r.t = B[i];
         r.posInBar = posInBar;
@@ -494,7 +499,7 @@ std::vector<Row> PlaceRows(const SongPlan& p, Difficulty difficulty) {
         if (rows.empty() || r.t - rows.back().t >= dens.minGap) rows.push_back(r);
       }
       // Off-beat rows on real onsets where the music is busy enough to carry them.
-      if (perBeat >= 2 && busy && i < lastBeat) {
+      if (perBeat >= 2 && busy && level >= 1 && i < lastBeat) {
         double mid = 0.5 * (B[i] + B[i + 1]);
         while (oi < a.onsets.size() && a.onsets[oi].time < mid - 0.04) ++oi;
         if (oi < a.onsets.size() && std::fabs(a.onsets[oi].time - mid) <= 0.04 &&

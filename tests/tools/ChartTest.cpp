@@ -70,10 +70,12 @@ TEST_P(ClickTrackTest, RowsLandOnClicksWithinOneFrame) {
                                << " ms from the nearest click";
     onClick += err < 1.0 / 60.0;
   }
-  // From the first row on, nearly every click carries a row.
+  // From the first row on, nearly every click carries a row; every other one at a tempo as fast
+  // as 170, where a row on every click would be twice the density the difficulty means.
   double first = chart.entries.front().ypos / Chart::kUnitsPerSecond;
   int clicks = 0;
   for (double t = 0.5; t < chart.RunTime() + 1e-6; t += period) clicks += t >= first - 1e-6;
+  if (c.bpm > 165) clicks /= 2;
   EXPECT_GE(onClick, clicks * 8 / 10);
   EXPECT_DOUBLE_EQ(chart.timesong, chart.entries.back().ypos / Chart::kUnitsPerSecond);
 }
@@ -84,6 +86,29 @@ INSTANTIATE_TEST_SUITE_P(Tempos, ClickTrackTest,
                          [](const auto& info) {
                            return std::to_string(int(info.param.bpm)) + "_" + info.param.ext;
                          });
+
+// A click track twice as fast is the same music at a faster level: its rows stay on the clicks,
+// but the player gets about as many rows a second as at the slower tempo, not twice as many.
+TEST(ChartDensityTest, AFastLevelGetsEveryOtherBeat) {
+  auto rowsPerSecond = [](double bpm) {
+    AudioData click;
+    SongSynth::RenderClick(bpm, 30.0, 0.5, click);
+    Chart chart;
+    EXPECT_TRUE(ChartOf(click, Difficulty::Normal, chart));
+    if (chart.entries.size() < 2) return 0.0;
+    const double period = 60.0 / bpm;
+    for (const ChartEntry& e : chart.entries) {
+      double t = e.ypos / Chart::kUnitsPerSecond;
+      double off = std::fabs(t - (0.5 + std::round((t - 0.5) / period) * period));
+      EXPECT_LT(off, 1.0 / 60.0) << bpm << " BPM: a row off the clicks at " << t;
+    }
+    double span = (chart.entries.back().ypos - chart.entries.front().ypos) / Chart::kUnitsPerSecond;
+    return double(chart.entries.size() - 1) / span;
+  };
+  const double medium = rowsPerSecond(85), fast = rowsPerSecond(170);
+  EXPECT_GT(medium, 0.5);
+  EXPECT_LT(fast, 1.3 * medium) << "85 BPM: " << medium << " rows/s, 170 BPM: " << fast;
+}
 
 // Short renders of three demo songs of different styles, through the encoder and decoder as the
 // build does, charted at every difficulty.
