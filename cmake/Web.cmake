@@ -25,7 +25,7 @@ file(GLOB vt_web_game CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/platform/*/*.cpp ${PROJECT_SOURCE_DIR}/web/*.cpp)
 # Replaced by web/ or not in a page at all.
 list(FILTER vt_web_game EXCLUDE REGEX
-  "/platform/(net/HttpClient|format/AudioStreams|render/OffscreenSurface|analysis/(AudioAnalysis|Aubio)|device/(Persist|SingleInstance))\\.cpp$")
+  "/platform/(net/HttpClient|format/AudioStreams|render/OffscreenSurface|analysis/(AudioAnalysis|Aubio)|device/Persist)\\.cpp$")
 
 find_path(VT_NLOHMANN_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_path(VT_GLM_DIR glm/glm.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)

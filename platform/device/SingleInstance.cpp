@@ -1,5 +1,26 @@
 #include "platform/device/SingleInstance.h"
 
+#ifdef __EMSCRIPTEN__
+
+// A page is one tab: no other start can hand it files, and it has no runtime folder.
+namespace vt {
+std::string SingleInstance::RuntimeDir() { return {}; }
+std::unique_ptr<SingleInstance> SingleInstance::Acquire(const std::string&, const std::string&,
+                                                        std::string* error) {
+  if (error) *error = "a page has no other starts to hear from";
+  return nullptr;
+}
+bool SingleInstance::Send(const std::string&, const std::string&, const std::vector<std::string>&,
+                          std::string* error, int) {
+  if (error) *error = "a page has no other starts to hear from";
+  return false;
+}
+SingleInstance::~SingleInstance() = default;
+std::vector<std::string> SingleInstance::Poll() { return {}; }
+}  // namespace vt
+
+#else
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -211,3 +232,5 @@ bool SingleInstance::Send(const std::string& runtimeDir, const std::string& data
 }
 
 }  // namespace vt
+
+#endif  // __EMSCRIPTEN__
