@@ -106,11 +106,15 @@ void BuildLoader(SceneContext& ctx) {
   txtInfoSong->bold = true;
   txtInfoSong->lineSpacing = 1.1f;
   txtInfoSong->glowColor = WithAlpha(NeonPalette::Cyan, 0.25f);
+  // A long title or artist fits the screen.
+  scenekit::Fit(txtInfoSong);
 
   Label* txtTips =
       MakeLabel(Element(e, "txtTips", screen, Vec2(0.5f, 0.34f), Vec2(0.f), Vec2(1000.f, 80.f)),
                 44.f, NeonPalette::Yellow);
   txtTips->glowColor = WithAlpha(NeonPalette::Orange, 0.5f);
+  // Tips and errors ("YOUR SONG'S FILE IS DAMAGED") fit their line.
+  scenekit::Fit(txtTips, 0.8f);
 
   GameObject* barBack =
       Element(e, "BarBack", screen, Vec2(0.5f, 0.24f), Vec2(0.f), Vec2(kBarWidth, kBarHeight));

@@ -82,12 +82,12 @@ void BuildPause(SceneContext& ctx) {
 
   GameObject* buttons =
       Element(e, "ButtonsPause", face, Vec2(0.5f), Vec2(0.f, -60.f), Vec2(760.f, 460.f));
-  GameObject* resume = scenekit::TextButton(e, "ButtonResume", buttons, Vec2(0.5f, 0.5f),
-                                            Vec2(0.f, 90.f), Vec2(520.f, 150.f), ButtonStyle::Cyan,
-                                            {"RESUME", 64.f}, [pause] { pause->Resume_Click(); });
-  GameObject* home = scenekit::TextButton(
-      e, "ButtonHome", buttons, Vec2(0.5f, 0.5f), Vec2(0.f, -100.f), Vec2(520.f, 150.f),
-      ButtonStyle::Magenta, {"HOME", 64.f}, [pause] { pause->Home_Click(); });
+  scenekit::TextButton(e, "ButtonResume", buttons, Vec2(0.5f, 0.5f), Vec2(0.f, 90.f),
+                       Vec2(520.f, 150.f), ButtonStyle::Cyan, {"RESUME", 64.f},
+                       [pause] { pause->Resume_Click(); }, {"PauseMenu.Resume_Click"});
+  scenekit::TextButton(e, "ButtonHome", buttons, Vec2(0.5f, 0.5f), Vec2(0.f, -100.f),
+                       Vec2(520.f, 150.f), ButtonStyle::Magenta, {"HOME", 64.f},
+                       [pause] { pause->Home_Click(); }, {"PauseMenu.Home_Click"});
   pause->ButtonsPause = buttons;
 
   GameObject* count =
@@ -103,8 +103,6 @@ void BuildPause(SceneContext& ctx) {
   reg.Register("PauseMenu.ButtonPause", button);
   reg.Register("PauseMenu.Pause", button);
   reg.Register("PauseMenu.ButtonsPause", buttons);
-  reg.Register("PauseMenu.Resume_Click", resume);
-  reg.Register("PauseMenu.Home_Click", home);
   reg.Register("PauseMenu.txtCount", count);
 
   // The keys. The close and back buttons first (the one on top is the only one a click would

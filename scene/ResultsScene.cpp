@@ -373,6 +373,7 @@ Transform* BuildEndGame(SceneContext& ctx, GameObject* canvas) {
   Label* name =
       Title(e, "txtNameSong", root, Vec2(0.5f, 1.f), Vec2(0.f, -232.f), Vec2(1000.f, 110.f), "",
             84.f, NeonPalette::White, WithAlpha(NeonPalette::Magenta, 0.75f));
+  scenekit::Fit(name);  // a long title fits the screen
 
   // Three stars, the middle one raised and larger; the lit ones start invisible.
   GameObject* starRow =

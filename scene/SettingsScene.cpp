@@ -120,10 +120,10 @@ void BuildSettings(SceneContext& ctx) {
   settings->ButtonOn = menuart::SwitchOn();
   settings->ButtonOff = menuart::SwitchOff();
   Title(e, panel, "SETTINGS", -80.f, 76.f);
-  GameObject* close = scenekit::TextButton(e, "ButtonClose", panel, Vec2(1.f, 1.f),
-                                           Vec2(-28.f, -28.f), Vec2(104.f, 104.f),
-                                           ButtonStyle::Magenta, {"X", 58.f, NeonPalette::White},
-                                           [settingsPopup] { settingsPopup->HidePopup_Click(); });
+  scenekit::TextButton(e, "ButtonClose", panel, Vec2(1.f, 1.f), Vec2(-28.f, -28.f),
+                       Vec2(104.f, 104.f), ButtonStyle::Magenta, {"X", 58.f, NeonPalette::White},
+                       [settingsPopup] { settingsPopup->HidePopup_Click(); },
+                       {"SettingManager.HidePopup_Click", "ShowPopup.Settings.HidePopup_Click"});
   // The rows, top down; the panel grows with them.
   scenekit::Column rows(-220.f, 20.f);
   settings->ButtonMusic =
@@ -143,20 +143,21 @@ void BuildSettings(SceneContext& ctx) {
     rows = beforeVibration;
   }
   // The timing panel opens above the settings; the settings stay open behind it.
-  GameObject* timing = scenekit::TextButton(
-      e, "ButtonTiming", panel, Vec2(0.5f, 1.f), rows.Next(110.f, 30.f), Vec2(740.f, 110.f),
-      ButtonStyle::Cyan, {"TIMING", 46.f, NeonPalette::Night}, [] {});
+  GameObject* timing = scenekit::TextButton(e, "ButtonTiming", panel, Vec2(0.5f, 1.f),
+                                            rows.Next(110.f, 30.f), Vec2(740.f, 110.f),
+                                            ButtonStyle::Cyan, {"TIMING", 46.f, NeonPalette::Night},
+                                            [] {}, {"SettingManager.ButtonTiming"});
   GameObject* divider =
       Element(e, "Divider", panel, Vec2(0.5f, 1.f), rows.Next(4.f, 50.f), Vec2(700.f, 4.f));
   Decor(divider, SpriteFactory::White(), WithAlpha(NeonPalette::Cyan, 0.35f));
-  GameObject* rate = scenekit::TextButton(
-      e, "ButtonRate", panel, Vec2(0.5f, 1.f), rows.Next(130.f, 36.f), Vec2(600.f, 130.f),
-      ButtonStyle::Yellow, {"<sprite=3> RATE US", 52.f, NeonPalette::Night},
-      [settings] { settings->Button_Rate(); });
-  GameObject* privacy = scenekit::TextButton(
+  scenekit::TextButton(e, "ButtonRate", panel, Vec2(0.5f, 1.f), rows.Next(130.f, 36.f),
+                       Vec2(600.f, 130.f), ButtonStyle::Yellow,
+                       {"<sprite=3> RATE US", 52.f, NeonPalette::Night},
+                       [settings] { settings->Button_Rate(); }, {"SettingManager.Button_Rate"});
+  scenekit::TextButton(
       e, "ButtonPrivacy", panel, Vec2(0.5f, 1.f), rows.Next(110.f, 30.f), Vec2(600.f, 110.f),
       ButtonStyle::Dark, {"PRIVACY POLICY", 42.f, NeonPalette::Cyan},
-      [settings] { settings->Button_Privacy(); });
+      [settings] { settings->Button_Privacy(); }, {"SettingManager.Button_Privacy"});
   // Room under the last row for the version line.
   rows.FitPanel(panel, 150.f);
   Label* version =
@@ -193,21 +194,21 @@ void BuildSettings(SceneContext& ctx) {
       Element(e, "BeatLight", timingPanel, Vec2(0.5f, 1.f), Vec2(300.f, -320.f), Vec2(70.f, 70.f)),
       menuart::Disc(), NeonPalette::Magenta);
   calib->BeatLight->SetAlpha(0.f);
-  GameObject* testAudio = scenekit::TextButton(
-      e, "ButtonTestAudio", timingPanel, Vec2(0.5f, 1.f), Vec2(0.f, -490.f), Vec2(640.f, 110.f),
-      ButtonStyle::Green, {"TEST AUDIO", 46.f, NeonPalette::Night},
-      [calib] { calib->StartAudioTest(); });
-  GameObject* testVisual = scenekit::TextButton(
+  scenekit::TextButton(e, "ButtonTestAudio", timingPanel, Vec2(0.5f, 1.f), Vec2(0.f, -490.f),
+                       Vec2(640.f, 110.f), ButtonStyle::Green,
+                       {"TEST AUDIO", 46.f, NeonPalette::Night},
+                       [calib] { calib->StartAudioTest(); }, {"TimingCalibration.StartAudioTest"});
+  scenekit::TextButton(
       e, "ButtonTestVisual", timingPanel, Vec2(0.5f, 1.f), Vec2(0.f, -620.f), Vec2(640.f, 110.f),
       ButtonStyle::Cyan, {"TEST VISUAL", 46.f, NeonPalette::Night},
-      [calib] { calib->StartVisualTest(); });
+      [calib] { calib->StartVisualTest(); }, {"TimingCalibration.StartVisualTest"});
   calib->txtAudio = line("Audio", -750.f, 42.f, NeonPalette::Cyan);
-  GameObject* minus = scenekit::TextButton(
-      e, "ButtonMinus", timingPanel, Vec2(0.5f, 1.f), Vec2(-320.f, -850.f), Vec2(100.f, 100.f),
-      ButtonStyle::Dark, {"-", 58.f, NeonPalette::White}, [calib] { calib->AudioMinus(); });
-  GameObject* plus = scenekit::TextButton(
-      e, "ButtonPlus", timingPanel, Vec2(0.5f, 1.f), Vec2(320.f, -850.f), Vec2(100.f, 100.f),
-      ButtonStyle::Dark, {"+", 58.f, NeonPalette::White}, [calib] { calib->AudioPlus(); });
+  scenekit::TextButton(e, "ButtonMinus", timingPanel, Vec2(0.5f, 1.f), Vec2(-320.f, -850.f),
+                       Vec2(100.f, 100.f), ButtonStyle::Dark, {"-", 58.f, NeonPalette::White},
+                       [calib] { calib->AudioMinus(); }, {"TimingCalibration.AudioMinus"});
+  scenekit::TextButton(e, "ButtonPlus", timingPanel, Vec2(0.5f, 1.f), Vec2(320.f, -850.f),
+                       Vec2(100.f, 100.f), ButtonStyle::Dark, {"+", 58.f, NeonPalette::White},
+                       [calib] { calib->AudioPlus(); }, {"TimingCalibration.AudioPlus"});
   GameObject* bar =
       Element(e, "Slider", timingPanel, Vec2(0.5f, 1.f), Vec2(0.f, -850.f), Vec2(460.f, 28.f));
   Decor(bar, SpriteFactory::White(), WithAlpha(NeonPalette::White, 0.2f));
@@ -217,12 +218,13 @@ void BuildSettings(SceneContext& ctx) {
         NeonPalette::White);
   calib->txtVisual = line("Visual", -960.f, 38.f, NeonPalette::White);
   calib->txtLatency = line("Latency", -1040.f, 30.f, NeonPalette::Grey);
-  GameObject* timingClose = scenekit::TextButton(
-      e, "ButtonClose", timingPanel, Vec2(1.f, 1.f), Vec2(-28.f, -28.f), Vec2(104.f, 104.f),
-      ButtonStyle::Magenta, {"X", 58.f, NeonPalette::White}, [calib, timingPopup] {
-        calib->Close();
-        timingPopup->HidePopup_Click();
-      });
+  scenekit::TextButton(e, "ButtonClose", timingPanel, Vec2(1.f, 1.f), Vec2(-28.f, -28.f),
+                       Vec2(104.f, 104.f), ButtonStyle::Magenta, {"X", 58.f, NeonPalette::White},
+                       [calib, timingPopup] {
+                         calib->Close();
+                         timingPopup->HidePopup_Click();
+                       },
+                       {"TimingCalibration.Close"});
   if (auto* b = timing->GetComponent<Button>())
     b->AddListener([timingPopup] { timingPopup->ShowPopup_Click(); });
 
@@ -244,20 +246,22 @@ void BuildSettings(SceneContext& ctx) {
            false);
   message->wordWrap = true;
   message->lineSpacing = 1.15f;
-  GameObject* rateNow = scenekit::TextButton(
-      e, "ButtonRate", ratePanel, Vec2(0.5f, 0.f), Vec2(0.f, 190.f), Vec2(560.f, 130.f),
-      ButtonStyle::Green, {"RATE NOW", 56.f, NeonPalette::Night}, [settings, ratePopup] {
-        settings->Button_Rate();
-        ratePopup->HidePopupNoSound();
-      });
-  GameObject* later = scenekit::TextButton(e, "ButtonLater", ratePanel, Vec2(0.5f, 0.f),
-                                           Vec2(0.f, 50.f), Vec2(400.f, 100.f), ButtonStyle::Dark,
-                                           {"LATER", 42.f, NeonPalette::Grey},
-                                           [ratePopup] { ratePopup->HidePopup_Click(); });
-  GameObject* rateClose = scenekit::TextButton(
-      e, "ButtonClose", ratePanel, Vec2(1.f, 1.f), Vec2(-28.f, -28.f), Vec2(104.f, 104.f),
-      ButtonStyle::Magenta, {"X", 58.f, NeonPalette::White},
-      [ratePopup] { ratePopup->HidePopup_Click(); });
+  scenekit::TextButton(e, "ButtonRate", ratePanel, Vec2(0.5f, 0.f), Vec2(0.f, 190.f),
+                       Vec2(560.f, 130.f), ButtonStyle::Green,
+                       {"RATE NOW", 56.f, NeonPalette::Night},
+                       [settings, ratePopup] {
+                         settings->Button_Rate();
+                         ratePopup->HidePopupNoSound();
+                       },
+                       {"DataManager.puRate.Button_Rate", "ShowPopup.Rate.Button_Rate"});
+  scenekit::TextButton(e, "ButtonLater", ratePanel, Vec2(0.5f, 0.f), Vec2(0.f, 50.f),
+                       Vec2(400.f, 100.f), ButtonStyle::Dark, {"LATER", 42.f, NeonPalette::Grey},
+                       [ratePopup] { ratePopup->HidePopup_Click(); },
+                       {"DataManager.puRate.HidePopup_Click", "ShowPopup.Rate.HidePopup_Click"});
+  scenekit::TextButton(e, "ButtonClose", ratePanel, Vec2(1.f, 1.f), Vec2(-28.f, -28.f),
+                       Vec2(104.f, 104.f), ButtonStyle::Magenta, {"X", 58.f, NeonPalette::White},
+                       [ratePopup] { ratePopup->HidePopup_Click(); },
+                       {"DataManager.puRate.ButtonClose"});
   ctx.ratePopup = ratePopup->gameObject;
   DataManager* data =
       ctx.dataObject ? ctx.dataObject->GetComponent<DataManager>() : DataManager::instance;
@@ -271,22 +275,12 @@ void BuildSettings(SceneContext& ctx) {
   reg.Register("SettingManager.Button_Music", settings->ButtonMusic->gameObject);
   reg.Register("SettingManager.Button_SFX", settings->ButtonSFX->gameObject);
   reg.Register("SettingManager.Button_Vibation", settings->ButtonVibra->gameObject);
-  reg.Register("SettingManager.Button_Rate", rate);
-  reg.Register("SettingManager.Button_Privacy", privacy);
   if (open) reg.Register("SettingManager.ShowPopup_Click", open);
-  reg.Register("SettingManager.HidePopup_Click", close);
   reg.Register("ShowPopup.Settings", settingsObj);
   reg.Register("ShowPopup.Settings.canvasG", settingsObj);
   reg.Register("ShowPopup.Settings.Popup", panel);
   if (open) reg.Register("ShowPopup.Settings.ShowPopup_Click", open);
-  reg.Register("ShowPopup.Settings.HidePopup_Click", close);
   reg.Register("TimingCalibration", timingPopup->gameObject);
-  reg.Register("SettingManager.ButtonTiming", timing);
-  reg.Register("TimingCalibration.StartAudioTest", testAudio);
-  reg.Register("TimingCalibration.StartVisualTest", testVisual);
-  reg.Register("TimingCalibration.AudioMinus", minus);
-  reg.Register("TimingCalibration.AudioPlus", plus);
-  reg.Register("TimingCalibration.Close", timingClose);
   reg.Register("TimingCalibration.txtStatus", calib->txtStatus->gameObject);
   reg.Register("TimingCalibration.txtAudio", calib->txtAudio->gameObject);
   reg.Register("TimingCalibration.txtVisual", calib->txtVisual->gameObject);
@@ -294,12 +288,7 @@ void BuildSettings(SceneContext& ctx) {
   reg.Register("TimingCalibration.Mark", calib->Mark->gameObject);
   reg.Register("DataManager.puRate", ratePopup->gameObject);
   reg.Register("DataManager.puRate.Popup", ratePanel);
-  reg.Register("DataManager.puRate.Button_Rate", rateNow);
-  reg.Register("DataManager.puRate.HidePopup_Click", later);
-  reg.Register("DataManager.puRate.ButtonClose", rateClose);
   reg.Register("ShowPopup.Rate", ratePopup->gameObject);
   reg.Register("ShowPopup.Rate.canvasG", ratePopup->gameObject);
   reg.Register("ShowPopup.Rate.Popup", ratePanel);
-  reg.Register("ShowPopup.Rate.Button_Rate", rateNow);
-  reg.Register("ShowPopup.Rate.HidePopup_Click", later);
 }

@@ -108,16 +108,35 @@ const TextLayout& Label::LayoutFor(float boxWidth) const {
     }
     c.fitted = size;
     if (c.layout.width > boxWidth) {
-      // Still too wide at the smallest size: keep as many characters as fit before the "…".
-      int lo = 0, hi = CountUnits(spans);
-      while (lo < hi) {
-        int mid = (lo + hi + 1) / 2;
-        if (TextLayout::Build(CutTo(spans, mid), set, o).width <= boxWidth)
-          lo = mid;
-        else
-          hi = mid - 1;
+      // Still too wide at the smallest size: each line that is keeps as many characters as fit
+      // before its "…" (a title over its artist keeps both lines).
+      std::vector<RichSpan> fitted;
+      std::vector<RichSpan> line;
+      auto cutLine = [&] {
+        if (TextLayout::Build(line, set, o).width > boxWidth) {
+          int lo = 0, hi = CountUnits(line);
+          while (lo < hi) {
+            int mid = (lo + hi + 1) / 2;
+            if (TextLayout::Build(CutTo(line, mid), set, o).width <= boxWidth)
+              lo = mid;
+            else
+              hi = mid - 1;
+          }
+          line = CutTo(line, lo);
+        }
+        fitted.insert(fitted.end(), line.begin(), line.end());
+        line.clear();
+      };
+      for (const RichSpan& span : spans) {
+        if (span.kind == RichSpan::Kind::Break) {
+          cutLine();
+          fitted.push_back(span);
+        } else {
+          line.push_back(span);
+        }
       }
-      c.layout = TextLayout::Build(CutTo(spans, lo), set, o);
+      cutLine();
+      c.layout = TextLayout::Build(fitted, set, o);
       c.cut = true;
     }
   }

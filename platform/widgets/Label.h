@@ -29,8 +29,9 @@ class Label : public Graphic {
   SpriteSetPtr spriteSet;
   // Soft halo behind the glyphs in this colour (alpha 0: none), the neon look for titles.
   Color glowColor{0.f, 0.f, 0.f, 0.f};
-  // Fitting the box (one-line labels): above 0, a text wider than the element is drawn smaller,
-  // never below this size (canvas units), and a text still too wide at it is cut to end in "…".
+  // Fitting the box (labels without word wrap): above 0, a text wider than the element is drawn
+  // smaller, never below this size (canvas units), and a line still too wide at it is cut to
+  // end in "…".
   // 0: the text is laid out at fontSize whatever its width.
   float minFontSize = 0.f;
 

@@ -72,6 +72,12 @@ TEST_F(FitTest, ShrinksThenEllipsizesAndNeverRunsPastTheBox) {
         }
     }
   }
+  // A title over its artist: the long line is cut, the short one stays whole, both shown.
+  label_->SetText(cases[2].text + "\n<size=20>The Band");
+  ASSERT_EQ(label_->layout().lines.size(), 2u);
+  EXPECT_LE(DrawnWidth(), 400.f);
+  EXPECT_TRUE(label_->isEllipsized());
+  EXPECT_EQ(label_->layout().items.back().text, "The Band");
   // Without a smallest size the label keeps the old behaviour: laid out at its size, whatever.
   label_->minFontSize = 0.f;
   label_->SetText(cases[2].text);
