@@ -540,9 +540,13 @@ async def run(args, work, checks):
         await browser.send("until Loader.txtLoading text=Complete! timeout 60")
         await browser.send("seconds 1")
         await browser.send("click PlayerController.ButtonStart_Click")
-        await browser.send("seconds 2")
-        checks.check(await browser.value("get MusicManager.aSource playing", "value"),
-                     "offline, the bought level plays")
+        playing = False
+        for _ in range(20):  # the song comes in a moment after the start
+            await browser.send("seconds 0.5")
+            playing = await browser.value("get MusicManager.aSource playing", "value")
+            if playing:
+                break
+        checks.check(playing, "offline, the bought level plays")
         if browser.exceptions:
             print("     page exceptions: %s" % browser.exceptions[:5], flush=True)
     finally:
