@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
+#include "platform/widgets/RichText.h"
 #include "platform/widgets/TextCache.h"
 #include "platform/widgets/UiDrawList.h"
 #include "platform/widgets/UiTree.h"
@@ -12,15 +13,13 @@ namespace vt {
 
 namespace {
 
-bool IsLead(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
-
 // How many characters (sprites count as one) the spans hold.
 int CountUnits(const std::vector<RichSpan>& spans) {
   int n = 0;
   for (const RichSpan& s : spans) {
     if (s.kind == RichSpan::Kind::Sprite) ++n;
     if (s.kind == RichSpan::Kind::Text)
-      for (char c : s.text) n += IsLead(c) ? 1 : 0;
+      for (char c : s.text) n += IsUtf8Lead(c) ? 1 : 0;
   }
   return n;
 }
@@ -37,7 +36,7 @@ std::vector<RichSpan> CutTo(const std::vector<RichSpan>& spans, int keep) {
       std::size_t end = 0;
       while (end < s.text.size() && keep > 0) {
         ++end;
-        while (end < s.text.size() && !IsLead(s.text[end])) ++end;
+        while (end < s.text.size() && !IsUtf8Lead(s.text[end])) ++end;
         --keep;
       }
       RichSpan part = s;
@@ -60,7 +59,7 @@ std::vector<RichSpan> CutTo(const std::vector<RichSpan>& spans, int keep) {
   if (!out.empty() && out.back().kind == RichSpan::Kind::Text) dots = out.back();
   if (dots.size <= 0.f && !spans.empty()) dots.size = spans.front().size;
   dots.kind = RichSpan::Kind::Text;
-  dots.text = "\xE2\x80\xA6";
+  dots.text = kEllipsis;
   out.push_back(std::move(dots));
   return out;
 }

@@ -13,6 +13,12 @@
 
 namespace vt {
 
+// Labels count, cut and step through text by whole characters: a byte that is not a UTF-8
+// continuation byte starts one.
+inline bool IsUtf8Lead(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+// What a label or a field shows where it cut its text.
+inline constexpr const char* kEllipsis = "\xE2\x80\xA6";
+
 struct RichSpan {
   enum class Kind { Text, Sprite, Break };
   Kind kind = Kind::Text;

@@ -6,28 +6,25 @@
 #include "platform/input/Input.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RectLayout.h"
+#include "platform/widgets/RichText.h"
 
 namespace vt {
 
 namespace {
 
-bool IsLead(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
-
 std::size_t Prev(const std::string& s, std::size_t at) {
   if (at == 0) return 0;
   do --at;
-  while (at > 0 && !IsLead(s[at]));
+  while (at > 0 && !IsUtf8Lead(s[at]));
   return at;
 }
 
 std::size_t Next(const std::string& s, std::size_t at) {
   if (at >= s.size()) return s.size();
   do ++at;
-  while (at < s.size() && !IsLead(s[at]));
+  while (at < s.size() && !IsUtf8Lead(s[at]));
   return at;
 }
-
-const char* const kDots = "\xE2\x80\xA6";
 
 }  // namespace
 
@@ -84,11 +81,11 @@ void TextField::Show() {
   const bool atEnd = caret_ == value_.size();
   // The text from `from` to `to` with the caret, "…" on a side where text is hidden.
   auto compose = [&](std::size_t from, std::size_t to) {
-    std::string s = from > 0 ? kDots : "";
+    std::string s = from > 0 ? kEllipsis : "";
     s += value_.substr(from, caret_ - from);
     s += atEnd ? "_" : "|";
     s += value_.substr(caret_, to - caret_);
-    if (to < value_.size()) s += kDots;
+    if (to < value_.size()) s += kEllipsis;
     return s;
   };
   auto fits = [&](const std::string& s) {
