@@ -142,6 +142,11 @@ std::vector<Attack> WeighOnsets(const std::vector<float>& mono, int sr,
 
 bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const Progress& progress,
                             std::string& err) {
+  return Analyse(audio, out, progress, err, BeatTracker::Method::HandMade);
+}
+
+bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const Progress& progress,
+                            std::string& err, BeatTracker::Method method) {
   out = AnalysisResult();
   if (audio.sampleRate < 8000 || audio.channels <= 0 || audio.samples.empty()) {
     err = "no usable audio (sample rate " + std::to_string(audio.sampleRate) + ")";
@@ -159,7 +164,7 @@ bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const P
   Loudness(mono, sr, out);
   out.onsets = RefineOnsets(mono, sr, raw);
   if (progress) progress(0.7);
-  BeatGrid grid = BeatTracker::Track(mono, sr, WeighOnsets(mono, sr, out.onsets));
+  BeatGrid grid = BeatTracker::Track(mono, sr, WeighOnsets(mono, sr, out.onsets), method);
   out.beats = std::move(grid.beats);
   out.beatOnOnset = std::move(grid.onAttack);
   out.downbeats = std::move(grid.downbeats);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/analysis/BeatTracker.h"
 #include "platform/format/AudioFile.h"
 
 namespace vt::tools {
@@ -40,6 +41,9 @@ class AudioAnalysis {
   using Progress = std::function<void(double fraction)>;
   static bool Analyse(const AudioData& audio, AnalysisResult& out, const Progress& progress,
                       std::string& err);
+  // The same with the beat tracker's method chosen (the benchmark sets the two side by side).
+  static bool Analyse(const AudioData& audio, AnalysisResult& out, const Progress& progress,
+                      std::string& err, BeatTracker::Method method);
 };
 
 }  // namespace vt::tools
