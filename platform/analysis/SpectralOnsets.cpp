@@ -77,9 +77,9 @@ bool SpectralOnsets::Detect(const std::vector<float>& mono, int sr, std::vector<
   }
   // A window of two hops, as on the desktop: every onset is refined on the waveform afterwards.
   const size_t hop = sr >= 32000 ? 256 : 128, win = hop * 2, bins = win / 2 + 1;
-  const double minGap = 0.050 * sr;       // frames between two onsets, at least
-  const double silence = -60.0;           // dB of a hop's mean power below which nothing starts
-  const double threshold = 0.1;           // of the kept frames' mean, above their median
+  const double minGap = 0.050 * sr;        // frames between two onsets, at least
+  const double silence = -60.0;            // dB of a hop's mean power below which nothing starts
+  const double threshold = 0.1;            // of the kept frames' mean, above their median
   const double delay = 4.3 * double(hop);  // the detector's lag, taken off every onset
   std::vector<double> window(win);
   for (size_t i = 0; i < win; ++i) window[i] = 0.5 * (1.0 - std::cos(2.0 * kPi * double(i) / win));
