@@ -40,6 +40,7 @@
 #include "platform/widgets/UiScreen.h"
 #include "platform/widgets/UiSystem.h"
 #include "run/SpawnNode.h"
+#include "scene/BootWarmup.h"
 #include "scene/Scenes.h"
 #include "ui/GameMenuManager.h"
 #include "ui/MySongsMenu.h"
@@ -142,9 +143,11 @@ App::App(const AppOptions& options) : options_(options) {
     clock_ = std::make_unique<PacedFrameClock>();
   RegisterScenes(*engine_);
   engine_->LoadScene("Launcher");
+  bootWarmup_ = std::make_unique<BootWarmup>(warmup_);
 }
 
 App::~App() {
+  bootWarmup_.reset();
   // The engine takes its renderer and window with it, the renderer first.
   engine_.reset();
   renderer_ = nullptr;
@@ -390,6 +393,10 @@ void App::StepFrame() {
   DeliverFiles();
   IdleWait();
   engine_->Step(clock_->NextStep());
+  // After the frame is out, in the time left before the next one: at 60 frames a second a few
+  // milliseconds leave a slow phone's frame on time and keep a page's every task short.
+  constexpr double kWarmupBudget = 0.006;  // seconds a frame
+  warmup_.Run(kWarmupBudget);
 }
 
 void App::OnCanvasResized(int width, int height) {
