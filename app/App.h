@@ -4,6 +4,7 @@
 // automation script drive it.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,7 @@ class App {
   std::unique_ptr<GlSurface> offscreen_;  // headless --render; outlives the engine's renderer
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<FrameClock> clock_;
+  std::chrono::steady_clock::time_point frameStart_;  // when the current frame's pacing ended
   // Owned by the engine once it runs; opened before it by InitDisplay.
   std::unique_ptr<Window> newWindow_;
   std::unique_ptr<Renderer> newRenderer_;
