@@ -2,8 +2,9 @@
 # libraries come from scripts/web-deps (VT_WEB_DEPS, a prefix built from Debian's sources), the
 # game's assets from a native build (VT_WEB_ASSETS), the header-only libraries from the system.
 # The desktop backends a page cannot have are swapped for web/: fetch for libcurl, stb_vorbis for
-# libsndfile, IndexedDB flushes for a disk; aubio's onset analysis and EGL's off-screen surface
-# are left out (web/BrowserStubs.cpp says so where they would be used).
+# libsndfile (and the browser's own decoder, libvorbis's encoder for a player's song), IndexedDB
+# flushes for a disk, the browser's file picker, the analysis's own onset detector for aubio's;
+# EGL's off-screen surface is left out (web/BrowserStubs.cpp says so where it would be used).
 set(VT_WEB_DEPS "" CACHE PATH "Prefix of the browser build's libraries (scripts/web-deps prints it)")
 set(VT_WEB_ASSETS "" CACHE PATH "The game's built assets folder (a native build's assets/)")
 set(VT_WEB_ICONS "" CACHE PATH "The page's install icons (a native build's web-icons/)")
@@ -25,7 +26,7 @@ file(GLOB vt_web_game CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/platform/*/*.cpp ${PROJECT_SOURCE_DIR}/web/*.cpp)
 # Replaced by web/ or not in a page at all.
 list(FILTER vt_web_game EXCLUDE REGEX
-  "/platform/(net/HttpClient|format/AudioStreams|render/OffscreenSurface|analysis/(AudioAnalysis|Aubio)|device/Persist)\\.cpp$")
+  "/platform/(net/HttpClient|format/AudioStreams|render/OffscreenSurface|analysis/(AubioOnsets|Aubio)|device/(Persist|FilePicker))\\.cpp$")
 
 find_path(VT_NLOHMANN_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_path(VT_GLM_DIR glm/glm.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
@@ -50,7 +51,8 @@ target_include_directories(velotunnel SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/web/c
   ${VT_WEB_DEPS}/include ${VT_WEB_DEPS}/include/SDL2 ${vt_web_headers} ${VT_STB_DIR})
 target_link_libraries(velotunnel PRIVATE
   ${VT_WEB_DEPS}/lib/libSDL2_ttf.a ${VT_WEB_DEPS}/lib/libfreetype.a ${VT_WEB_DEPS}/lib/libSDL2.a
-  ${VT_WEB_DEPS}/lib/libzip.a ${VT_WEB_DEPS}/lib/libz.a ${VT_WEB_DEPS}/lib/libsqlite3.a)
+  ${VT_WEB_DEPS}/lib/libzip.a ${VT_WEB_DEPS}/lib/libz.a ${VT_WEB_DEPS}/lib/libsqlite3.a
+  ${VT_WEB_DEPS}/lib/libvorbisenc.a ${VT_WEB_DEPS}/lib/libvorbis.a ${VT_WEB_DEPS}/lib/libogg.a)
 
 set(vt_fonts /usr/share/fonts/truetype/dejavu)
 set(vt_web_link
