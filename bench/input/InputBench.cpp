@@ -43,6 +43,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/GameProcess.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -123,43 +125,19 @@ Game Launch(const Build& b, const fs::path& dir, const fs::path& assets) {
       "seconds 600\n"
       "quit\n";
   Game g;
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return g;
-  std::vector<std::string> args = {b.game,
-                                   "--script",
-                                   "-",
-                                   "--data-dir",
-                                   (dir / "data").string(),
-                                   "--assets",
-                                   assets.string(),
-                                   "--ads",
-                                   "offline",
-                                   "--promo-url",
-                                   "http://127.0.0.1:9/",
-                                   "--play-level",
-                                   "0",
-                                   "--frame-log",
-                                   (dir / "frames.log").string()};
-  g.pid = fork();
-  if (g.pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 2);
-    close(in[1]);
-    close(out[0]);
-    std::vector<char*> av;
-    for (auto& a : args) av.push_back(a.data());
-    av.push_back(nullptr);
-    execv(b.game.c_str(), av.data());
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  ssize_t w = write(in[1], script.data(), script.size());
+  const std::vector<std::string> args = {"--script",     "-",
+                                         "--data-dir",   (dir / "data").string(),
+                                         "--assets",     assets.string(),
+                                         "--ads",        "offline",
+                                         "--promo-url",  "http://127.0.0.1:9/",
+                                         "--play-level", "0",
+                                         "--frame-log",  (dir / "frames.log").string()};
+  int toGame = -1;
+  g.pid = benchsupport::SpawnGame(b.game, args, toGame, g.out);
+  if (g.pid < 0) return g;
+  ssize_t w = write(toGame, script.data(), script.size());
   (void)w;
-  close(in[1]);
-  g.out = out[0];
+  close(toGame);
   return g;
 }
 

@@ -45,6 +45,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/GameProcess.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -137,42 +139,26 @@ template <typename OnLine>
 Run RunGame(const std::vector<std::string>& args, const std::string& script, OnLine onLine,
             double timeoutS = 600) {
   Run r;
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return r;
   auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 2);
-    close(in[1]);
-    close(out[0]);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(gBuild->game.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(gBuild->game.c_str(), argv.data());
-    _exit(127);
-  }
+  int toGame = -1, fromGame = -1;
+  const pid_t pid = benchsupport::SpawnGame(gBuild->game, args, toGame, fromGame);
+  if (pid < 0) return r;
   r.pid = pid;
-  close(in[0]);
-  close(out[1]);
   // The script is short: it fits the pipe, and the game reads it line by line as it goes.
-  ssize_t w = write(in[1], script.data(), script.size());
+  ssize_t w = write(toGame, script.data(), script.size());
   (void)w;
-  close(in[1]);
+  close(toGame);
   std::string buf;
   char chunk[4096];
   for (;;) {
-    pollfd p{out[0], POLLIN, 0};
+    pollfd p{fromGame, POLLIN, 0};
     double left = timeoutS - std::chrono::duration<double>(Clock::now() - start).count();
     if (left <= 0) {
       kill(pid, SIGKILL);
       break;
     }
     if (poll(&p, 1, static_cast<int>(left * 1000)) <= 0) continue;
-    ssize_t n = read(out[0], chunk, sizeof chunk);
+    ssize_t n = read(fromGame, chunk, sizeof chunk);
     if (n <= 0) break;
     double at = std::chrono::duration<double>(Clock::now() - start).count();
     buf.append(chunk, static_cast<std::size_t>(n));
@@ -182,7 +168,7 @@ Run RunGame(const std::vector<std::string>& args, const std::string& script, OnL
       onLine(r.lines.back(), pid);
     }
   }
-  close(out[0]);
+  close(fromGame);
   int status = 0;
   rusage u{};
   wait4(pid, &status, 0, &u);
