@@ -41,6 +41,7 @@
 #include "platform/widgets/UiSystem.h"
 #include "run/PlayerController.h"
 #include "run/SpawnNode.h"
+#include "scene/BootWarmup.h"
 #include "scene/Scenes.h"
 #include "ui/GameMenuManager.h"
 #include "ui/MySongsMenu.h"
@@ -156,9 +157,11 @@ App::App(const AppOptions& options) : options_(options) {
     clock_ = std::make_unique<PacedFrameClock>();
   RegisterScenes(*engine_);
   engine_->LoadScene("Launcher");
+  bootWarmup_ = std::make_unique<BootWarmup>(warmup_);
 }
 
 App::~App() {
+  bootWarmup_.reset();
   // The engine takes its renderer and window with it, the renderer first.
   engine_.reset();
   renderer_ = nullptr;
@@ -406,6 +409,10 @@ void App::StepFrame() {
   const double dt = clock_->NextStep();
   frameStart_ = std::chrono::steady_clock::now();
   engine_->Step(dt);
+  // After the frame is out, in the time left before the next one: at 60 frames a second a few
+  // milliseconds leave a slow phone's frame on time and keep a page's every task short.
+  constexpr double kWarmupBudget = 0.006;  // seconds a frame
+  warmup_.Run(kWarmupBudget);
 }
 
 void App::OnCanvasResized(int width, int height) {

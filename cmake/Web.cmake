@@ -55,9 +55,16 @@ target_link_libraries(velotunnel PRIVATE
   ${VT_WEB_DEPS}/lib/libvorbisenc.a ${VT_WEB_DEPS}/lib/libvorbis.a ${VT_WEB_DEPS}/lib/libogg.a)
 
 set(vt_fonts /usr/share/fonts/truetype/dejavu)
+# Threads started with the page: the game's main() waits until each has loaded the game's code (a
+# parse of the script and an instance of the wasm apiece, on a busy phone a tenth of a second each).
+# The boot has two threads at once (the ad network's, the promotion logo's decoder), adding a song
+# one more. Any further thread starts on a worker made when it is asked for, once the main thread
+# is back in the browser's hands; nothing on the main thread waits for a thread to finish (songs
+# are decoded as they play, a player's song is decoded on the import's own thread).
+set(vt_web_threads 4)
 set(vt_web_link
   ${vt_web_flags} -lopenal -lidbfs.js
-  -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=12 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=268435456
+  -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=${vt_web_threads} -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=268435456
   -sMAXIMUM_MEMORY=1073741824 -sTOTAL_STACK=1048576 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sFULL_ES3=1 -sEXIT_RUNTIME=0 -sMINIFY_HTML=0
   "-sEXPORTED_RUNTIME_METHODS=[ccall,FS,addRunDependency,removeRunDependency]"
