@@ -40,8 +40,8 @@ BootWarmup::BootWarmup(vt::WarmupQueue& pictures) {
                     menuart::MusicIcon, menuart::Disc, menuart::SpeakerIcon, menuart::VibrateIcon})
     pictures.Add([make] { make(); });
   // ...then the song cards of the menu stage, a few dozen frames later.
-  for (auto make : {menuart::Padlock, SpriteFactory::BadgeNew, SpriteFactory::BadgeHot,
-                    menuart::LockedStars})
+  for (auto make :
+       {menuart::Padlock, SpriteFactory::BadgeNew, SpriteFactory::BadgeHot, menuart::LockedStars})
     pictures.Add([make] { make(); });
   for (int stars = 0; stars <= 3; ++stars)
     pictures.Add([stars] { SpriteFactory::BestStars(stars); });

@@ -30,12 +30,16 @@ TEST(WarmupQueue, EachRunSpendsItsBudgetInOrderAndAlwaysRunsOne) {
   };
   const Case cases[] = {
       {"cheap jobs share one frame", {0.001, 0.001, 0.001}, 0.006, {3}},
-      {"the budget ends a frame after the job that crosses it", {0.002, 0.002, 0.002, 0.002},
-       0.005, {3, 1}},
+      {"the budget ends a frame after the job that crosses it",
+       {0.002, 0.002, 0.002, 0.002},
+       0.005,
+       {3, 1}},
       {"a job longer than the budget runs alone", {0.020, 0.001, 0.001}, 0.006, {1, 2}},
       {"a zero budget still makes progress", {0.0, 0.0, 0.0}, 0.0, {1, 1, 1}},
       {"the budget is counted from the call, not from the first job's end",
-       {0.004, 0.004, 0.004}, 0.006, {2, 1}},
+       {0.004, 0.004, 0.004},
+       0.006,
+       {2, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
