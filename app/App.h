@@ -4,6 +4,7 @@
 // automation script drive it.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,7 @@ class App {
   std::unique_ptr<GlSurface> offscreen_;  // headless --render; outlives the engine's renderer
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<FrameClock> clock_;
+  std::chrono::steady_clock::time_point frameStart_;  // when the current frame's pacing ended
   // The play scene's pictures, made a slice at a time after each frame of the boot, and its
   // sounds, on a thread (BootWarmup).
   WarmupQueue warmup_;
