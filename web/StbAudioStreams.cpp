@@ -311,7 +311,7 @@ std::unique_ptr<AudioInput> AudioInput::OpenMemory(const void* bytes, std::size_
   return in;
 }
 
-bool AudioInput::PlaysBack(AudioFileFormat format) { return format == AudioFileFormat::OggVorbis; }
+bool AudioInput::PlaysBackAsItIs() const { return !sf_->browser; }
 
 AudioInput::~AudioInput() {
   if (!sf_) return;

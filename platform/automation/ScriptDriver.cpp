@@ -1,5 +1,6 @@
 #include "platform/automation/ScriptDriver.h"
 
+#include <cctype>
 #include <cmath>
 #include <exception>
 
@@ -359,12 +360,16 @@ bool ScriptDriver::DoKey(const Line& l) {
     Error("key takes a name and optionally down or up");
     return true;
   }
+  // The window names keys in lower case ("escape", "left"); a script's "Escape" is the same key,
+  // not one that nothing ever asks for.
+  std::string name = a[1];
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (a.size() > 2 && a[2] == "down")
-    Input::QueueKeyDown(a[1]);
+    Input::QueueKeyDown(name);
   else if (a.size() > 2)
-    Input::QueueKeyUp(a[1]);
+    Input::QueueKeyUp(name);
   else
-    Input::QueueKey(a[1]);
+    Input::QueueKey(name);
   return true;
 }
 

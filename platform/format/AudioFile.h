@@ -31,10 +31,6 @@ class AudioInput {
   // The bytes must outlive the handle; nothing is copied.
   static std::unique_ptr<AudioInput> OpenMemory(const void* bytes, std::size_t size,
                                                 std::string* error);
-  // Whether a song kept in this format plays back in this build from any thread: every format
-  // it reads on the desktop; in the page only Ogg Vorbis (the browser decodes the others for an
-  // import, on a worker thread, but a song plays from the main thread).
-  static bool PlaysBack(AudioFileFormat format);
   ~AudioInput();
   AudioInput(const AudioInput&) = delete;
   AudioInput& operator=(const AudioInput&) = delete;
@@ -48,6 +44,12 @@ class AudioInput {
   bool SeeksExactly() const;
   std::string Title() const;
   std::string Artist() const;
+  // Whether these bytes, kept as they are, play back in this build from any thread: everything
+  // it reads on the desktop; in the page only what its own Ogg Vorbis reader took (the browser
+  // decodes the rest for an import, on a worker thread, but a song plays from the main thread).
+  // Judged by what the bytes turned out to hold, not by their name: an .ogg may hold Opus or
+  // FLAC, which the browser decodes and the page's player does not.
+  bool PlaysBackAsItIs() const;
 
   // Clamp rather than wrap when a float source overshoots full scale on 16-bit reads.
   void SetClipping(bool on);

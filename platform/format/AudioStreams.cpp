@@ -177,13 +177,13 @@ int64_t AudioInput::Read(int16_t* out, int64_t frames) { return sf_readf_short(s
 
 int64_t AudioInput::Read(float* out, int64_t frames) { return sf_readf_float(sf_, out, frames); }
 
+bool AudioInput::PlaysBackAsItIs() const { return true; }
+
 bool AudioInput::Failed() const { return sf_error(sf_) != SF_ERR_NO_ERROR; }
 
 std::string AudioInput::ErrorText() const { return sf_strerror(sf_); }
 
 // ---- AudioEncoder ----
-
-bool AudioInput::PlaysBack(AudioFileFormat) { return true; }
 
 bool AudioEncoder::CanWrite(AudioFileFormat format) {
   SF_INFO info{};

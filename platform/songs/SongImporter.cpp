@@ -129,7 +129,7 @@ bool SongImporter::ReadSongFile(const std::string& path, std::vector<std::uint8_
 }
 
 bool SongImporter::DecodeSong(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                              tools::AudioData& audio, std::string& err) {
+                              tools::AudioData& audio, std::string& err, bool* playsBack) {
   const std::string name = FileName(path);
   std::string why;
   std::unique_ptr<format::AudioInput> in =
@@ -138,6 +138,7 @@ bool SongImporter::DecodeSong(const std::string& path, const std::vector<std::ui
     err = name + " is not an audio file (Ogg, MP3, FLAC or WAV)";
     return false;
   }
+  if (playsBack) *playsBack = in->PlaysBackAsItIs();
   // Audio it is; what stops it now (too many channels, too long, nothing decodable) is said.
   if (!AudioFile::Decode(*in, audio, why)) {
     err = why.rfind("no audio", 0) == 0 ? name + " is not an audio file (Ogg, MP3, FLAC or WAV)"
@@ -181,7 +182,8 @@ bool SongImporter::Prepare(const SongLibrary& library, const std::string& path,
 
   AudioData audio;
   std::string why;
-  if (!DecodeSong(path, bytes, audio, err)) return false;
+  bool playsBack = false;
+  if (!DecodeSong(path, bytes, audio, err, &playsBack)) return false;
   Report(progress, kDecodeShare);
 
   out = MySongEntry();
@@ -197,14 +199,12 @@ bool SongImporter::Prepare(const SongLibrary& library, const std::string& path,
                                                         : std::string("Unknown artist"));
   out.status = options.status;
 
-  // Ogg Vorbis and MP3 go into the level file as they are; anything else (FLAC, WAV) would be
-  // large, so it is encoded to Ogg Vorbis. So is an MP3 where the game cannot play one back (the
-  // page, whose player reads Ogg Vorbis only).
+  // Ogg and MP3 go into the level file as they are; anything else (FLAC, WAV) would be large,
+  // so it is encoded to Ogg Vorbis. So is a file whose bytes the game cannot play back, whatever
+  // its name says: in the page, whose player reads Ogg Vorbis only, an MP3 or an Ogg holding
+  // Opus or FLAC (the browser decoded it for the analysis; kept as it is, it would not play).
   const std::string ext = Extension(path);
-  format::AudioFileFormat kept = format::AudioFileFormat::OggVorbis;
-  const bool asItIs = (ext == "ogg" || ext == "oga" || ext == "mp3") &&
-                      format::AudioEncoder::FormatForExtension(ext, kept) &&
-                      format::AudioInput::PlaysBack(kept);
+  const bool asItIs = (ext == "ogg" || ext == "oga" || ext == "mp3") && playsBack;
   std::vector<std::uint8_t> song;
   bool encoded = true;
   std::string encodeWhy;

@@ -62,11 +62,13 @@ class SongImporter {
 
   // The two checks of an import, for importers that keep their songs elsewhere (a server's
   // content folder): the file exists, is a readable regular file, and its bytes and their
-  // SHA-256; then that the bytes decode as audio of kMinSeconds or more.
+  // SHA-256; then that the bytes decode as audio of kMinSeconds or more (and, in playsBack,
+  // whether this build's player reads those bytes as they are).
   static bool ReadSongFile(const std::string& path, std::vector<std::uint8_t>& bytes,
                            std::string& hash, std::string& err);
   static bool DecodeSong(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                         format::AudioData& audio, std::string& err);
+                         format::AudioData& audio, std::string& err,
+                         bool* playsBack = nullptr);
 
   // The refusal for a song already listed: names the song it already is.
   static std::string AlreadyImported(const std::string& name, const MySongEntry& existing);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -149,4 +150,19 @@ TEST_F(ScriptDriverTest, AHostSteppingTheFramesItselfStepsWhatExecuteSteps) {
   }
   EXPECT_EQ(Time::frameCount, byExecute);
   EXPECT_EQ(slicedOut.str(), answers);
+}
+
+// The window names keys in lower case; a script that writes a key as it is printed on the
+// keyboard presses the same key, rather than one nothing in the game ever asks for.
+TEST_F(ScriptDriverTest, KeysAreNamedAsTheWindowNamesThem) {
+  engine.Add(std::make_unique<Input>(), Slot::Input);
+  Run("key Escape");
+  Run("frames 1");
+  EXPECT_TRUE(Input::GetKeyDown("escape"));
+  Run("key Left down");
+  Run("frames 2");
+  EXPECT_TRUE(Input::GetKey("left"));
+  Run("key LEFT up");
+  Run("frames 1");
+  EXPECT_FALSE(Input::GetKey("left"));
 }

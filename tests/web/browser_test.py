@@ -8,12 +8,14 @@ browser's own check, the manifest, its icons) and its service worker keeps the b
 the menu, with the promotion on top and without, looks like the desktop build's (the canvas
 screenshot against `velotunnel --render`'s own, same size, same commands, same servers); ADD A
 SONG opens the device's file picker, an MP3 picked there is analysed in the page with the
-progress card, a dropped WAV is added, a text file and an empty file refused (no copy kept),
-and the picked song plays;
+progress card, a dropped WAV is added, a dropped Ogg Opus file kept as Ogg Vorbis (the page's
+player reads only Vorbis), a text file and an empty file refused (no copy kept), and the picked
+song plays;
 a saved value and the player's song survive a reload; the output latency shown is the browser's; level 1 bought with gold
 downloads from the content server and the bot plays it to the end screen; a killed and restarted
 browser still has the progress and opens level 1 from its own storage without downloading it
-again; a finger's drag steers the car as far as the same mouse drag; another tab in front
+again; a finger's drag steers the car as far as the same mouse drag; Escape and the pause button
+pause the run; another tab in front
 silences the song and pauses the run at once, and the pause panel is there on coming back; over
 plain http from another machine's address the page says it needs HTTPS; a 2x phone screen with a
 notch reaches the game as canvas size and safe area; a phone held sideways is asked to turn, a
@@ -23,7 +25,7 @@ connection error for a song it never downloaded.
 
 Exit status 0 when every check passed, 1 when one failed, 77 (skipped) when something it needs
 is missing here: the browser build (scripts/web makes it), Chromium, python3-websockets,
-python3-pil or LAME. The reason is printed either way.
+python3-pil, LAME or opus-tools. The reason is printed either way.
 
     tests/web/browser_test.py --build build [--web build-web] [--keep DIR]
 """
@@ -31,6 +33,7 @@ python3-pil or LAME. The reason is printed either way.
 import argparse
 import asyncio
 import gzip
+import hashlib
 import json
 import os
 import re
@@ -238,17 +241,37 @@ def compressed_copies(web):
 
 
 def own_songs(build, work):
-    """A real MP3 (LAME's, with a title and an artist in its tags) and a real WAV, songs of the
-    project's own synthesizer long enough to chart."""
+    """A real MP3 (LAME's, with a title and an artist in its tags), a real WAV and a real Ogg
+    Opus file (opusenc's), songs of the project's own synthesizer long enough to chart."""
     tools = os.path.join(build, "tools", "velotunnel-tools")
-    wav, source, mp3 = (os.path.join(work, n) for n in ("dropped.wav", "source.wav",
-                                                          "picked song.mp3"))
+    wav, source, mp3, opus = (os.path.join(work, n) for n in (
+        "dropped.wav", "source.wav", "picked song.mp3", "dropped opus.ogg"))
     for demo, path in ((5, wav), (3, source)):
         subprocess.run([tools, "synth", "--demo", str(demo), "--seconds", "24", "-o", path,
                         "--quiet"], check=True)
     subprocess.run(["lame", "--quiet", "--tt", "Night Drive", "--ta", "The Testers", source, mp3],
                    check=True)
-    return mp3, wav
+    subprocess.run(["opusenc", "--quiet", wav, opus], check=True)
+    return mp3, wav, opus
+
+
+async def key(browser, name, code):
+    """A real key press and release, as the keyboard sends them."""
+    for type_ in ("rawKeyDown", "keyUp"):
+        await browser.page("Input.dispatchKeyEvent", type=type_, key=name, code=name,
+                           windowsVirtualKeyCode=code, nativeVirtualKeyCode=code)
+
+
+async def mouse_click(browser, x, y):
+    """A real left click at (x, y) in the canvas's reference pixels (1080 x 1920, the canvas
+    is 9:16, so they scale evenly)."""
+    box = await browser.evaluate(
+        "(function(){ var r = document.getElementById('canvas').getBoundingClientRect();"
+        " return [r.left, r.top, r.width, r.height]; })()")
+    px, py = box[0] + box[2] * x / 1080.0, box[1] + box[3] * y / 1920.0
+    for type_ in ("mousePressed", "mouseReleased"):
+        await browser.page("Input.dispatchMouseEvent", type=type_, x=px, y=py, button="left",
+                           buttons=1 if type_ == "mousePressed" else 0, clickCount=1)
 
 
 async def file_chooser(browser, timeout=10):
@@ -279,8 +302,9 @@ async def drop_files(browser, paths, extra_text_name):
 
 
 async def run(args, work, checks):
-    if not shutil.which("lame"):
-        skip("LAME is not installed (scripts/setup web installs it)")
+    for tool, package in (("lame", "LAME"), ("opusenc", "opus-tools")):
+        if not shutil.which(tool):
+            skip("%s is not installed (scripts/setup web installs it)" % package)
     copies = compressed_copies(args.web)
     checks.check(all(copies.values()), "the build's compressed copies are the files themselves",
                  copies)
@@ -372,7 +396,7 @@ async def run(args, work, checks):
         with open(os.path.join(args.build, "assets", "catalog.json")) as f:
             mine = len(json.load(f)["Level"])  # the first own song's level id
         card = "GameMenuManager.lstInfoLevel[%d]" % mine
-        mp3, wav = own_songs(args.build, work)
+        mp3, wav, opus = own_songs(args.build, work)
         await browser.send("click GameMenuManager.ButtonMenuTop(4)")
         await browser.send("until MySongsMenu.AddPanel active timeout 5")
         await browser.canvas_png(os.path.join(work, "mysongs_add.png"))
@@ -400,8 +424,8 @@ async def run(args, work, checks):
                      (title, artist) == ("Night Drive", "The Testers"),
                      "the picked MP3 is analysed in the page and added under its tags (%.1f s)"
                      % added, (analysing, outcome, title, artist))
-        await drop_files(browser, [wav], "notes.txt")
-        await browser.send("until GameMenuManager.lstInfoLevel[%d] active timeout 60" % (mine + 1))
+        await drop_files(browser, [wav, opus], "notes.txt")
+        await browser.send("until GameMenuManager.lstInfoLevel[%d] active timeout 60" % (mine + 2))
         # Files dropped together are taken in turn: the card shows the last one's outcome, the
         # log every refusal.
         refused = "notes.txt is not an audio file (Ogg, MP3, FLAC or WAV)"
@@ -414,6 +438,19 @@ async def run(args, work, checks):
         checks.check(left == [] and refused in logged and empty in logged,
                      "a dropped WAV is added, a text file and an empty one refused as on the "
                      "desktop (%r), and no copy of them is kept" % refused, (left, logged[-400:]))
+        # An Ogg file holding Opus: the browser decodes it for the analysis, but the page's
+        # player reads only Vorbis, so the level file must hold it re-encoded as Vorbis.
+        with open(opus, "rb") as f:
+            level = "/data/songs/mysong_" + hashlib.sha256(f.read()).hexdigest()[:16]
+        held = await browser.evaluate(
+            "(function(){ var b = FS.readFile(%s), s = '';"
+            " for (var i = 0; i < b.length; i += 8192)"
+            "   s += String.fromCharCode.apply(null, b.subarray(i, i + 8192));"
+            " return [s.indexOf('\\x01vorbis') >= 0, s.indexOf('OpusHead') >= 0]; })()"
+            % json.dumps(level))
+        checks.check(held == [True, False],
+                     "a dropped Ogg Opus file is kept re-encoded as Ogg Vorbis, which the page "
+                     "plays", held)
         await browser.send("click %s.Button_Play_Click" % card)
         await browser.send("until PauseMenu.ButtonPause active timeout 30")
         at = 0.0
@@ -517,6 +554,24 @@ async def run(args, work, checks):
         checks.check(abs(moved["mouse"]) > 0.1 and
                      abs(moved["touch"] - moved["mouse"]) < 0.1 * abs(moved["mouse"]),
                      "a finger steers like the mouse", moved)
+
+        # The player pauses by the keyboard's Escape and by the pause button: each stops the run
+        # and its song under the panel, and RESUME's count lets it go on.
+        paused = {}
+        for how in ("Escape", "the pause button"):
+            if how == "Escape":
+                await key(browser, "Escape", 27)
+            else:  # the button's centre: 24 px in, 160 px down, 104 px square
+                await mouse_click(browser, 24 + 52, 160 + 52)
+            await browser.send("frames 2")
+            paused[how] = (await browser.value("active PauseMenu.PanelPause", "active"),
+                           await browser.value("get MusicManager.aSource playing", "value"))
+            await browser.send("click PauseMenu.Resume_Click")
+            await browser.send("until PauseMenu.PanelPause inactive timeout 5")
+        playing = await browser.value("get MusicManager.aSource playing", "value")
+        checks.check(all(p == (True, False) for p in paused.values()) and playing,
+                     "Escape and the pause button pause the run and its song; RESUME goes on",
+                     (paused, playing))
 
         # Out of sight: another tab in front hides the page. Its sound stops at once and the run
         # pauses in a frame of its own; the page draws nothing while hidden, and the driver's
