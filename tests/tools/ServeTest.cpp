@@ -274,6 +274,36 @@ TEST(FileServerDeadlineTest, AHeaderTricklingInIsCutOffAtTheDeadline) {
   serving.join();
 }
 
+// Stopping (as SIGTERM does) with connections still open, one halfway through its header and
+// one kept alive after an answer: Serve returns only once both are closed, so nothing is left
+// using the server when it is destroyed or the process exits.
+TEST(FileServerStopTest, ServeReturnsOnlyOnceEveryConnectionIsClosed) {
+  TempDir dir;
+  test::WriteFile(dir / "hello.txt", "hello");
+  FileServer server;
+  std::string err;
+  ASSERT_TRUE(server.Start(dir.path(), "127.0.0.1", 0, err)) << err;
+  std::thread serving([&] { server.Serve(); });
+  int half = Connect(server.port());
+  ASSERT_GE(half, 0);
+  SendText(half, "GET /hello.txt HTTP/1.1\r\nHost: x\r\n");
+  int kept = Connect(server.port());
+  ASSERT_GE(kept, 0);
+  SendText(kept, "GET /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(ReadOne(kept).rfind("HTTP/1.1 200", 0), 0u);
+  server.Stop();
+  serving.join();
+  // Both are closed by now: an end of stream is already waiting, well before the header
+  // deadline would have ended the first.
+  for (int fd : {half, kept}) {
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 0), 1) << "a connection is still open after Serve returned";
+    char c;
+    EXPECT_EQ(recv(fd, &c, 1, 0), 0);
+    close(fd);
+  }
+}
+
 // The same server with the browser build's folder: one origin for the page and the content.
 class WebServeTest : public ServeTest {
  protected:
