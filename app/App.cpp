@@ -39,7 +39,9 @@
 #include "platform/tween/TweenSystem.h"
 #include "platform/widgets/UiScreen.h"
 #include "platform/widgets/UiSystem.h"
+#include "run/PlayerController.h"
 #include "run/SpawnNode.h"
+#include "scene/BootWarmup.h"
 #include "scene/Scenes.h"
 #include "ui/GameMenuManager.h"
 #include "ui/MySongsMenu.h"
@@ -51,11 +53,15 @@ const char* const kNoDisplay = "no display: run with --headless (or under a virt
 }  // namespace
 
 // --frame-log: one line per frame, written once the frame has been drawn and shown — the moment
-// its picture leaves for the screen — with the run's time and the song's position at that frame.
+// its picture leaves for the screen — with the run's time and the song's position at that frame,
+// when the frame started (its pacing over, its input about to be read) and where the car stands
+// across the track (0 outside a run): what a measurement of input to screen needs.
 class App::FrameLog : public EngineSystem {
  public:
-  explicit FrameLog(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
-    if (file_) std::fputs("# steady_ns unscaled_s run_elapsed_s song_s latency_s\n", file_);
+  FrameLog(const std::string& path, const std::chrono::steady_clock::time_point* start)
+      : file_(std::fopen(path.c_str(), "w")), start_(start) {
+    if (file_)
+      std::fputs("# steady_ns unscaled_s run_elapsed_s song_s latency_s start_ns car_x\n", file_);
   }
   ~FrameLog() override {
     if (file_) std::fclose(file_);
@@ -72,12 +78,17 @@ class App::FrameLog : public EngineSystem {
       if (src->IsPlaying()) song = src->time();
       latency = src->backend().OutputLatency();
     }
-    std::fprintf(file_, "%lld %.6f %.6f %.6f %.6f\n", ns, Time::unscaledTime, elapsed, song,
-                 latency);
+    const long long startNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(start_->time_since_epoch()).count();
+    const double carX =
+        PlayerController::instance ? PlayerController::instance->transform().position().x : 0.0;
+    std::fprintf(file_, "%lld %.6f %.6f %.6f %.6f %lld %.5f\n", ns, Time::unscaledTime, elapsed,
+                 song, latency, startNs, carX);
   }
 
  private:
   std::FILE* file_;
+  const std::chrono::steady_clock::time_point* start_;
 };
 
 class App::NetworkPump : public EngineSystem {
@@ -121,7 +132,7 @@ App::App(const AppOptions& options) : options_(options) {
   if (display && newRenderer_) renderer_ = &engine_->Add(std::move(newRenderer_), Slot::Renderer);
   newRenderer_.reset();
   if (!options_.frameLog.empty()) {
-    auto log = std::make_unique<FrameLog>(options_.frameLog);
+    auto log = std::make_unique<FrameLog>(options_.frameLog, &frameStart_);
     if (log->ok())
       engine_->Add(std::move(log), Slot::FrameLog);
     else
@@ -138,13 +149,19 @@ App::App(const AppOptions& options) : options_(options) {
     clock_ = std::make_unique<FixedFrameClock>(headlessStep);
   else if (kInBrowser)
     clock_ = std::make_unique<HostPacedFrameClock>();
+  else if (window_)
+    // A frame waiting for its slot starts at once when the window's input comes.
+    clock_ = std::make_unique<PacedFrameClock>(
+        std::make_unique<SteadyPacingTimer>([w = window_](int ms) { return w->WaitForEvent(ms); }));
   else
     clock_ = std::make_unique<PacedFrameClock>();
   RegisterScenes(*engine_);
   engine_->LoadScene("Launcher");
+  bootWarmup_ = std::make_unique<BootWarmup>(warmup_);
 }
 
 App::~App() {
+  bootWarmup_.reset();
   // The engine takes its renderer and window with it, the renderer first.
   engine_.reset();
   renderer_ = nullptr;
@@ -389,7 +406,13 @@ bool App::InitDisplay() {
 void App::StepFrame() {
   DeliverFiles();
   IdleWait();
-  engine_->Step(clock_->NextStep());
+  const double dt = clock_->NextStep();
+  frameStart_ = std::chrono::steady_clock::now();
+  engine_->Step(dt);
+  // After the frame is out, in the time left before the next one: at 60 frames a second a few
+  // milliseconds leave a slow phone's frame on time and keep a page's every task short.
+  constexpr double kWarmupBudget = 0.006;  // seconds a frame
+  warmup_.Run(kWarmupBudget);
 }
 
 void App::OnCanvasResized(int width, int height) {

@@ -4,6 +4,7 @@
 // automation script drive it.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/automation/ScriptDriver.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameClock.h"
+#include "platform/engine/WarmupQueue.h"
 
 namespace vt {
 class KeyValueStore;
@@ -25,6 +27,7 @@ class DataFolder;
 class HttpClient;
 class SingleInstance;
 }  // namespace vt
+class BootWarmup;
 
 namespace vt {
 
@@ -77,6 +80,11 @@ class App {
   std::unique_ptr<GlSurface> offscreen_;  // headless --render; outlives the engine's renderer
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<FrameClock> clock_;
+  std::chrono::steady_clock::time_point frameStart_;  // when the current frame's pacing ended
+  // The play scene's pictures, made a slice at a time after each frame of the boot, and its
+  // sounds, on a thread (BootWarmup).
+  WarmupQueue warmup_;
+  std::unique_ptr<BootWarmup> bootWarmup_;
   // Owned by the engine once it runs; opened before it by InitDisplay.
   std::unique_ptr<Window> newWindow_;
   std::unique_ptr<Renderer> newRenderer_;

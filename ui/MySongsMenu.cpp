@@ -7,6 +7,7 @@
 #include "art/NeonPalette.h"
 #include "audio/SfxManager.h"
 #include "content/DataManager.h"
+#include "platform/device/FilePicker.h"
 #include "platform/device/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
@@ -55,6 +56,11 @@ void MySongsMenu::AddSong(const std::string& path) {
 
 void MySongsMenu::ButtonAddSong_Click() {
   if (SfxManager::instance) SfxManager::instance->SFX_Click();
+  if (vt::FilePicker::Available()) {
+    // Each file picked arrives as a drop in a later frame.
+    vt::FilePicker::Open("audio/*");
+    return;
+  }
   const std::string typed = fieldPath ? fieldPath->value() : std::string();
   if (CleanPath(typed).empty()) {
     ShowOutcome("Add song", "Type the path of an audio file, or drop one on the window", true);

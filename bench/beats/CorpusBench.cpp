@@ -21,11 +21,17 @@
 // Then the cost of analysing a 4-minute song (a validation file played on to four minutes) in a
 // child process: CPU seconds and peak memory, for our analysis and for each peer.
 //
-// Usage: beats_corpus_bench [CORPUS_DIR] [--split valid|train|all] [--only SUBSTRING]
+// Usage: beats_corpus_bench [CORPUS_DIR] [--split valid|train|all] [--only SUBSTRING,...]
 //                           [--label NAME] [--no-peers] [--list] [--dump DIR]
+//                           [--dump-features DIR [--with-synth]] [--hand-made]
 //   CORPUS_DIR defaults to $VT_BEAT_CORPUS, else ~/.cache/velotunnel/beat-corpus.
 //   --label names our tracker in the tables (the old tracker's build says "old").
+//   --hand-made runs our tracker without its network (stages of BeatTracker.h alone).
 //   --list prints every file's figures; --dump writes every tracker's beats and bar starts.
+//   --dump-features writes, instead of scoring, the beat network's input for every file of the
+//   split (and for MP3 and Ogg copies of every other WAV, made here in memory) to DIR, with
+//   DIR/index.tsv naming each one's truth: what tools/beats/train_beats.py trains on, computed
+//   by the very code the game runs. --with-synth adds our synthesizer's songs and click tracks.
 //   VT_BEATS_THREADS (default 4) files at once.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +55,9 @@
 
 #include "bench/beats/BeatMatch.h"
 #include "platform/analysis/AudioAnalysis.h"
+#include "platform/analysis/BeatNet.h"
+#include "tools/BeatCorpus.h"
+#include "tools/SongSynth.h"
 
 #ifdef VT_HAVE_QMDSP
 #include <dsp/onsets/DetectionFunction.h>
@@ -57,7 +66,9 @@
 
 using vt::bench::Match;
 using vt::bench::Trim;
+using vt::format::AudioEncoder;
 using vt::format::AudioFile;
+using vt::format::AudioFileFormat;
 using vt::tools::AnalysisResult;
 using vt::tools::AudioAnalysis;
 using vt::tools::AudioData;
@@ -168,11 +179,14 @@ double Kept(const std::vector<double>& copy, const std::vector<double>& wav) {
 
 // ---- Trackers -----------------------------------------------------------------------------
 
+// Which of our beat trackers runs (--hand-made: the one without the network).
+vt::tools::BeatTracker::Method gMethod = vt::tools::BeatTracker::Method::Learned;
+
 Estimate Ours(const AudioData& audio) {
   Estimate e;
   AnalysisResult a;
   std::string err;
-  if (!AudioAnalysis::Analyse(audio, a, nullptr, err)) return e;
+  if (!AudioAnalysis::Analyse(audio, a, nullptr, err, gMethod)) return e;
   e.ok = true;
   e.beats = a.beats;
   for (size_t d : a.downbeats)
@@ -305,12 +319,154 @@ int Cost(const std::string& file, const std::string& tracker) {
   return 0;
 }
 
+// ---- Features for training ----------------------------------------------------------------
+
+bool WriteFeatures(const std::string& path, const vt::tools::BeatFeatures& f) {
+  std::ofstream out(path, std::ios::binary);
+  const uint32_t head[3] = {0x46425456u /* "VTBF" */, uint32_t(f.frames),
+                            uint32_t(vt::tools::BeatFeatures::kDims)};
+  out.write(reinterpret_cast<const char*>(head), sizeof head);
+  out.write(reinterpret_cast<const char*>(f.data.data()),
+            std::streamsize(f.data.size() * sizeof(float)));
+  return bool(out);
+}
+
+// The file through a lossy codec and back, in memory, as a player's own MP3 or Ogg would be.
+bool Recode(const AudioData& audio, AudioFileFormat format, AudioData& out, std::string& err) {
+  auto enc = AudioEncoder::OpenMemory(format, audio.sampleRate, audio.channels, &err);
+  if (!enc) return false;
+  enc->SetQuality(0.2);
+  // In blocks: libvorbis takes a whole write on the stack.
+  const int64_t frames = int64_t(audio.samples.size()) / audio.channels, block = 4096;
+  for (int64_t at = 0; at < frames; at += block)
+    if (!enc->Write(audio.samples.data() + at * audio.channels, std::min(block, frames - at))) {
+      err = enc->ErrorText();
+      return false;
+    }
+  if (!enc->Finish()) {
+    err = enc->ErrorText();
+    return false;
+  }
+  std::vector<uint8_t> bytes = enc->TakeBytes();
+  return AudioFile::ReadMemory(bytes, out, err);
+}
+
+// Our own material beside the corpus: the synthesizer's songs (BeatCorpus's recipes on other
+// seeds than the synthesized bench's and the tests') and click tracks at many tempos, as a
+// player's own charting of a click track or an electronic song would meet them. Written with
+// split "extra": trained on, never part of the inner check.
+struct Extra {
+  std::string name;
+  AudioData audio;
+  vt::tools::BeatTruth truth;
+};
+
+Extra MakeExtra(size_t i) {
+  const std::vector<vt::tools::CorpusSong> songs = vt::tools::BeatCorpus::Songs();
+  Extra x;
+  if (i < songs.size()) {
+    vt::tools::CorpusSong song = songs[i];
+    song.recipe.seed += 1000;
+    x.name = "synth-" + song.name;
+    vt::tools::BeatCorpus::Render(song, x.audio);
+    x.truth = vt::tools::BeatCorpus::Truth(song);
+    return x;
+  }
+  const double bpm = 66 + 9.0 * double(i - songs.size()), first = 0.1 * double(i % 7);
+  x.name = "click-" + std::to_string(int(bpm));
+  vt::tools::SongSynth::RenderClick(bpm, 40, first, x.audio);
+  for (double t = first; t < 40 - 1e-9; t += 60 / bpm) {
+    if (x.truth.beats.size() % 4 == 0) x.truth.downbeats.push_back(t);
+    x.truth.beats.push_back(t);
+  }
+  return x;
+}
+constexpr size_t kClickTracks = 16;
+
+int DumpFeatures(const std::vector<Entry>& entries, const std::string& dir, int threads,
+                 bool extra) {
+  std::filesystem::create_directories(dir);
+  const size_t extras = extra ? vt::tools::BeatCorpus::Songs().size() + kClickTracks : 0;
+  std::vector<std::string> rows(entries.size() + extras);
+  std::atomic<size_t> next{0};
+  std::atomic<int> failed{0};
+  std::mutex lock;
+  auto worker = [&]() {
+    for (size_t i = next++; i < entries.size() + extras; i = next++) {
+      if (i >= entries.size()) {
+        Extra x = MakeExtra(i - entries.size());
+        const std::string file = x.name + ".wav.feat", truth = x.name + ".beats";
+        if (!WriteFeatures(dir + "/" + file,
+                           vt::tools::ComputeBeatFeatures(x.audio.Mono(), x.audio.sampleRate)))
+          ++failed;
+        std::ofstream out(dir + "/" + truth);
+        int position = 0;
+        for (double b : x.truth.beats) {
+          bool down = std::any_of(x.truth.downbeats.begin(), x.truth.downbeats.end(),
+                                  [&](double d) { return std::fabs(d - b) < 1e-6; });
+          position = down ? 1 : position + 1;
+          out << b << '\t' << std::max(1, position) << '\n';
+        }
+        rows[i] = "extra\t" + x.name + "\tplain\twav\t4\t0\tsynth\t" + file + "\t" + dir + "/" +
+                  truth + "\n";
+        continue;
+      }
+      const Entry& e = entries[i];
+      AudioData audio;
+      std::string err;
+      if (!AudioFile::Read(e.file, audio, err)) {
+        std::lock_guard<std::mutex> l(lock);
+        std::fprintf(stderr, "%s: cannot read (%s)\n", e.file.c_str(), err.c_str());
+        ++failed;
+        continue;
+      }
+      std::string subsets;
+      for (const std::string& s : e.subsets) subsets += (subsets.empty() ? "" : ",") + s;
+      const std::string name = e.piece + "__" + e.variant;
+      auto emit = [&](const AudioData& a, const std::string& codec) {
+        const std::string file = name + "." + codec + ".feat";
+        if (!WriteFeatures(dir + "/" + file,
+                           vt::tools::ComputeBeatFeatures(a.Mono(), a.sampleRate)))
+          ++failed;
+        rows[i] += e.split + "\t" + e.piece + "\t" + e.variant + "\t" + codec + "\t" +
+                   std::to_string(e.metre) + "\t" + (e.compound ? "1" : "0") + "\t" + subsets +
+                   "\t" + file + "\t" + e.truthFile + "\n";
+      };
+      emit(audio, e.codec);
+      if (e.codec == "wav" && i % 2 == 1) {
+        for (auto [format, codec] : {std::pair{AudioFileFormat::Mp3, "mp3"},
+                                     std::pair{AudioFileFormat::OggVorbis, "ogg"}}) {
+          AudioData copy;
+          if (Recode(audio, format, copy, err)) {
+            emit(copy, codec);
+          } else {
+            std::lock_guard<std::mutex> l(lock);
+            std::fprintf(stderr, "%s: no %s copy (%s)\n", e.file.c_str(), codec, err.c_str());
+          }
+        }
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
+  for (std::thread& t : pool) t.join();
+  std::ofstream index(dir + "/index.tsv");
+  index << "split\tpiece\tvariant\tcodec\tmetre\tcompound\tsubsets\tfeatures\ttruth\n";
+  for (const std::string& r : rows) index << r;
+  std::printf("features of %zu files in %s\n", entries.size() + extras, dir.c_str());
+  return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--cost") return Cost(argv[2], argv[3]);
-  std::string dir, split = "valid", only, label = "ours", dump;
-  bool peers = true, list = false;
+  if (argc >= 4 && std::string(argv[1]) == "--cost") {
+    if (argc == 5 && std::string(argv[4]) == "--hand-made")
+      gMethod = vt::tools::BeatTracker::Method::HandMade;
+    return Cost(argv[2], argv[3]);
+  }
+  std::string dir, split = "valid", only, label = "ours", dump, dumpFeatures;
+  bool peers = true, list = false, withExtra = false;
   if (const char* env = std::getenv("VT_BEAT_CORPUS")) dir = env;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -320,12 +476,18 @@ int main(int argc, char** argv) {
       only = argv[++i];
     else if (a == "--label" && i + 1 < argc)
       label = argv[++i];
+    else if (a == "--with-synth")
+      withExtra = true;
+    else if (a == "--hand-made")
+      gMethod = vt::tools::BeatTracker::Method::HandMade;
     else if (a == "--no-peers")
       peers = false;
     else if (a == "--list")
       list = true;
     else if (a == "--dump" && i + 1 < argc)
       dump = argv[++i];
+    else if (a == "--dump-features" && i + 1 < argc)
+      dumpFeatures = argv[++i];
     else if (!a.empty() && a[0] != '-')
       dir = a;
     else {
@@ -359,7 +521,12 @@ int main(int argc, char** argv) {
     e.file = dir + "/" + f[8];
     e.truthFile = dir + "/" + f[9];
     if (split != "all" && e.split != split) continue;
-    if (!only.empty() && (e.piece + "__" + e.variant).find(only) == std::string::npos) continue;
+    if (!only.empty()) {
+      bool wanted = false;
+      for (const std::string& o : Split(only, ','))
+        wanted = wanted || (e.piece + "__" + e.variant).find(o) != std::string::npos;
+      if (!wanted) continue;
+    }
     if (e.codec != "wav") e.subsets = {"codecs"};
     entries.push_back(e);
   }
@@ -367,6 +534,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no %s files in %s\n", split.c_str(), dir.c_str());
     return 1;
   }
+
+  int threads = std::getenv("VT_BEATS_THREADS") ? std::atoi(std::getenv("VT_BEATS_THREADS")) : 4;
+  threads = std::clamp(threads, 1, 16);
+  if (!dumpFeatures.empty()) return DumpFeatures(entries, dumpFeatures, threads, withExtra);
 
   std::vector<Tracker> trackers = {{label, {}, {}, 0, 0}};
   if (peers) {
@@ -380,8 +551,6 @@ int main(int argc, char** argv) {
     t.estimates.resize(entries.size());
   }
   std::vector<Truth> truths(entries.size());
-  int threads = std::getenv("VT_BEATS_THREADS") ? std::atoi(std::getenv("VT_BEATS_THREADS")) : 4;
-  threads = std::clamp(threads, 1, 16);
   std::atomic<size_t> next{0};
   std::mutex lock;
   auto worker = [&]() {
@@ -547,8 +716,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     pid_t pid = fork();
     if (pid == 0) {
+      const bool handMade = gMethod == vt::tools::BeatTracker::Method::HandMade;
       execl("/proc/self/exe", argv[0], "--cost", longest.c_str(), t.name.c_str(),
-            static_cast<char*>(nullptr));
+            handMade ? "--hand-made" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;

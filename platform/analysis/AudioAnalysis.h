@@ -1,14 +1,16 @@
-// AudioAnalysis: tempo, beats, bars, onsets and loudness of a song, in stages: aubio's onsets,
-// refined on the waveform to about a millisecond; loudness per frame; each onset weighed by its
-// rise in the kick and snare bands; then BeatTracker for the beats, the downbeats and the tempo
-// curve, its beats sitting on those onsets. Rows placed on these beats meet the sound, not the
-// detector's latency. Needs aubio.
+// AudioAnalysis: tempo, beats, bars, onsets and loudness of a song, in stages: the onsets
+// (OnsetDetector), refined on the waveform to about a millisecond; loudness per frame; each onset
+// weighed by its rise in the kick and snare bands; then BeatTracker for the beats, the downbeats
+// and the tempo curve, its beats sitting on those onsets. Rows placed on these beats meet the
+// sound, not the detector's latency. Needs aubio on the desktop; the page computes the onsets
+// itself (SpectralOnsets).
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/analysis/BeatTracker.h"
 #include "platform/format/AudioFile.h"
 
 namespace vt::tools {
@@ -39,6 +41,9 @@ class AudioAnalysis {
   using Progress = std::function<void(double fraction)>;
   static bool Analyse(const AudioData& audio, AnalysisResult& out, const Progress& progress,
                       std::string& err);
+  // The same with the beat tracker's method chosen (the benchmark sets the two side by side).
+  static bool Analyse(const AudioData& audio, AnalysisResult& out, const Progress& progress,
+                      std::string& err, BeatTracker::Method method);
 };
 
 }  // namespace vt::tools

@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <numeric>
+
+#include "platform/analysis/BeatNet.h"
 
 namespace vt::tools {
 
@@ -902,26 +906,206 @@ void FindBars(const std::vector<float>& x, int sr, const Flux& f, BeatGrid& g) {
   if (g.downbeats.empty()) g.downbeats.push_back(0);
 }
 
+// ---- The learned path: the network's activations, decoded --------------------------------
+
+// The beats in the network's beat activation (10 ms frames), by Viterbi over a bar pointer
+// reduced to one beat: the state is the beat interval (log-spaced, 50 to 220 BPM) and the frame
+// within it. The pointer advances one frame a frame; only on a beat may the interval change,
+// and a change costs by how far it goes, so a steady song keeps one interval, a ramp is followed
+// and a step is taken at once. The first sixteenth of every interval is where the activation
+// should be high, the rest where it should be low.
+std::vector<double> DecodeBeats(const std::vector<float>& act, double fps, bool& steady) {
+  steady = false;
+  const size_t frames = act.size();
+  if (frames < 4) return {};
+  constexpr double kLowBpm = 50, kHighBpm = 220, kChange = 100, kBeatShare = 16;
+  constexpr int kTempi = 60;
+  const double shortest = 60 * fps / kHighBpm, longest = 60 * fps / kLowBpm;
+  std::vector<int> tau;
+  for (int i = 0; i < kTempi; ++i) {
+    int t = int(std::lround(shortest * std::pow(longest / shortest, double(i) / (kTempi - 1))));
+    if (tau.empty() || t != tau.back()) tau.push_back(t);
+  }
+  const size_t tempi = tau.size();
+  std::vector<size_t> offset(tempi + 1, 0);
+  for (size_t j = 0; j < tempi; ++j) offset[j + 1] = offset[j] + size_t(tau[j]);
+  const size_t states = offset[tempi];
+  // log P(next interval j | interval i), normalised over j.
+  std::vector<double> move(tempi * tempi);
+  for (size_t i = 0; i < tempi; ++i) {
+    double sum = 0;
+    for (size_t j = 0; j < tempi; ++j)
+      sum += std::exp(-kChange * std::fabs(double(tau[j]) / tau[i] - 1));
+    for (size_t j = 0; j < tempi; ++j)
+      move[i * tempi + j] = -kChange * std::fabs(double(tau[j]) / tau[i] - 1) - std::log(sum);
+  }
+  std::vector<int> beatStates(tempi);
+  for (size_t j = 0; j < tempi; ++j)
+    beatStates[j] = std::max(1, int(std::ceil(double(tau[j]) / kBeatShare)));
+  std::vector<double> score(states, 0.0), wrap(tempi);
+  std::vector<uint8_t> from(frames * tempi);
+  for (size_t t = 0; t < frames; ++t) {
+    const double a = std::clamp(double(act[t]), 1e-6, 1 - 1e-6);
+    const double onBeat = std::log(a), offBeat = std::log((1 - a) / (kBeatShare - 1));
+    if (t > 0) {
+      for (size_t j = 0; j < tempi; ++j) {
+        double best = -1e300;
+        size_t arg = 0;
+        for (size_t i = 0; i < tempi; ++i) {
+          double v = score[offset[i + 1] - 1] + move[i * tempi + j];
+          if (v > best) {
+            best = v;
+            arg = i;
+          }
+        }
+        wrap[j] = best;
+        from[t * tempi + j] = uint8_t(arg);
+      }
+      for (size_t j = 0; j < tempi; ++j) {
+        double* s = score.data() + offset[j];
+        std::memmove(s + 1, s, sizeof(double) * size_t(tau[j] - 1));
+        s[0] = wrap[j];
+      }
+    }
+    double top = -1e300;
+    for (size_t j = 0; j < tempi; ++j) {
+      double* s = score.data() + offset[j];
+      for (int p = 0; p < tau[j]; ++p) {
+        s[p] += p < beatStates[j] ? onBeat : offBeat;
+        top = std::max(top, s[p]);
+      }
+    }
+    for (double& v : score) v -= top;
+  }
+  // Back from the best last state.
+  size_t best = size_t(std::max_element(score.begin(), score.end()) - score.begin());
+  size_t j = size_t(std::upper_bound(offset.begin(), offset.end(), best) - offset.begin()) - 1;
+  int p = int(best - offset[j]);
+  std::vector<std::pair<size_t, size_t>> starts;  // (frame, interval index) of every beat
+  for (size_t t = frames; t-- > 0;) {
+    if (p == 0) {
+      starts.push_back({t, j});
+      if (t > 0) {
+        j = from[t * tempi + j];
+        p = tau[j] - 1;
+      }
+    } else {
+      --p;
+    }
+  }
+  std::reverse(starts.begin(), starts.end());
+  // Each beat at the activation's peak within its beat states, between frames by a parabola.
+  std::vector<double> beats;
+  std::vector<double> gaps;
+  for (auto [t0, jj] : starts) {
+    size_t lo = t0 > 0 ? t0 - 1 : 0, hi = std::min(frames - 1, t0 + size_t(beatStates[jj]));
+    size_t at = lo;
+    for (size_t t = lo; t <= hi; ++t)
+      if (act[t] > act[at]) at = t;
+    double frac = 0;
+    if (at > 0 && at + 1 < frames) {
+      double l = act[at - 1], c = act[at], r = act[at + 1], den = l - 2 * c + r;
+      if (den < 0) frac = std::clamp(0.5 * (l - r) / den, -0.5, 0.5);
+    }
+    double time = (double(at) + frac) / fps;
+    if (!beats.empty() && time <= beats.back() + 0.1) continue;
+    if (!beats.empty()) gaps.push_back(time - beats.back());
+    beats.push_back(time);
+  }
+  if (gaps.size() >= 8) {
+    double median = Percentile(gaps, 0.5);
+    size_t near = 0;
+    for (double g : gaps) near += std::fabs(g / median - 1) < 0.04;
+    steady = double(near) >= 0.9 * double(gaps.size());
+  }
+  return beats;
+}
+
+// The metre and the bar starts from the network's downbeat activation at the beats: for two,
+// three and four beats to the bar (6/8 is two beats of three eighths), Viterbi over the
+// position in the bar, which advances by one each beat and seldom jumps (a bar cut short); the
+// metre whose best path explains the activations best wins.
+void LearnedBars(const BeatActivation& act, double fps, BeatGrid& g) {
+  const size_t n = g.beats.size();
+  g.downbeats.clear();
+  if (n == 0) return;
+  std::vector<double> down(n);
+  for (size_t i = 0; i < n; ++i) {
+    long c = long(std::lround(g.beats[i] * fps));
+    float m = 0;
+    for (long k = std::max(0L, c - 2); k <= std::min(long(act.downbeat.size()) - 1, c + 2); ++k)
+      m = std::max(m, act.downbeat[size_t(k)]);
+    down[i] = std::clamp(double(m), 1e-4, 1 - 1e-4);
+  }
+  constexpr double kJump = 1e-3;
+  double bestScore = -1e300;
+  for (int metre : {4, 3, 2}) {
+    const size_t m = size_t(metre);
+    const double stay = std::log(1 - kJump), jump = std::log(kJump / (metre - 1));
+    std::vector<double> acc(m), next(m);
+    std::vector<uint8_t> back(n * m, 0);
+    for (size_t p = 0; p < m; ++p) acc[p] = p == 0 ? std::log(down[0]) : std::log(1 - down[0]);
+    for (size_t i = 1; i < n; ++i) {
+      for (size_t p = 0; p < m; ++p) {
+        const size_t natural = (p + m - 1) % m;
+        double best = -1e300;
+        size_t arg = natural;
+        for (size_t q = 0; q < m; ++q) {
+          double v = acc[q] + (q == natural ? stay : jump);
+          if (v > best) {
+            best = v;
+            arg = q;
+          }
+        }
+        next[p] = best + (p == 0 ? std::log(down[i]) : std::log(1 - down[i]));
+        back[i * m + p] = uint8_t(arg);
+      }
+      acc.swap(next);
+    }
+    size_t p = size_t(std::max_element(acc.begin(), acc.end()) - acc.begin());
+    if (acc[p] <= bestScore) continue;
+    bestScore = acc[p];
+    g.beatsPerBar = metre;
+    g.downbeats.clear();
+    for (size_t i = n; i-- > 0;) {
+      if (p == 0) g.downbeats.push_back(i);
+      if (i > 0) p = back[i * m + p];
+    }
+    std::reverse(g.downbeats.begin(), g.downbeats.end());
+  }
+  if (g.downbeats.empty()) g.downbeats.push_back(0);
+}
+
 }  // namespace
 
 BeatGrid BeatTracker::Track(const std::vector<float>& mono, int sr,
-                            const std::vector<Attack>& attacks) {
+                            const std::vector<Attack>& attacks, Method method) {
   BeatGrid g;
   if (sr <= 0 || mono.size() < size_t(sr)) return g;
-  const Flux flux = BandFlux(mono, sr);
-  bool steadyTempo = false;
-  const std::vector<double> path = TempoPath(flux, steadyTempo);
-
-  const std::vector<size_t> frames = ChooseLevel(flux, path, steadyTempo);
+  const BeatNet* net = method == Method::Learned ? BeatNet::BuiltIn() : nullptr;
   double first = 0, last = 0;
   MusicSpan(mono, sr, first, last);
+  bool steadyTempo = false;
   std::vector<double> dp;
-  for (size_t i = 0; i < frames.size(); ++i) {
-    double t = flux.Seconds(double(frames[i]));
-    double p = i + 1 < frames.size() ? flux.Seconds(double(frames[i + 1] - frames[i]))
-               : i > 0               ? flux.Seconds(double(frames[i] - frames[i - 1]))
-                                     : 0.5;
-    if (t >= first - 0.75 * p && t <= last + 0.25 * p) dp.push_back(t);
+  Flux flux;
+  BeatActivation act;
+  // Only beats within the music (and a little before its first sound, where an upbeat is).
+  auto keep = [&](const std::vector<double>& times) {
+    for (size_t i = 0; i < times.size(); ++i) {
+      double t = times[i];
+      double p = i + 1 < times.size() ? times[i + 1] - t : i > 0 ? t - times[i - 1] : 0.5;
+      if (t >= first - 0.75 * p && t <= last + 0.25 * p) dp.push_back(t);
+    }
+  };
+  if (net) {
+    act = net->Run(ComputeBeatFeatures(mono, sr));
+    keep(DecodeBeats(act.beat, BeatFeatures::kFps, steadyTempo));
+  } else {
+    flux = BandFlux(mono, sr);
+    const std::vector<double> path = TempoPath(flux, steadyTempo);
+    std::vector<double> times;
+    for (size_t f : ChooseLevel(flux, path, steadyTempo)) times.push_back(flux.Seconds(double(f)));
+    keep(times);
   }
   Placed placed = PlaceOnAttacks(dp, attacks, steadyTempo, first, last);
   // A moving tempo keeps its first and last interval into the music's edges, so the span of the
@@ -958,7 +1142,10 @@ BeatGrid BeatTracker::Track(const std::vector<float>& mono, int sr,
     g.bpm = 60.0 / (placed.steady ? placed.period : Percentile(gaps, 0.5));
     for (size_t i = 0; i < n; ++i) g.tempo.push_back(60.0 / gaps[std::min(i, gaps.size() - 1)]);
   }
-  FindBars(mono, sr, flux, g);
+  if (net)
+    LearnedBars(act, BeatFeatures::kFps, g);
+  else
+    FindBars(mono, sr, flux, g);
   return g;
 }
 

@@ -44,10 +44,14 @@ struct BeatGrid {
 
 class BeatTracker {
  public:
+  // Learned: stages 1 to 4 are BeatNet's beat activation decoded by a beat-interval pointer,
+  // stage 6 its downbeat activation decoded over metres 2, 3 and 4. HandMade: the stages as
+  // above. Learned falls back to HandMade if the built-in network does not load.
+  enum class Method { Learned, HandMade };
   // Attacks must be sorted by time; they only pull beats onto measured sound (the grid itself
   // comes from the audio).
   static BeatGrid Track(const std::vector<float>& mono, int sampleRate,
-                        const std::vector<Attack>& attacks);
+                        const std::vector<Attack>& attacks, Method method = Method::HandMade);
 
   // Constant lag of the attack times against the perceived attack (seconds), removed from every
   // beat. Measured on the synthesized corpus (bench/beats).

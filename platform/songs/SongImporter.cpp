@@ -217,10 +217,15 @@ bool SongImporter::Prepare(const SongLibrary& library, const std::string& path,
   out.status = options.status;
 
   // Ogg Vorbis and MP3 go into the level file as they are; anything else (FLAC, WAV) would be
-  // large, so it is encoded to Ogg Vorbis.
+  // large, so it is encoded to Ogg Vorbis. So is an MP3 where the game cannot play one back (the
+  // page, whose player reads Ogg Vorbis only).
   const std::string ext = Extension(path);
+  format::AudioFileFormat kept = format::AudioFileFormat::OggVorbis;
+  const bool asItIs = (ext == "ogg" || ext == "oga" || ext == "mp3") &&
+                      format::AudioEncoder::FormatForExtension(ext, kept) &&
+                      format::AudioInput::PlaysBack(kept);
   std::vector<std::uint8_t> song;
-  if (ext == "ogg" || ext == "oga" || ext == "mp3") {
+  if (asItIs) {
     song = std::move(bytes);
   } else {
     std::string folderErr;
