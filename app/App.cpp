@@ -115,11 +115,37 @@ App::App(const AppOptions& options) : options_(options) {
   Random::InitState(options_.seed);
   InitServices();
   if (!startError_.empty()) return;
-  engine_ = std::make_unique<Engine>();
-  Input::Reset();
-  UiSystem::Reset();
-  bool display = InitDisplay();
-  if (!startError_.empty()) return;
+  // A page's start goes on in tasks of its own (RunInBrowser): run whole, the sound, the
+  // graphics context and the renderer's shaders would hold the browser's thread for a quarter
+  // of a second before the first frame.
+  if (kInBrowser) return;
+  while (StartStep()) {
+  }
+}
+
+bool App::StartStep() {
+  switch (startStep_++) {
+    case 0:
+      Audio::Init(!options_.headless || options_.realtime);
+      return true;
+    case 1:
+      engine_ = std::make_unique<Engine>();
+      Input::Reset();
+      UiSystem::Reset();
+      display_ = InitWindow();
+      return startError_.empty();
+    case 2:
+      display_ = display_ && InitRenderer();
+      return startError_.empty();
+    case 3:
+      StartEngine();
+      return false;
+    default:
+      return false;
+  }
+}
+
+void App::StartEngine() {
   // Each system's place in the frame is its slot (FramePhases.h), whatever the order here.
   if (newWindow_) window_ = &engine_->Add(std::move(newWindow_), Slot::Window);
   engine_->Add(std::make_unique<Input>(), Slot::Input);
@@ -129,7 +155,7 @@ App::App(const AppOptions& options) : options_(options) {
   engine_->Add(std::make_unique<NetworkPump>(http_.get()), Slot::Network);
   ads_->Attach(*engine_);
   engine_->Add(std::make_unique<AudioClock>(), Slot::Audio);
-  if (display && newRenderer_) renderer_ = &engine_->Add(std::move(newRenderer_), Slot::Renderer);
+  if (display_ && newRenderer_) renderer_ = &engine_->Add(std::move(newRenderer_), Slot::Renderer);
   newRenderer_.reset();
   if (!options_.frameLog.empty()) {
     auto log = std::make_unique<FrameLog>(options_.frameLog, &frameStart_);
@@ -326,7 +352,6 @@ void App::InitServices() {
 #else
   Services::desktop = true;
 #endif
-  Audio::Init(!options_.headless || options_.realtime);
   SpawnNode::audioLock = options_.audioLock;
 
   ads_ = std::make_unique<SimulatedAdNetwork>(options_.seed);
@@ -357,7 +382,7 @@ void App::InitServices() {
   Services::scripted = !options_.script.empty();
 }
 
-bool App::InitDisplay() {
+bool App::InitWindow() {
   // Headless, the same fitting answers the driver's `resize` without a window.
   newDesktop_ = std::make_unique<DesktopWindow>(nullptr, prefs_.get(), options_.screenGiven,
                                                 options_.screenW, options_.screenH);
@@ -381,8 +406,11 @@ bool App::InitDisplay() {
     newDesktop_->Attach(newWindow_.get());
     newWindow_->onResize = [d = newDesktop_.get()](int w, int h) { d->OnWindowSize(w, h); };
     newDesktop_->OnWindowSize(newWindow_->width(), newWindow_->height());
-    auto icon = AppIcon::Draw(64);
-    newWindow_->SetIcon(icon->pixels.data(), icon->width, icon->height);
+    // A page's icons are its manifest's.
+    if (!kInBrowser) {
+      auto icon = AppIcon::Draw(64);
+      newWindow_->SetIcon(icon->pixels.data(), icon->width, icon->height);
+    }
     surface = newWindow_.get();
   } else if (options_.render) {
     offscreen_ = OffscreenSurface::Create(&err);
@@ -394,7 +422,13 @@ bool App::InitDisplay() {
   } else {
     return false;
   }
-  newRenderer_ = std::make_unique<Renderer>(*surface);
+  surface_ = surface;
+  return true;
+}
+
+bool App::InitRenderer() {
+  std::string err;
+  newRenderer_ = std::make_unique<Renderer>(*surface_);
   if (!newRenderer_->Init(&err)) {
     Log::Error("The renderer failed to start: " + err);
     newRenderer_.reset();

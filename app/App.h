@@ -52,13 +52,22 @@ class App {
   // The browser build's loop: the page calls one frame per display frame, and an automation
   // script arrives line by line from the page (BrowserLoop.cpp; elsewhere it is never called).
   int RunInBrowser();
+  // The page's start, a StartStep per task, then its frames (BrowserLoop.cpp).
+  static void ContinueStartInBrowser(void* app);
+  void RunFramesInBrowser();
 #ifdef __EMSCRIPTEN__
   static constexpr bool kInBrowser = true;
 #else
   static constexpr bool kInBrowser = false;
 #endif
   void InitServices();
-  bool InitDisplay();
+  // The start after the services, one step at a time: the sound, the window (or the off-screen
+  // surface), the renderer, the engine's systems and the first scene. False once it is over (or
+  // failed: startError_). The desktop runs them back to back, a page one per task.
+  bool StartStep();
+  bool InitWindow();
+  bool InitRenderer();
+  void StartEngine();
   void IdleWait();
   std::string DefaultAssetsDir() const;
   std::string InstalledContentDir() const;
@@ -85,9 +94,12 @@ class App {
   // sounds, on a thread (BootWarmup).
   WarmupQueue warmup_;
   std::unique_ptr<BootWarmup> bootWarmup_;
-  // Owned by the engine once it runs; opened before it by InitDisplay.
+  // Owned by the engine once it runs; opened before it by InitWindow and InitRenderer.
   std::unique_ptr<Window> newWindow_;
   std::unique_ptr<Renderer> newRenderer_;
+  GlSurface* surface_ = nullptr;  // what the renderer draws on: the window or off-screen
+  int startStep_ = 0;
+  bool display_ = false;          // a window or an off-screen surface is there to draw on
   Window* window_ = nullptr;      // windowed mode
   Renderer* renderer_ = nullptr;  // null when nothing is drawn (plain headless)
   std::unique_ptr<DesktopWindow> newDesktop_;

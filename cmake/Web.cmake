@@ -58,9 +58,10 @@ set(vt_fonts /usr/share/fonts/truetype/dejavu)
 # Threads started with the page: the game's main() waits until each has loaded the game's code (a
 # parse of the script and an instance of the wasm apiece, on a busy phone a tenth of a second each).
 # The boot has two threads at once (the ad network's, the promotion logo's decoder), adding a song
-# one more. Any further thread starts on a worker made when it is asked for, once the main thread
-# is back in the browser's hands; nothing on the main thread waits for a thread to finish (songs
-# are decoded as they play, a player's song is decoded on the import's own thread).
+# two more (the import's, and its encoder's beside the analysis). Any further thread starts on a
+# worker made when it is asked for, once the main thread is back in the browser's hands; nothing
+# on the main thread waits for a thread to finish (songs are decoded as they play, a player's song
+# is decoded on the import's own thread).
 set(vt_web_threads 4)
 set(vt_web_link
   ${vt_web_flags} -lopenal -lidbfs.js

@@ -12,6 +12,7 @@
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/RectLayout.h"
+#include "platform/widgets/RecycledList.h"
 #include "platform/widgets/TextField.h"
 #include "scene/Builders.h"
 #include "scene/SceneKit.h"
@@ -45,10 +46,13 @@ void BuildMySongs(SceneContext& ctx) {
       ctx.menuObject ? ctx.menuObject->GetComponent<GameMenuManager>() : GameMenuManager::instance;
   if (!menu || !menu->Content) return;
 
-  // The entry at the top of the list; cards are made at boot, after it, so it stays first.
+  // The entry at the top of the list, where the first row would start; MySongsMenu moves the
+  // rows down below it while it is shown.
   GameObject* panel = e.CreateObject("AddSong", menu->Content->gameObject);
-  panel->AddComponent<RectLayout>()->Place(Vec2(0.5f, 1.f), Vec2(0.f),
+  const float top = menu->List ? menu->List->paddingTop : 0.f;
+  panel->AddComponent<RectLayout>()->Place(Vec2(0.5f, 1.f), Vec2(0.f, -top),
                                            Vec2(kSongCardWidth, kPanelHeight));
+  mine->heightAddPanel = kPanelHeight;
   panel->AddComponent<Image>(SpriteFactory::Panel())->type = Image::Type::Sliced;
   if (FilePicker::Available()) {
     // A device where no path is typed (a phone's page): one button opens its file picker, and

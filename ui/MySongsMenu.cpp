@@ -15,6 +15,7 @@
 #include "platform/songs/SongImportJob.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/RecycledList.h"
 #include "platform/widgets/TextField.h"
 #include "ui/GameMenuManager.h"
 #include "ui/InfoLevel.h"
@@ -103,6 +104,7 @@ void MySongsMenu::StartNext() {
 void MySongsMenu::Finish() {
   std::optional<vt::SongImportJob::Result> r = job->TakeResult();
   if (!r) return;
+  vt::FilePicker::Release(r->path);
   if (!r->ok) {
     vt::Log::Warn("MySongsMenu: " + r->error);
     ShowOutcome(FileName(r->path), r->error, true);
@@ -189,6 +191,12 @@ void MySongsMenu::Update() {
     if (AddPanel->activeSelf() != show) {
       AddPanel->SetActive(show);
       if (fieldPath) fieldPath->Show();
+      // The rows start below the entry while it is shown, or the first card would cover it.
+      if (vt::RecycledList* rows = menu ? menu->List : nullptr) {
+        if (listPaddingTop < 0.f) listPaddingTop = rows->paddingTop;
+        rows->paddingTop = listPaddingTop + (show ? heightAddPanel + rows->spacing : 0.f);
+        rows->SetRowCount(rows->rowCount());
+      }
     }
     if (show && AddPanel->activeInHierarchy() && fieldPath) fieldPath->Edit();
   }

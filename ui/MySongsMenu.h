@@ -41,6 +41,7 @@ class MySongsMenu : public vt::Manager<MySongsMenu> {
   vt::Image* barProgress = nullptr;        // fill 0..1 of the running import
 
   std::deque<std::string> lstPending;  // files waiting for their turn, oldest first
+  float heightAddPanel = 0.f;          // canvas units the entry takes above the list's rows
   float timeOutcome = 6.f;             // seconds an outcome stays on the progress card
   float timeConfirm = 3.f;             // seconds a REMOVE click waits for its confirmation
 
@@ -76,9 +77,10 @@ class MySongsMenu : public vt::Manager<MySongsMenu> {
   void ShowBar(bool on);
 
   std::unique_ptr<vt::SongImportJob> job;
-  std::string importing;      // the file the job works on
-  float outcomeLeft = 0.f;    // seconds the outcome is still shown
-  int shownPercent = -1;      // the progress the card shows
-  int removeAsked = -1;       // level id whose REMOVE was clicked once
-  double removeAskedAt = 0.;  // when (unscaled seconds)
+  std::string importing;        // the file the job works on
+  float outcomeLeft = 0.f;      // seconds the outcome is still shown
+  int shownPercent = -1;        // the progress the card shows
+  int removeAsked = -1;         // level id whose REMOVE was clicked once
+  float listPaddingTop = -1.f;  // the list's own top padding, before the entry was added to it
+  double removeAskedAt = 0.;    // when (unscaled seconds)
 };

@@ -12,6 +12,9 @@
 EM_JS(void, vt_pick_files, (const char* accept), {
   if (Module.vtPickFiles) Module.vtPickFiles(UTF8ToString(accept));
 });
+EM_JS(void, vt_release_file, (const char* path), {
+  if (Module.vtReleaseFile) Module.vtReleaseFile(UTF8ToString(path));
+});
 // clang-format on
 
 namespace vt {
@@ -19,6 +22,8 @@ namespace vt {
 bool FilePicker::Available() { return true; }
 
 void FilePicker::Open(const std::string& accept) { vt_pick_files(accept.c_str()); }
+
+void FilePicker::Release(const std::string& path) { vt_release_file(path.c_str()); }
 
 }  // namespace vt
 

@@ -127,6 +127,16 @@
       }
     }
   };
+  // The game is done with one (its song is stored, or it was refused): its copy goes.
+  Module.vtReleaseFile = (path) => {
+    if (!path.startsWith('/tmp/picked/')) return;
+    try {
+      FS.unlink(path);
+      FS.rmdir(path.substring(0, path.lastIndexOf('/')));
+    } catch (e) {
+      // Already gone: nothing to free.
+    }
+  };
   Module.vtPickFiles = (accept) => {
     const input = document.createElement('input');
     input.type = 'file';

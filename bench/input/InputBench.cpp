@@ -12,7 +12,9 @@
 //       [--inputs=N]             (steps measured per build, default 300)
 //       [--baseline=BUILD_DIR]   (first the same on that build's app/velotunnel and assets, as
 //                                 "old" beside "new", in one run on one machine state)
-//       [--game=PATH] [--assets=PATH] [--keep=DIR] (the temporary files stay in DIR)
+//       [--game=PATH] [--assets=PATH]
+//       [--keep=DIR]             (the game's files stay in DIR/old and DIR/new, with the frame
+//                                 log and inputs.log: each step's send and its photon)
 //
 // Reports per build the median, 90th percentile and worst of the inputs' times, and the share of
 // inputs that waited longer than one frame (1/60 s). Targets in a window: p90 <= 12 ms, median
@@ -400,7 +402,16 @@ bool Measure(const Build& b, int inputs, const fs::path& keep, Result& res) {
     res.frameMs.push_back((frames[k].end - frames[k].start) * 1e3);
     res.showMs.push_back((in.shown - frames[k].end) * 1e3);
   }
-  if (keep.empty()) fs::remove_all(dir);
+  if (keep.empty()) {
+    fs::remove_all(dir);
+  } else {
+    // Beside the frame log, on its clock: each step's send and the damage that showed it.
+    std::ofstream out(dir / "inputs.log");
+    out << "# sent_ns shown_ns (-1: never shown)\n";
+    for (const Input& in : sent)
+      out << static_cast<long long>(in.sent * 1e9) << " "
+          << (in.shown < 0 ? -1LL : static_cast<long long>(in.shown * 1e9)) << "\n";
+  }
   return true;
 }
 

@@ -7,4 +7,6 @@ bool FilePicker::Available() { return false; }
 
 void FilePicker::Open(const std::string&) {}
 
+void FilePicker::Release(const std::string&) {}
+
 }  // namespace vt

@@ -14,6 +14,9 @@ class FilePicker {
   static bool Available();
   // accept: the kinds of file offered, as a browser names them ("audio/*").
   static void Open(const std::string& accept);
+  // The game is done with a file that came in as a drop: a picked file's copy is let go (a page
+  // holds it in memory); any other path is left alone.
+  static void Release(const std::string& path);
 };
 
 }  // namespace vt

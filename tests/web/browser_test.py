@@ -3,27 +3,27 @@
 the page from `velotunnel-tools serve CONTENT --web WEBDIR` on loopback and drives the game
 through the page's automation bridge with the same commands as `velotunnel --script`.
 
-Checks, in one browser profile: the page boots to the song menu; it is installable (the
-browser's own check, the manifest, its icons) and its service worker keeps the build's files;
-the menu, with the promotion on top and without, looks like the desktop build's (the canvas
-screenshot against `velotunnel --render`'s own, same size, same commands, same servers); ADD A
-SONG opens the device's file picker, an MP3 picked there is analysed in the page with the
-progress card, a dropped WAV is added and a dropped text file refused, and the picked song plays;
-a saved value and the player's song survive a reload; the output latency shown is the browser's;
-level 1 (its song made short for the test, see short_level) bought with gold downloads from the
-content server and the bot plays it to the end screen; a killed and restarted browser still has
-the progress and opens level 1 from its own storage without downloading it again; a finger's
-drag steers the car as far as the same mouse drag; another tab in front
-silences the song and pauses the run at once, and the pause panel is there on coming back; over
-plain http from another machine's address the page says it needs HTTPS; a 2x phone screen with a
-notch reaches the game as canvas size and safe area; a phone held sideways is asked to turn, a
-desktop window keeps its dark sides; a new build's service worker replaces the old one's cache;
-with the server gone the page starts from its cache, plays what it stored and reports the
-connection error for a song it never downloaded.
+Checks, in one browser profile: the page boots to the song menu; it is installable (the browser's
+own check, the manifest, its icons) and its service worker keeps the build's files; the menu, with
+the promotion on top and without, looks like the desktop build's (the canvas screenshot against
+`velotunnel --render`'s own, same size, same commands, same servers); ADD A SONG opens the device's
+file picker, an MP3 picked there is analysed in the page with the progress card, a dropped WAV is
+added and a dropped text file refused (no copy of either kept), and the picked song plays; a saved
+value and the player's song survive a reload; the output latency shown is the browser's; level 1
+(its song made short for the test, see short_level) bought with gold downloads from the content
+server and the bot plays it to the end screen; a killed and restarted browser still has the
+progress and opens level 1 from its own storage without downloading it again; a finger's drag
+steers the car as far as the same mouse drag; another tab in front silences the song and pauses the
+run at once, and the pause panel is there on coming back; over plain http from another machine's
+address the page says it needs HTTPS; a 2x phone screen with a notch reaches the game as canvas
+size and safe area; a phone held sideways is asked to turn, a desktop window keeps its dark sides;
+a new build's service worker replaces the old one's cache; with the server gone the page starts
+from its cache, plays what it stored and reports the connection error for a song it never
+downloaded.
 
 Exit status 0 when every check passed, 1 when one failed, 77 (skipped) when something it needs
-is missing here: the browser build (scripts/web makes it), Chromium, python3-websockets or
-python3-pil. The reason is printed either way.
+is missing here: the browser build (scripts/web makes it), Chromium, python3-websockets,
+python3-pil or LAME. The reason is printed either way.
 
     tests/web/browser_test.py --build build [--web build-web] [--keep DIR]
 """
@@ -300,15 +300,17 @@ def compressed_copies(web):
 
 
 def own_songs(build, work):
-    """A real MP3 and a real WAV of the project's own synthesizer, long enough to chart."""
+    """A real MP3 (LAME's, with a title and an artist in its tags) and a real WAV, songs of the
+    project's own synthesizer long enough to chart."""
     tools = os.path.join(build, "tools", "velotunnel-tools")
-    out = []
-    for demo, name in ((3, "picked song.mp3"), (5, "dropped.wav")):
-        path = os.path.join(work, name)
+    wav, source, mp3 = (os.path.join(work, n) for n in ("dropped.wav", "source.wav",
+                                                          "picked song.mp3"))
+    for demo, path in ((5, wav), (3, source)):
         subprocess.run([tools, "synth", "--demo", str(demo), "--seconds", "24", "-o", path,
                         "--quiet"], check=True)
-        out.append(path)
-    return out
+    subprocess.run(["lame", "--quiet", "--tt", "Night Drive", "--ta", "The Testers", source, mp3],
+                   check=True)
+    return mp3, wav
 
 
 async def file_chooser(browser, timeout=10):
@@ -338,6 +340,8 @@ async def drop_files(browser, paths, extra_text_name):
 
 
 async def run(args, work, checks):
+    if not shutil.which("lame"):
+        skip("LAME is not installed (scripts/setup web installs it)")
     copies = compressed_copies(args.web)
     checks.check(all(copies.values()), "the build's compressed copies are the files themselves",
                  copies)
@@ -451,17 +455,22 @@ async def run(args, work, checks):
         added = time.monotonic() - t
         outcome = await browser.value("text MySongsMenu.txtProgress", "text")
         title = await browser.value("text MySongsMenu.txtProgressName", "text")
+        artist = await browser.value("text %s.SINGER" % card, "text")
         await browser.send("seconds 1")
         await browser.canvas_png(os.path.join(work, "mysongs_added.png"))
         checks.check(analysing.startswith("Analysing") and outcome == "Added to MY SONGS" and
-                     title == "picked song",
-                     "the picked MP3 is analysed in the page and added (%.1f s)" % added,
-                     (analysing, outcome, title))
+                     (title, artist) == ("Night Drive", "The Testers"),
+                     "the picked MP3 is analysed in the page and added under its tags (%.1f s)"
+                     % added, (analysing, outcome, title, artist))
         await drop_files(browser, [wav], "notes.txt")
         await browser.send("until GameMenuManager.lstInfoLevel[%d] active timeout 60" % (mine + 1))
         refused = "notes.txt is not an audio file (Ogg, MP3, FLAC or WAV)"
         await browser.send("until MySongsMenu.txtProgress text=%s timeout 30" % refused)
-        checks.check(True, "a dropped WAV is added, a dropped text file refused: %r" % refused)
+        # The page's copies of the three files are let go once the game is done with them.
+        left = await browser.evaluate("FS.readdir('/tmp/picked').filter(function(n){"
+                                      " return n !== '.' && n !== '..'; })")
+        checks.check(left == [], "a dropped WAV is added, a dropped text file refused (%r), "
+                     "and no copy of them is kept" % refused, left)
         await browser.send("click %s.Button_Play_Click" % card)
         await browser.send("until PauseMenu.ButtonPause active timeout 30")
         at = 0.0
