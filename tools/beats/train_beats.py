@@ -266,6 +266,9 @@ def main():
     ap.add_argument("--kernel", type=int, default=3)
     ap.add_argument("--frames", type=int, default=3000, help="frames per training excerpt")
     ap.add_argument("--batch", type=int, default=8)
+    ap.add_argument("--down-weight", type=float, default=1.0, help="of the downbeat loss")
+    ap.add_argument("--dropout", type=float, default=0.1)
+    ap.add_argument("--weight-decay", type=float, default=0.0)
     ap.add_argument("--from-blob", help="no training: rewrite the files from this weights blob")
     args = ap.parse_args()
     if args.from_blob:
@@ -299,10 +302,10 @@ def main():
           f"{len(pieces) - len(inner)} pieces to fit, "
           f"{len(check)} files of {len(inner)} pieces to check", flush=True)
 
-    model = BeatTcn(args.channels, args.blocks, args.kernel, dropout=0.1)
+    model = BeatTcn(args.channels, args.blocks, args.kernel, dropout=args.dropout)
     params = sum(p.numel() for p in model.parameters())
     print(f"{params} weights", flush=True)
-    opt = torch.optim.Adam(model.parameters(), lr=2e-3)
+    opt = torch.optim.AdamW(model.parameters(), lr=2e-3, weight_decay=args.weight_decay)
     start = time.time()
     best, best_state, step = float("inf"), None, 0
     steps_per_round = 200
@@ -311,9 +314,8 @@ def main():
         for _ in range(min(steps_per_round, args.steps - step)):
             x, y = batch(fit, rng, args.batch, args.frames, augment=True)
             logits = model(x)
-            # Downbeats count as much as beats though they are rarer.
             loss = (F.binary_cross_entropy_with_logits(logits[:, 0], y[:, 0]) +
-                    F.binary_cross_entropy_with_logits(logits[:, 1], y[:, 1]))
+                    args.down_weight * F.binary_cross_entropy_with_logits(logits[:, 1], y[:, 1]))
             opt.zero_grad()
             loss.backward()
             opt.step()
