@@ -1085,13 +1085,17 @@ std::vector<double> DownbeatAt(const BeatActivation& act, double fps,
   return down;
 }
 
-// Double time: the bar starts the downbeat activation marks come every 2m beats, with nothing
-// at the m-th beat between them (a bar of m beats at half the tempo). Then every other beat,
-// from the one the downbeats fall on, is the beat.
+// Double time: above 140 BPM, the bar starts the downbeat activation marks come every 2m beats,
+// with little at the m-th beat between them (a bar of m beats at half the tempo). Then every
+// other beat, from the one the downbeats fall on, is the beat.
 std::vector<double> HalveIfDoubled(const BeatActivation& act, double fps,
                                    const std::vector<double>& beats) {
   const size_t n = beats.size();
   if (n < 32) return beats;
+  // Only a fast reading is suspect: halved, a slow one would leave the range people tap.
+  std::vector<double> gaps;
+  for (size_t i = 1; i < n; ++i) gaps.push_back(beats[i] - beats[i - 1]);
+  if (Percentile(gaps, 0.5) > 60.0 / 140) return beats;
   const std::vector<double> down = DownbeatAt(act, fps, beats);
   double bestPeak = 0, ratio = 1;
   size_t phase = 0;
@@ -1109,7 +1113,9 @@ std::vector<double> HalveIfDoubled(const BeatActivation& act, double fps,
     ratio = profile[(p + m) % (2 * m)] / profile[p];
     phase = p % 2;
   }
-  if (bestPeak < 0.2 || ratio >= 0.3) return beats;
+  // Half as strong or less: on the training pieces held back, a right tempo never gave less
+  // than two thirds.
+  if (bestPeak < 0.2 || ratio >= 0.5) return beats;
   std::vector<double> out;
   for (size_t i = phase; i < n; i += 2) out.push_back(beats[i]);
   return out;
