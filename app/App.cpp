@@ -39,7 +39,9 @@
 #include "platform/tween/TweenSystem.h"
 #include "platform/widgets/UiScreen.h"
 #include "platform/widgets/UiSystem.h"
+#include "run/PlayerController.h"
 #include "run/SpawnNode.h"
+#include "scene/BootWarmup.h"
 #include "scene/Scenes.h"
 #include "ui/GameMenuManager.h"
 #include "ui/MySongsMenu.h"
@@ -51,11 +53,15 @@ const char* const kNoDisplay = "no display: run with --headless (or under a virt
 }  // namespace
 
 // --frame-log: one line per frame, written once the frame has been drawn and shown — the moment
-// its picture leaves for the screen — with the run's time and the song's position at that frame.
+// its picture leaves for the screen — with the run's time and the song's position at that frame,
+// when the frame started (its pacing over, its input about to be read) and where the car stands
+// across the track (0 outside a run): what a measurement of input to screen needs.
 class App::FrameLog : public EngineSystem {
  public:
-  explicit FrameLog(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
-    if (file_) std::fputs("# steady_ns unscaled_s run_elapsed_s song_s latency_s\n", file_);
+  FrameLog(const std::string& path, const std::chrono::steady_clock::time_point* start)
+      : file_(std::fopen(path.c_str(), "w")), start_(start) {
+    if (file_)
+      std::fputs("# steady_ns unscaled_s run_elapsed_s song_s latency_s start_ns car_x\n", file_);
   }
   ~FrameLog() override {
     if (file_) std::fclose(file_);
@@ -72,12 +78,17 @@ class App::FrameLog : public EngineSystem {
       if (src->IsPlaying()) song = src->time();
       latency = src->backend().OutputLatency();
     }
-    std::fprintf(file_, "%lld %.6f %.6f %.6f %.6f\n", ns, Time::unscaledTime, elapsed, song,
-                 latency);
+    const long long startNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(start_->time_since_epoch()).count();
+    const double carX =
+        PlayerController::instance ? PlayerController::instance->transform().position().x : 0.0;
+    std::fprintf(file_, "%lld %.6f %.6f %.6f %.6f %lld %.5f\n", ns, Time::unscaledTime, elapsed,
+                 song, latency, startNs, carX);
   }
 
  private:
   std::FILE* file_;
+  const std::chrono::steady_clock::time_point* start_;
 };
 
 class App::NetworkPump : public EngineSystem {
@@ -104,11 +115,37 @@ App::App(const AppOptions& options) : options_(options) {
   Random::InitState(options_.seed);
   InitServices();
   if (!startError_.empty()) return;
-  engine_ = std::make_unique<Engine>();
-  Input::Reset();
-  UiSystem::Reset();
-  bool display = InitDisplay();
-  if (!startError_.empty()) return;
+  // A page's start goes on in tasks of its own (RunInBrowser): run whole, the sound, the
+  // graphics context and the renderer's shaders would hold the browser's thread for a quarter
+  // of a second before the first frame.
+  if (kInBrowser) return;
+  while (StartStep()) {
+  }
+}
+
+bool App::StartStep() {
+  switch (startStep_++) {
+    case 0:
+      Audio::Init(!options_.headless || options_.realtime);
+      return true;
+    case 1:
+      engine_ = std::make_unique<Engine>();
+      Input::Reset();
+      UiSystem::Reset();
+      display_ = InitWindow();
+      return startError_.empty();
+    case 2:
+      display_ = display_ && InitRenderer();
+      return startError_.empty();
+    case 3:
+      StartEngine();
+      return false;
+    default:
+      return false;
+  }
+}
+
+void App::StartEngine() {
   // Each system's place in the frame is its slot (FramePhases.h), whatever the order here.
   if (newWindow_) window_ = &engine_->Add(std::move(newWindow_), Slot::Window);
   engine_->Add(std::make_unique<Input>(), Slot::Input);
@@ -118,10 +155,10 @@ App::App(const AppOptions& options) : options_(options) {
   engine_->Add(std::make_unique<NetworkPump>(http_.get()), Slot::Network);
   ads_->Attach(*engine_);
   engine_->Add(std::make_unique<AudioClock>(), Slot::Audio);
-  if (display && newRenderer_) renderer_ = &engine_->Add(std::move(newRenderer_), Slot::Renderer);
+  if (display_ && newRenderer_) renderer_ = &engine_->Add(std::move(newRenderer_), Slot::Renderer);
   newRenderer_.reset();
   if (!options_.frameLog.empty()) {
-    auto log = std::make_unique<FrameLog>(options_.frameLog);
+    auto log = std::make_unique<FrameLog>(options_.frameLog, &frameStart_);
     if (log->ok())
       engine_->Add(std::move(log), Slot::FrameLog);
     else
@@ -138,13 +175,19 @@ App::App(const AppOptions& options) : options_(options) {
     clock_ = std::make_unique<FixedFrameClock>(headlessStep);
   else if (kInBrowser)
     clock_ = std::make_unique<HostPacedFrameClock>();
+  else if (window_)
+    // A frame waiting for its slot starts at once when the window's input comes.
+    clock_ = std::make_unique<PacedFrameClock>(
+        std::make_unique<SteadyPacingTimer>([w = window_](int ms) { return w->WaitForEvent(ms); }));
   else
     clock_ = std::make_unique<PacedFrameClock>();
   RegisterScenes(*engine_);
   engine_->LoadScene("Launcher");
+  bootWarmup_ = std::make_unique<BootWarmup>(warmup_);
 }
 
 App::~App() {
+  bootWarmup_.reset();
   // The engine takes its renderer and window with it, the renderer first.
   engine_.reset();
   renderer_ = nullptr;
@@ -309,7 +352,6 @@ void App::InitServices() {
 #else
   Services::desktop = true;
 #endif
-  Audio::Init(!options_.headless || options_.realtime);
   SpawnNode::audioLock = options_.audioLock;
 
   ads_ = std::make_unique<SimulatedAdNetwork>(options_.seed);
@@ -340,7 +382,7 @@ void App::InitServices() {
   Services::scripted = !options_.script.empty();
 }
 
-bool App::InitDisplay() {
+bool App::InitWindow() {
   // Headless, the same fitting answers the driver's `resize` without a window.
   newDesktop_ = std::make_unique<DesktopWindow>(nullptr, prefs_.get(), options_.screenGiven,
                                                 options_.screenW, options_.screenH);
@@ -364,8 +406,11 @@ bool App::InitDisplay() {
     newDesktop_->Attach(newWindow_.get());
     newWindow_->onResize = [d = newDesktop_.get()](int w, int h) { d->OnWindowSize(w, h); };
     newDesktop_->OnWindowSize(newWindow_->width(), newWindow_->height());
-    auto icon = AppIcon::Draw(64);
-    newWindow_->SetIcon(icon->pixels.data(), icon->width, icon->height);
+    // A page's icons are its manifest's.
+    if (!kInBrowser) {
+      auto icon = AppIcon::Draw(64);
+      newWindow_->SetIcon(icon->pixels.data(), icon->width, icon->height);
+    }
     surface = newWindow_.get();
   } else if (options_.render) {
     offscreen_ = OffscreenSurface::Create(&err);
@@ -377,7 +422,13 @@ bool App::InitDisplay() {
   } else {
     return false;
   }
-  newRenderer_ = std::make_unique<Renderer>(*surface);
+  surface_ = surface;
+  return true;
+}
+
+bool App::InitRenderer() {
+  std::string err;
+  newRenderer_ = std::make_unique<Renderer>(*surface_);
   if (!newRenderer_->Init(&err)) {
     Log::Error("The renderer failed to start: " + err);
     newRenderer_.reset();
@@ -389,7 +440,13 @@ bool App::InitDisplay() {
 void App::StepFrame() {
   DeliverFiles();
   IdleWait();
-  engine_->Step(clock_->NextStep());
+  const double dt = clock_->NextStep();
+  frameStart_ = std::chrono::steady_clock::now();
+  engine_->Step(dt);
+  // After the frame is out, in the time left before the next one: at 60 frames a second a few
+  // milliseconds leave a slow phone's frame on time and keep a page's every task short.
+  constexpr double kWarmupBudget = 0.006;  // seconds a frame
+  warmup_.Run(kWarmupBudget);
 }
 
 void App::OnCanvasResized(int width, int height) {

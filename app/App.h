@@ -4,6 +4,7 @@
 // automation script drive it.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/automation/ScriptDriver.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/FrameClock.h"
+#include "platform/engine/WarmupQueue.h"
 
 namespace vt {
 class KeyValueStore;
@@ -25,6 +27,7 @@ class DataFolder;
 class HttpClient;
 class SingleInstance;
 }  // namespace vt
+class BootWarmup;
 
 namespace vt {
 
@@ -49,13 +52,22 @@ class App {
   // The browser build's loop: the page calls one frame per display frame, and an automation
   // script arrives line by line from the page (BrowserLoop.cpp; elsewhere it is never called).
   int RunInBrowser();
+  // The page's start, a StartStep per task, then its frames (BrowserLoop.cpp).
+  static void ContinueStartInBrowser(void* app);
+  void RunFramesInBrowser();
 #ifdef __EMSCRIPTEN__
   static constexpr bool kInBrowser = true;
 #else
   static constexpr bool kInBrowser = false;
 #endif
   void InitServices();
-  bool InitDisplay();
+  // The start after the services, one step at a time: the sound, the window (or the off-screen
+  // surface), the renderer, the engine's systems and the first scene. False once it is over (or
+  // failed: startError_). The desktop runs them back to back, a page one per task.
+  bool StartStep();
+  bool InitWindow();
+  bool InitRenderer();
+  void StartEngine();
   void IdleWait();
   std::string DefaultAssetsDir() const;
   std::string InstalledContentDir() const;
@@ -77,9 +89,17 @@ class App {
   std::unique_ptr<GlSurface> offscreen_;  // headless --render; outlives the engine's renderer
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<FrameClock> clock_;
-  // Owned by the engine once it runs; opened before it by InitDisplay.
+  std::chrono::steady_clock::time_point frameStart_;  // when the current frame's pacing ended
+  // The play scene's pictures, made a slice at a time after each frame of the boot, and its
+  // sounds, on a thread (BootWarmup).
+  WarmupQueue warmup_;
+  std::unique_ptr<BootWarmup> bootWarmup_;
+  // Owned by the engine once it runs; opened before it by InitWindow and InitRenderer.
   std::unique_ptr<Window> newWindow_;
   std::unique_ptr<Renderer> newRenderer_;
+  GlSurface* surface_ = nullptr;  // what the renderer draws on: the window or off-screen
+  int startStep_ = 0;
+  bool display_ = false;          // a window or an off-screen surface is there to draw on
   Window* window_ = nullptr;      // windowed mode
   Renderer* renderer_ = nullptr;  // null when nothing is drawn (plain headless)
   std::unique_ptr<DesktopWindow> newDesktop_;

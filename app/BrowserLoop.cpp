@@ -1,5 +1,6 @@
-// App::RunInBrowser: the browser build's frame loop and the page's way in. A page may not loop
-// forever, so the browser calls one frame per display frame. With `--script page` the page is the
+// App::RunInBrowser: the browser build's start, frame loop and the page's way in. A page may not
+// hold the browser's thread for long: the start after main() goes on one step per task, then the
+// browser calls one frame per display frame. With `--script page` the page is the
 // automation script: it hands in one command line at a time (vt_bridge_push) and gets the
 // driver's answers back once the command is over, the frames it waits for included; as with a
 // script file, the game then moves only when a command says so. The page also tells the game its
@@ -8,6 +9,7 @@
 #include <emscripten/emscripten.h>
 
 #include <deque>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -24,6 +26,9 @@ EM_JS(void, vt_bridge_reply, (const char* text), {
 });
 EM_JS(void, vt_page_ready, (), {
   if (Module.vtPageReady) Module.vtPageReady();
+});
+EM_JS(void, vt_page_failed, (const char* text), {
+  if (Module.onAbort) Module.onAbort(UTF8ToString(text));
 });
 // clang-format on
 
@@ -97,6 +102,29 @@ bool gAnnounced = false;
 
 int App::RunInBrowser() {
   gApp = this;
+  // The rest of the start, each step in a task of its own right after the one before (a timer
+  // of no delay: no waiting for display frames), so the browser paints and answers in between.
+  emscripten_async_call(&App::ContinueStartInBrowser, this, 0);
+  emscripten_exit_with_live_runtime();
+  return 0;  // not reached: the browser owns the thread from here
+}
+
+void App::ContinueStartInBrowser(void* self) {
+  App& app = *static_cast<App*>(self);
+  if (app.StartStep()) {
+    emscripten_async_call(&App::ContinueStartInBrowser, self, 0);
+    return;
+  }
+  if (!app.startError_.empty()) {
+    // The page says it plainly (its loading screen turns into the message).
+    std::cerr << app.startError_ << "\n";
+    vt_page_failed(app.startError_.c_str());
+    return;
+  }
+  app.RunFramesInBrowser();
+}
+
+void App::RunFramesInBrowser() {
   if (options_.script == "page")
     gBridge = std::make_unique<PageBridge>(*engine_, MakeHooks());
   else if (!options_.script.empty())
@@ -117,8 +145,7 @@ int App::RunInBrowser() {
         }
         if (!goOn) emscripten_cancel_main_loop();
       },
-      this, 0, true);
-  return 0;  // not reached: the browser owns the loop from here
+      this, 0, false);
 }
 
 }  // namespace vt

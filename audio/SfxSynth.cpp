@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "audio/SfxManager.h"
@@ -460,9 +461,18 @@ std::string SfxSynth::Name(Sound sound) {
 std::shared_ptr<vt::AudioClip> SfxSynth::Make(Sound sound) {
   // Clips never change once made, so a scene built again (tests, a second play scene) shares them.
   static std::shared_ptr<vt::AudioClip> made[kSoundCount];
+  static std::mutex guard;
   int i = static_cast<int>(sound);
   if (i < 0 || i >= kSoundCount) return nullptr;
-  if (!made[i]) made[i] = Render(sound, Name(sound));
+  {
+    std::lock_guard<std::mutex> lock(guard);
+    if (made[i]) return made[i];
+  }
+  // Rendered outside the lock, so the main thread never waits on another thread's rendering: two
+  // threads asking at once both render it, to the same samples, and the first one's is kept.
+  std::shared_ptr<vt::AudioClip> clip = Render(sound, Name(sound));
+  std::lock_guard<std::mutex> lock(guard);
+  if (!made[i]) made[i] = std::move(clip);
   return made[i];
 }
 

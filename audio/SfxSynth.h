@@ -3,8 +3,8 @@
 // countdown beeps. Every sound is deterministic (fixed noise seeds), mono 44.1 kHz, peak-normalised
 // and faded at its edges so it never clicks. Rendering all of them takes some 50 ms, once per
 // process.
-// Needs: AudioClip (FromSamples); SfxManager for Fill. Main thread only (made clips are kept
-// and shared between scenes).
+// Needs: AudioClip (FromSamples); SfxManager for Fill. Make may be called from any thread (the
+// boot renders them ahead on a thread of its own); made clips are kept and shared between scenes.
 #pragma once
 
 #include <memory>

@@ -2,8 +2,9 @@
 # libraries come from scripts/web-deps (VT_WEB_DEPS, a prefix built from Debian's sources), the
 # game's assets from a native build (VT_WEB_ASSETS), the header-only libraries from the system.
 # The desktop backends a page cannot have are swapped for web/: fetch for libcurl, stb_vorbis for
-# libsndfile, IndexedDB flushes for a disk; aubio's onset analysis and EGL's off-screen surface
-# are left out (web/BrowserStubs.cpp says so where they would be used).
+# libsndfile (and the browser's own decoder, libvorbis's encoder for a player's song), IndexedDB
+# flushes for a disk, the browser's file picker, the analysis's own onset detector for aubio's;
+# EGL's off-screen surface is left out (web/BrowserStubs.cpp says so where it would be used).
 set(VT_WEB_DEPS "" CACHE PATH "Prefix of the browser build's libraries (scripts/web-deps prints it)")
 set(VT_WEB_ASSETS "" CACHE PATH "The game's built assets folder (a native build's assets/)")
 set(VT_WEB_ICONS "" CACHE PATH "The page's install icons (a native build's web-icons/)")
@@ -25,7 +26,7 @@ file(GLOB vt_web_game CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/platform/*/*.cpp ${PROJECT_SOURCE_DIR}/web/*.cpp)
 # Replaced by web/ or not in a page at all.
 list(FILTER vt_web_game EXCLUDE REGEX
-  "/platform/(net/HttpClient|format/AudioStreams|render/OffscreenSurface|analysis/(AudioAnalysis|Aubio)|device/Persist)\\.cpp$")
+  "/platform/(net/HttpClient|format/AudioStreams|render/OffscreenSurface|analysis/(AubioOnsets|Aubio)|device/(Persist|FilePicker))\\.cpp$")
 
 find_path(VT_NLOHMANN_DIR nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_path(VT_GLM_DIR glm/glm.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
@@ -50,12 +51,21 @@ target_include_directories(velotunnel SYSTEM PRIVATE ${PROJECT_SOURCE_DIR}/web/c
   ${VT_WEB_DEPS}/include ${VT_WEB_DEPS}/include/SDL2 ${vt_web_headers} ${VT_STB_DIR})
 target_link_libraries(velotunnel PRIVATE
   ${VT_WEB_DEPS}/lib/libSDL2_ttf.a ${VT_WEB_DEPS}/lib/libfreetype.a ${VT_WEB_DEPS}/lib/libSDL2.a
-  ${VT_WEB_DEPS}/lib/libzip.a ${VT_WEB_DEPS}/lib/libz.a ${VT_WEB_DEPS}/lib/libsqlite3.a)
+  ${VT_WEB_DEPS}/lib/libzip.a ${VT_WEB_DEPS}/lib/libz.a ${VT_WEB_DEPS}/lib/libsqlite3.a
+  ${VT_WEB_DEPS}/lib/libvorbisenc.a ${VT_WEB_DEPS}/lib/libvorbis.a ${VT_WEB_DEPS}/lib/libogg.a)
 
 set(vt_fonts /usr/share/fonts/truetype/dejavu)
+# Threads started with the page: the game's main() waits until each has loaded the game's code (a
+# parse of the script and an instance of the wasm apiece, on a busy phone a tenth of a second each).
+# The boot has two threads at once (the ad network's, the promotion logo's decoder), adding a song
+# two more (the import's, and its encoder's beside the analysis). Any further thread starts on a
+# worker made when it is asked for, once the main thread is back in the browser's hands; nothing
+# on the main thread waits for a thread to finish (songs are decoded as they play, a player's song
+# is decoded on the import's own thread).
+set(vt_web_threads 4)
 set(vt_web_link
   ${vt_web_flags} -lopenal -lidbfs.js
-  -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=12 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=268435456
+  -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=${vt_web_threads} -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=268435456
   -sMAXIMUM_MEMORY=1073741824 -sTOTAL_STACK=1048576 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sFULL_ES3=1 -sEXIT_RUNTIME=0 -sMINIFY_HTML=0
   "-sEXPORTED_RUNTIME_METHODS=[ccall,FS,addRunDependency,removeRunDependency]"

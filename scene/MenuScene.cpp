@@ -295,19 +295,6 @@ GameObject* BuildSongCard(SceneContext& ctx, GameObject* parent, bool endGame) {
 
 namespace {
 
-// The names of a card's parts, as scripts write them after the card's own name.
-std::vector<std::string> SongCardParts(bool endGame) {
-  std::vector<std::string> parts = {"HEAD",         "NAMESONG",           "txtName",    "SINGER",
-                                    "txtSinger",    "BESTSTAR",           "FAV",        "STATUS",
-                                    "ButtonPlay",   "ButtonAds",          "ButtonGold", "LockMark",
-                                    "ButtonRemove", "Button_Remove_Click"};
-  const std::string eg = endGame ? "_EG" : "";
-  for (const char* button : {"Button_Play", "Button_Ads", "Button_Gold"})
-    parts.push_back(button + eg + "_Click");
-  if (!endGame) parts.push_back("ButtonFAV_Click");
-  return parts;
-}
-
 // One part of a card by its name ("" for the card itself); nullptr when the card has no such part.
 GameObject* SongCardPart(InfoLevel* card, const std::string& part, bool endGame) {
   if (!card) return nullptr;
@@ -348,12 +335,15 @@ bool SplitIndexed(const std::string& rest, int& index, std::string& part) {
 
 }  // namespace
 
-void RegisterSongCard(const std::string& prefix, InfoLevel* card, bool endGame) {
-  AutomationRegistry& reg = AutomationRegistry::Get();
-  reg.Register(prefix, card->gameObject);
-  for (const std::string& part : SongCardParts(endGame))
-    reg.Register(prefix + "." + part,
-                 [card, part, endGame] { return SongCardPart(card, part, endGame); });
+void RegisterSongCards(const std::string& list, std::function<InfoLevel*(int)> reveal,
+                       bool endGame) {
+  AutomationRegistry::Get().RegisterFamily(
+      list + "[", [reveal = std::move(reveal), endGame](const std::string& rest) {
+        int id = 0;
+        std::string part;
+        if (!SplitIndexed(rest, id, part)) return (GameObject*)nullptr;
+        return SongCardPart(reveal(id), part, endGame);
+      });
 }
 
 // ---- the menu ----
@@ -472,12 +462,8 @@ void BuildMenu(SceneContext& ctx) {
   reg.Register("GameMenuManager.GoldReward", reward->gameObject);
   // Every song's card by level id: the name brings the card into view (or, for a song the tab
   // hides, into being, hidden), so a script reaches any song of a list of any length.
-  reg.RegisterFamily("GameMenuManager.lstInfoLevel[", [menu](const std::string& rest) {
-    int id = 0;
-    std::string part;
-    if (!SplitIndexed(rest, id, part)) return (GameObject*)nullptr;
-    return SongCardPart(menu->Reveal(id), part, false);
-  });
+  RegisterSongCards(
+      "GameMenuManager.lstInfoLevel", [menu](int id) { return menu->Reveal(id); }, false);
   reg.RegisterFamily("GameMenuManager.lstLevel[", [menu](const std::string& rest) {
     int id = 0;
     std::string part;

@@ -42,8 +42,8 @@
 #include "ui/SceneFinish.h"
 
 using namespace vt;
-using scenekit::ListContent;
 using scenekit::MakeCanvas;
+using scenekit::RecycledContent;
 using scenekit::Stretched;
 using scenekit::Text;
 using scenekit::WithAlpha;
@@ -437,7 +437,9 @@ Transform* BuildEndGame(SceneContext& ctx, GameObject* canvas) {
   // The list takes the drag over its whole window, gaps between cards included.
   viewport->AddComponent<Image>(SpriteFactory::White(), Color(0.f, 0.f, 0.f, 0.f));
   auto* scroll = viewport->AddComponent<ScrollList>();
-  GameObject* content = ListContent(e, viewport, scroll, 18.f, 10.f, 10.f);
+  // The rows: cards only near the view, handed on as the list scrolls (SceneEndGame).
+  RecycledList* rows = RecycledContent(e, viewport, scroll, kSongCardHeight, 18.f, 10.f, 10.f);
+  GameObject* content = rows->gameObject;
 
   scn->PanelActive = hint;
   scn->txtScore_EG = score;
@@ -449,9 +451,10 @@ Transform* BuildEndGame(SceneContext& ctx, GameObject* canvas) {
     return BuildSongCard(cardCtx, parent, true);
   };
   scn->Content = &content->transform;
-  scn->onCardSpawned = [](int id, InfoLevel* card) {
-    RegisterSongCard("SceneEndGame.lstInfoLevel[" + std::to_string(id) + "]", card, true);
-  };
+  scn->List = rows;
+  // Every suggestion by level id: the name scrolls the list to that song's card.
+  RegisterSongCards(
+      "SceneEndGame.lstInfoLevel", [scn](int id) { return scn->Reveal(id); }, true);
   root->SetActive(false);
 
   reg.Register("SceneEndGame", root);

@@ -12,7 +12,6 @@
 #include "platform/widgets/Canvas.h"
 #include "platform/widgets/RectLayout.h"
 #include "platform/widgets/RecycledList.h"
-#include "platform/widgets/VerticalLayout.h"
 
 using namespace vt;
 
@@ -163,16 +162,6 @@ GameObject* TopContent(Engine& e, GameObject* viewport, ScrollList* scroll) {
 }
 
 }  // namespace
-
-GameObject* ListContent(Engine& e, GameObject* viewport, ScrollList* scroll, float spacing,
-                        float paddingTop, float paddingBottom) {
-  GameObject* content = TopContent(e, viewport, scroll);
-  auto* stack = content->AddComponent<VerticalLayout>();
-  stack->spacing = spacing;
-  stack->paddingTop = paddingTop;
-  stack->paddingBottom = paddingBottom;
-  return content;
-}
 
 RecycledList* RecycledContent(Engine& e, GameObject* viewport, ScrollList* scroll, float rowHeight,
                               float spacing, float paddingTop, float paddingBottom) {

@@ -114,11 +114,9 @@ vt::GameObject* MakeCanvas(vt::Engine& e, const std::string& name, vt::GameObjec
                            int sortingOrder, bool tablet, float match = 0.f);
 
 // The content of a vertical scrolling list inside `viewport`: the width of the viewport, growing
-// down from its top, its children stacked `spacing` apart; `scroll` moves it.
-vt::GameObject* ListContent(vt::Engine& e, vt::GameObject* viewport, vt::ScrollList* scroll,
-                            float spacing, float paddingTop, float paddingBottom);
-// The same content for rows of one height made only near the view (vt::RecycledList); the owner
-// gives the list its row count and the callbacks that make and fill rows.
+// down from its top, its rows of one height `spacing` apart and made only near the view
+// (vt::RecycledList); `scroll` moves it. The owner gives the list its row count and the callbacks
+// that make and fill rows.
 vt::RecycledList* RecycledContent(vt::Engine& e, vt::GameObject* viewport, vt::ScrollList* scroll,
                                   float rowHeight, float spacing, float paddingTop,
                                   float paddingBottom);

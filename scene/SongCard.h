@@ -4,6 +4,7 @@
 // binds the _EG twins and has no favourite toggle.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/engine/GameObject.h"
@@ -21,11 +22,13 @@ inline constexpr float kSongCardHeight = 230.f;
 // template may keep a copy of the context and call this long after the scene was built.
 vt::GameObject* BuildSongCard(SceneContext& ctx, vt::GameObject* parent, bool endGame);
 
-// Registers a filled card's names for the automation driver under `prefix` (for example
-// "GameMenuManager.lstInfoLevel[3]"): the card itself, its labels (HEAD, NAMESONG, SINGER,
-// BESTSTAR, FAV, STATUS), its buttons by field (ButtonPlay, ButtonAds, ButtonGold) and by bound
-// operation (Button_Play_Click... or the _EG names; ButtonFAV_Click on menu cards).
-void RegisterSongCard(const std::string& prefix, InfoLevel* card, bool endGame);
+// Names for the automation driver for every song of a card list: `list`[N] is the card of level
+// id N as `reveal`(N) gives it (bringing its row into view), `list`[N].part its parts: the labels
+// (HEAD, NAMESONG, SINGER, BESTSTAR, FAV, STATUS), the buttons by field (ButtonPlay, ButtonAds,
+// ButtonGold) and by bound operation (Button_Play_Click... or the _EG names; ButtonFAV_Click on
+// menu cards). For example "GameMenuManager.lstInfoLevel[3].NAMESONG".
+void RegisterSongCards(const std::string& list, std::function<InfoLevel*(int id)> reveal,
+                       bool endGame);
 
 // The avatars of every catalog song, by level id, shared by all cards. The catalog is read at
 // boot, after the scene was built, so each call brings the set up to date with listLevels.

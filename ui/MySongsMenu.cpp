@@ -7,6 +7,7 @@
 #include "art/NeonPalette.h"
 #include "audio/SfxManager.h"
 #include "content/DataManager.h"
+#include "platform/device/FilePicker.h"
 #include "platform/device/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
@@ -14,6 +15,7 @@
 #include "platform/songs/SongImportJob.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/RecycledList.h"
 #include "platform/widgets/TextField.h"
 #include "ui/GameMenuManager.h"
 #include "ui/InfoLevel.h"
@@ -55,6 +57,11 @@ void MySongsMenu::AddSong(const std::string& path) {
 
 void MySongsMenu::ButtonAddSong_Click() {
   if (SfxManager::instance) SfxManager::instance->SFX_Click();
+  if (vt::FilePicker::Available()) {
+    // Each file picked arrives as a drop in a later frame.
+    vt::FilePicker::Open("audio/*");
+    return;
+  }
   const std::string typed = fieldPath ? fieldPath->value() : std::string();
   if (CleanPath(typed).empty()) {
     ShowOutcome("Add song", "Type the path of an audio file, or drop one on the window", true);
@@ -97,6 +104,7 @@ void MySongsMenu::StartNext() {
 void MySongsMenu::Finish() {
   std::optional<vt::SongImportJob::Result> r = job->TakeResult();
   if (!r) return;
+  vt::FilePicker::Release(r->path);
   if (!r->ok) {
     vt::Log::Warn("MySongsMenu: " + r->error);
     ShowOutcome(FileName(r->path), r->error, true);
@@ -183,6 +191,12 @@ void MySongsMenu::Update() {
     if (AddPanel->activeSelf() != show) {
       AddPanel->SetActive(show);
       if (fieldPath) fieldPath->Show();
+      // The rows start below the entry while it is shown, or the first card would cover it.
+      if (vt::RecycledList* rows = menu ? menu->List : nullptr) {
+        if (listPaddingTop < 0.f) listPaddingTop = rows->paddingTop;
+        rows->paddingTop = listPaddingTop + (show ? heightAddPanel + rows->spacing : 0.f);
+        rows->SetRowCount(rows->rowCount());
+      }
     }
     if (show && AddPanel->activeInHierarchy() && fieldPath) fieldPath->Edit();
   }

@@ -1,11 +1,12 @@
-// MySongsMenu: adding the player's own songs in the game. A file dropped on the window, or a path
-// typed into the "Add song" entry of the MY SONGS tab, is imported into the song library on a
-// worker thread (SongImportJob: checks, chart maker, level file, catalog) while the menu keeps
-// its frame rate and its music; a progress card above the footer shows "Analysing 42%". The song
-// then becomes a normal card at the end of the list, tagged new (ALL, NEW and MY SONGS). A
-// refusal (not audio, a folder, unreadable, too short, already imported...) shows its one-line
-// reason on the same card and changes nothing. Files dropped while one is analysed wait their
-// turn. A player's card offers REMOVE, which asks once more before it takes the song out.
+// MySongsMenu: adding the player's own songs in the game. A file dropped on the window, a path
+// typed into the "Add song" entry of the MY SONGS tab, or (in a page) a file picked with the
+// device's file picker, is imported into the song library on a worker thread (SongImportJob:
+// checks, chart maker, level file, catalog) while the menu keeps its frame rate and its music; a
+// progress card above the footer shows "Analysing 42%". The song then becomes a normal card at the
+// end of the list, tagged new (ALL, NEW and MY SONGS). A refusal (not audio, a folder, unreadable,
+// too short, already imported...) shows its one-line reason on the same card and changes nothing.
+// Files dropped while one is analysed wait their turn. A player's card offers REMOVE, which asks
+// once more before it takes the song out.
 //
 // Lives on an object that stays active during runs, so an import started in the menu finishes
 // while the player plays; its card appears in the menu meanwhile.
@@ -40,6 +41,7 @@ class MySongsMenu : public vt::Manager<MySongsMenu> {
   vt::Image* barProgress = nullptr;        // fill 0..1 of the running import
 
   std::deque<std::string> lstPending;  // files waiting for their turn, oldest first
+  float heightAddPanel = 0.f;          // canvas units the entry takes above the list's rows
   float timeOutcome = 6.f;             // seconds an outcome stays on the progress card
   float timeConfirm = 3.f;             // seconds a REMOVE click waits for its confirmation
 
@@ -50,7 +52,8 @@ class MySongsMenu : public vt::Manager<MySongsMenu> {
 
   // Queues a file for import (a drop, the entry's ADD button, a test).
   void AddSong(const std::string& path);
-  // Bound to the entry's ADD button: imports the typed path.
+  // Bound to the entry's ADD button: imports the typed path; where the device has a file picker
+  // (a page), opens it instead.
   void ButtonAddSong_Click();
   // From a player's card: the first click asks, a second one within timeConfirm removes.
   void ButtonRemove_Click(InfoLevel* card);
@@ -74,9 +77,10 @@ class MySongsMenu : public vt::Manager<MySongsMenu> {
   void ShowBar(bool on);
 
   std::unique_ptr<vt::SongImportJob> job;
-  std::string importing;      // the file the job works on
-  float outcomeLeft = 0.f;    // seconds the outcome is still shown
-  int shownPercent = -1;      // the progress the card shows
-  int removeAsked = -1;       // level id whose REMOVE was clicked once
-  double removeAskedAt = 0.;  // when (unscaled seconds)
+  std::string importing;        // the file the job works on
+  float outcomeLeft = 0.f;      // seconds the outcome is still shown
+  int shownPercent = -1;        // the progress the card shows
+  int removeAsked = -1;         // level id whose REMOVE was clicked once
+  float listPaddingTop = -1.f;  // the list's own top padding, before the entry was added to it
+  double removeAskedAt = 0.;    // when (unscaled seconds)
 };

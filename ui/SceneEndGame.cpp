@@ -1,5 +1,6 @@
 #include "ui/SceneEndGame.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "ads/AdsManager.h"
@@ -10,6 +11,7 @@
 #include "platform/tween/Tweens.h"
 #include "platform/widgets/Image.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/RecycledList.h"
 #include "run/CameraFollow.h"
 #include "run/GamePlayManager.h"
 #include "run/PlayerController.h"
@@ -64,9 +66,8 @@ void SceneEndGame::ShowEndGame(int idLevel, int iScore, int iStar, float timedel
   if (DataManager::instance) DataManager::instance->SetDataEndGame(idLevel, iStar, goldSaved);
   if (AdsManager::instance) AdsManager::instance->Show_Banner();
   if (run) run->ResetDataGamePlay();
-  // Built once; afterwards only songs the player added since (their own) get a card.
-  if (!isLoadDone || lstInfoLevel.size() < DataManager::listLevels.size())
-    StartCoroutine(SpawnLevel());
+  // Listed once; afterwards the rows follow the songs the player added or removed since.
+  if (!isLoadDone) StartCoroutine(SpawnLevel());
   UpdateLevel();
 }
 
@@ -121,30 +122,72 @@ vt::Routine SceneEndGame::SpawnLevel() {
     vt::Log::Error("SceneEndGame: no card template or list container wired; no song cards");
     co_return;
   }
-  const int count = static_cast<int>(DataManager::listLevels.size());
-  for (int id = static_cast<int>(lstInfoLevel.size()); id < count; ++id) {
-    vt::GameObject* card = LevelPrefab(nullptr);
-    if (!card) continue;
+  if (!List) {
+    vt::Log::Error("SceneEndGame: the card list has no row list; no song cards");
+    co_return;
+  }
+  List->make = [this](vt::GameObject*) { return MakeCard(); };
+  List->keyOf = [this](int row) { return rows_[static_cast<std::size_t>(row)]; };
+  List->fill = [](vt::GameObject* card, int id) {
+    if (InfoLevel* info = card->GetComponent<InfoLevel>()) info->GetDataLevel_EG(id);
+  };
+  ListRows();
+  isLoadDone = true;
+}
+
+vt::GameObject* SceneEndGame::MakeCard() {
+  vt::GameObject* card = LevelPrefab(nullptr);
+  InfoLevel* info = nullptr;
+  if (card) {
     card->transform.SetParent(Content, true);
     vt::Vec3 p = card->transform.localPosition;
     card->transform.localPosition = vt::Vec3(p.x, p.y, 0.f);
     card->transform.localScale = vt::Vec3(1.f);
-    InfoLevel* info = card->GetComponent<InfoLevel>();
-    if (!info) info = card->GetComponentInChildren<InfoLevel>(true);
-    if (!info) {
-      vt::Log::Error("SceneEndGame: the card template carries no InfoLevel");
-      continue;
-    }
-    info->GetDataLevel_EG(id);
-    lstInfoLevel.push_back(info);
-    if (onCardSpawned) onCardSpawned(id, info);
+    info = card->GetComponent<InfoLevel>();
   }
-  isLoadDone = true;
+  if (!info) {
+    if (!warnedTemplate_)
+      vt::Log::Error("SceneEndGame: the card template made no card with an InfoLevel");
+    warnedTemplate_ = true;
+    if (card) vt::Destroy(card);
+    return nullptr;
+  }
+  lstInfoLevel.push_back(info);
+  return card;
+}
+
+void SceneEndGame::ListRows() {
+  const int count = static_cast<int>(DataManager::listLevels.size());
+  rows_.clear();
+  rows_.reserve(static_cast<std::size_t>(count));
+  for (int id = 0; id < count; ++id)
+    if (!DataManager::IsRemoved(id)) rows_.push_back(id);
+  if (List) List->SetRowCount(static_cast<int>(rows_.size()));
 }
 
 void SceneEndGame::UpdateLevel() {
-  for (InfoLevel* card : lstInfoLevel)
-    if (card) card->ReloadLevel();
+  if (!isLoadDone) return;
+  // The rows first (a song added or removed from the menu meanwhile), then every card that
+  // shows a song: its lock, buttons and best stars as saved now. Cards filled later read them
+  // as they come into view.
+  ListRows();
+  if (!List) return;
+  for (const auto& slot : List->slots())
+    if (slot.key >= 0)
+      if (InfoLevel* card = slot.object->GetComponent<InfoLevel>()) card->ReloadLevel();
+}
+
+InfoLevel* SceneEndGame::CardOf(int id) const {
+  vt::GameObject* card = List ? List->ObjectOf(id) : nullptr;
+  return card ? card->GetComponent<InfoLevel>() : nullptr;
+}
+
+InfoLevel* SceneEndGame::Reveal(int id) {
+  if (!isLoadDone || !List) return nullptr;
+  auto it = std::lower_bound(rows_.begin(), rows_.end(), id);
+  if (it == rows_.end() || *it != id) return nullptr;
+  List->ScrollTo(static_cast<int>(it - rows_.begin()));
+  return CardOf(id);
 }
 
 void SceneEndGame::Home_Click() {

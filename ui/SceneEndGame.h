@@ -10,7 +10,8 @@
 // screen opens). A finished run's gold is already saved (GamePlayManager::SaveFinish): for it
 // the credit step only counts the label up to the balance.
 //
-// Needs: widgets (Image, Label), tween, engine routines; InfoLevel (the cards), DataManager
+// Needs: widgets (Image, Label, RecycledList), tween, engine routines; InfoLevel (the cards),
+// DataManager
 // (SetDataEndGame, SetGoldEG, listLevels), GamePlayManager (ResetDataGamePlay), AdsManager
 // (banner), SpawnNode, TubeController, PlayerController, CameraFollow (replay), SfxManager. The
 // play loader sits a layer up: Home and Replay reach it through onHome and onReplay. Main thread
@@ -37,6 +38,10 @@ class Transform;
 
 class InfoLevel;
 
+namespace vt {
+class RecycledList;
+}
+
 class SceneEndGame : public vt::Manager<SceneEndGame> {
  public:
   // Scene references.
@@ -47,12 +52,9 @@ class SceneEndGame : public vt::Manager<SceneEndGame> {
   vt::Label* txtGoldPlus = nullptr;
   vt::Template LevelPrefab;              // the end-game card, carrying an InfoLevel
   vt::Transform* Content = nullptr;      // the card list's container
-  std::vector<InfoLevel*> lstInfoLevel;  // the cards, in catalog order
-  bool isLoadDone = false;               // the card list has been built
-
-  // Scene hook, called for each card right after it is filled (the scene registers the card's
-  // names for the automation driver there).
-  std::function<void(int idLevel, InfoLevel* card)> onCardSpawned;
+  vt::RecycledList* List = nullptr;      // on Content: the cards of the rows near the view
+  std::vector<InfoLevel*> lstInfoLevel;  // the cards made so far, whatever song each shows now
+  bool isLoadDone = false;               // every song has its row
   // Home: back to the song menu. Replay: the same chart and song again, without loading.
   vt::Event<> onHome;
   vt::Event<> onReplay;
@@ -89,9 +91,22 @@ class SceneEndGame : public vt::Manager<SceneEndGame> {
   vt::Routine SpawnLevel();
   void UpdateLevel();
 
+  // The card showing level id now; null while its row is away from the view.
+  InfoLevel* CardOf(int id) const;
+  // The card of level id, its row scrolled into view (as little as needed); null for an id
+  // without a row or before the list is listed. This is how the automation driver reaches any
+  // song of the list by index.
+  InfoLevel* Reveal(int id);
+
  private:
   // Stops the reveal's animations and puts what they moved back to rest.
   void StopReveal();
+  // A new card under Content; null when the template fails.
+  vt::GameObject* MakeCard();
+  // The rows: every level id of the catalog in order, but the player's songs removed meanwhile.
+  void ListRows();
+  std::vector<int> rows_;
+  bool warnedTemplate_ = false;
   vt::Vec3 restPosition_{0.f};
   bool hasRest_ = false;
 };

@@ -1,7 +1,5 @@
 // What a page cannot do, said plainly where the desktop build would do it: there is no window-less
-// GL context in a page (the canvas is the only surface), and charting a player's own song needs
-// the desktop build's onset analysis, which the page does not carry.
-#include "platform/analysis/AudioAnalysis.h"
+// GL context in a page (the canvas is the only surface).
 #include "platform/render/OffscreenSurface.h"
 
 namespace vt {
@@ -14,14 +12,5 @@ std::unique_ptr<OffscreenSurface> OffscreenSurface::Create(std::string* error) {
 OffscreenSurface::~OffscreenSurface() = default;
 
 void OffscreenSurface::MakeCurrent() {}
-
-namespace tools {
-
-bool AudioAnalysis::Analyse(const AudioData&, AnalysisResult&, const Progress&, std::string& err) {
-  err = "adding your own songs needs the desktop game";
-  return false;
-}
-
-}  // namespace tools
 
 }  // namespace vt

@@ -1,6 +1,6 @@
 // The page's side of the game (runs inside the generated script, before the game starts):
 // the command line from the page's address, the saved data in IndexedDB, the automation bridge,
-// the audio unlock and the canvas and safe-area hand-over. See web/shell.html for the page.
+// the audio unlock, the canvas and safe-area hand-over and the player's own song files. See web/shell.html for the page.
 (function () {
   const params = new URLSearchParams(typeof location !== 'undefined' ? location.search : '');
   const dataDir = '/data';
@@ -106,6 +106,62 @@
     window.addEventListener('pagehide', () => setHidden(true));
     // Back from the browser's back-forward cache: the page is in sight again.
     window.addEventListener('pageshow', (e) => { if (e.persisted) setHidden(false); });
+  }
+
+  // The player's own songs: picked with the device's file picker (the game's ADD A SONG) or
+  // dropped on the page. Each file's bytes go into the page's memory, not the saved data (the
+  // game keeps the song it makes of them), and the game takes it as a file dropped on its window.
+  let picked = 0;
+  Module.vtAddFiles = async (files) => {
+    for (const file of files) {
+      try {
+        const bytes = new Uint8Array(await file.arrayBuffer());
+        // A folder per file keeps its own name, which the game shows.
+        const dir = '/tmp/picked/' + (++picked);
+        FS.mkdirTree(dir);
+        const path = dir + '/' + (file.name.replace(/[\/\\]/g, '_') || 'song');
+        FS.writeFile(path, bytes);
+        Module.ccall('vt_file_dropped', null, ['string'], [path]);
+      } catch (e) {
+        console.error('velotunnel: ' + file.name + ' could not be read: ' + e);
+      }
+    }
+  };
+  // The game is done with one (its song is stored, or it was refused): its copy goes.
+  Module.vtReleaseFile = (path) => {
+    if (!path.startsWith('/tmp/picked/')) return;
+    try {
+      FS.unlink(path);
+      FS.rmdir(path.substring(0, path.lastIndexOf('/')));
+    } catch (e) {
+      // Already gone: nothing to free.
+    }
+  };
+  Module.vtPickFiles = (accept) => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.accept = accept;
+    input.multiple = true;
+    input.style.display = 'none';
+    input.addEventListener('change', () => {
+      Module.vtAddFiles(Array.from(input.files || []));
+      input.remove();
+    });
+    document.body.appendChild(input);
+    input.click();
+  };
+  if (typeof document !== 'undefined') {
+    const carriesFiles = (e) => e.dataTransfer && Array.from(e.dataTransfer.types).includes('Files');
+    document.addEventListener('dragover', (e) => {
+      if (!carriesFiles(e)) return;
+      e.preventDefault();
+      e.dataTransfer.dropEffect = 'copy';
+    });
+    document.addEventListener('drop', (e) => {
+      if (!carriesFiles(e)) return;
+      e.preventDefault();
+      if (started) Module.vtAddFiles(Array.from(e.dataTransfer.files));
+    });
   }
 
   // Given in backing pixels; the game's window is sized in CSS pixels and draws at the

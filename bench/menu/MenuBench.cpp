@@ -15,7 +15,8 @@
 //   run_fps      frames per second of the first 600 frames of a run of level 0 with the bot
 //                steering, and its CPU in % of one core (BM_RunWindowed);
 // and in either, the peak memory of a whole session: boot, menu, that run to its end screen
-// (BM_RunMemory, peak_MB).
+// (BM_RunMemory, peak_MB), and the end screen on a catalog of 12 or 100,000 songs: the time it
+// takes to open with its list of every song and the memory it costs (BM_EndScreen).
 // In a window (DISPLAY set, e.g. under xvfb-run) frames are paced to 60 fps, so scroll_fps and
 // run_fps top out there; without one the game draws off-screen (--render) as fast as it can.
 //
@@ -43,6 +44,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "bench/support/GameProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -80,7 +83,7 @@ fs::path MakeAssets(const fs::path& dir, int songs) {
   fs::create_directories(out);
   for (const auto& e : fs::directory_iterator(gBuild->assets))
     if (e.path().filename() != "catalog.json")
-      fs::create_symlink(e.path(), out / e.path().filename());
+      fs::create_symlink(fs::absolute(e.path()), out / e.path().filename());
   std::ofstream c(out / "catalog.json");
   c << "{\n  \"Level\": [\n";
   for (int i = 1; i <= songs; ++i) {
@@ -136,42 +139,26 @@ template <typename OnLine>
 Run RunGame(const std::vector<std::string>& args, const std::string& script, OnLine onLine,
             double timeoutS = 600) {
   Run r;
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return r;
   auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    int devnull = open("/dev/null", O_WRONLY);
-    dup2(devnull, 2);
-    close(in[1]);
-    close(out[0]);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(gBuild->game.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(gBuild->game.c_str(), argv.data());
-    _exit(127);
-  }
+  int toGame = -1, fromGame = -1;
+  const pid_t pid = benchsupport::SpawnGame(gBuild->game, args, toGame, fromGame);
+  if (pid < 0) return r;
   r.pid = pid;
-  close(in[0]);
-  close(out[1]);
   // The script is short: it fits the pipe, and the game reads it line by line as it goes.
-  ssize_t w = write(in[1], script.data(), script.size());
+  ssize_t w = write(toGame, script.data(), script.size());
   (void)w;
-  close(in[1]);
+  close(toGame);
   std::string buf;
   char chunk[4096];
   for (;;) {
-    pollfd p{out[0], POLLIN, 0};
+    pollfd p{fromGame, POLLIN, 0};
     double left = timeoutS - std::chrono::duration<double>(Clock::now() - start).count();
     if (left <= 0) {
       kill(pid, SIGKILL);
       break;
     }
     if (poll(&p, 1, static_cast<int>(left * 1000)) <= 0) continue;
-    ssize_t n = read(out[0], chunk, sizeof chunk);
+    ssize_t n = read(fromGame, chunk, sizeof chunk);
     if (n <= 0) break;
     double at = std::chrono::duration<double>(Clock::now() - start).count();
     buf.append(chunk, static_cast<std::size_t>(n));
@@ -181,7 +168,7 @@ Run RunGame(const std::vector<std::string>& args, const std::string& script, OnL
       onLine(r.lines.back(), pid);
     }
   }
-  close(out[0]);
+  close(fromGame);
   int status = 0;
   rusage u{};
   wait4(pid, &status, 0, &u);
@@ -423,6 +410,62 @@ void BM_RunMemory(benchmark::State& state) {
   state.SetLabel(Windowed() ? "window" : "off-screen");
 }
 
+// The end screen on a catalog of `songs`: level 0's chart swapped for rows with an obstacle in
+// the lane of a car nobody steers, so the run crashes at once; the continue offer is declined and
+// the end screen opens with its list of every song. show_s is the time from the decline to the
+// screen taking clicks (its list built in that time), end_rss_MB the resident memory a second
+// later, end_growth_MB how much that is above the memory at the offer.
+void BM_EndScreen(benchmark::State& state) {
+  const int songs = static_cast<int>(state.range(0));
+  double show = 0, rss = 0, growth = 0, peak = 0;
+  for (auto _ : state) {
+    TempDir dir;
+    std::vector<std::string> args = GameArgs(dir.path, MakeAssets(dir.path, songs));
+    const fs::path chart = dir.path / "assets" / "level_0.json";
+    fs::remove(chart);
+    std::ofstream c(chart);
+    c << "{\"timesong\": 60, \"sizeball\": 4, \"bpm\": 128, \"ListNote\": [\n"
+      << "  {\"type\": 0, \"ypos\": 0, \"typeothermap\": 0}";
+    for (int i = 1; i <= 12; ++i)
+      c << ",\n  {\"type\": -10, \"ypos\": " << 10 * i << ", \"typeothermap\": 0}";
+    c << "\n]}\n";
+    c.close();
+    args.insert(args.end(), {"--play-level", "0"});
+    const std::string script =
+        "until PlayerController.ButtonStart active timeout 300\n"
+        "until Loader.imgLoaderPlay inactive timeout 300\n"
+        "click PlayerController.ButtonStart_Click\n"
+        "until SceneContinues.ButtonClose_Click active timeout 300\n"
+        "pref bench_offer\n"
+        "click SceneContinues.ButtonClose_Click\n"
+        "until SceneEndGame.Home_Click active timeout 600\n"
+        "pref bench_end\n"
+        "seconds 1\n"
+        "pref bench_settled\n"
+        "quit\n";
+    std::vector<double> marks, rssAt;
+    Run r = RunGame(args, script, [&](const Line& l, pid_t pid) {
+      if (!IsMarker(l)) return;
+      marks.push_back(l.at);
+      rssAt.push_back(RssMB(pid));
+    });
+    if (marks.size() < 3) {
+      state.SkipWithError("the run did not reach the end screen (see the script's output)");
+      for (auto& l : r.lines) std::fprintf(stderr, "%s\n", l.text.c_str());
+      return;
+    }
+    show = marks[1] - marks[0];
+    rss = rssAt[2];
+    growth = rssAt[2] - rssAt[0];
+    peak = r.peakMB;
+  }
+  state.counters["show_s"] = show;
+  state.counters["end_rss_MB"] = rss;
+  state.counters["end_growth_MB"] = growth;
+  state.counters["peak_MB"] = peak;
+  state.SetLabel(Windowed() ? "window" : "off-screen");
+}
+
 // Each benchmark, on one build.
 template <typename Fn>
 benchmark::internal::Benchmark* On(const std::string& name, const Build* build, Fn fn) {
@@ -443,6 +486,11 @@ void Register(const std::string& prefix, const Build* b) {
       ->Iterations(1);
   On(prefix + "BM_MenuLibrary", b, BM_MenuLibrary)
       ->Arg(20000)
+      ->Unit(benchmark::kSecond)
+      ->Iterations(1);
+  On(prefix + "BM_EndScreen", b, BM_EndScreen)
+      ->Arg(12)
+      ->Arg(100000)
       ->Unit(benchmark::kSecond)
       ->Iterations(1);
   On(prefix + "BM_IdleMenu", b, BM_IdleMenu)->Unit(benchmark::kSecond)->Iterations(1);

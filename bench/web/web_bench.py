@@ -14,13 +14,19 @@
     made for the run, trusted by the browser through its key's hash), its cold menu-ready time,
     and Lighthouse's mobile performance score and total blocking time there and with the
     built-in server, when Lighthouse is installed (`npm ci` in bench/web: the npm registry's
-    lighthouse, pinned in package.json); how often the page said "Blocking on the main thread".
+    lighthouse, pinned in package.json); how often the page said "Blocking on the main thread";
+  - a player's own song: a four-minute MP3 (a demo song of our synthesizer looped, encoded by
+    LAME) from the moment it is picked in the page's file picker to its card in MY SONGS (the
+    song decoded by the browser, analysed, charted, encoded and stored), then from Play to the
+    loaded run; and the desktop game, headless, from the drop of the same file to its card.
 
 Targets: the page's frame time within 1.3x the desktop's, under 15 MB compressed, the menu
 interactive in under 4 s cold over loopback, Lighthouse's mobile performance 80 or more through
-nginx. Without a display it runs itself under xvfb-run.
+nginx, the four-minute MP3 playable within 10 s of being picked. Without a display it runs
+itself under xvfb-run.
 
     bench/web/web_bench.py [--build build] [--web build-web] [--frames 600] [--repeat 3]
+                           [--own-song-only]
 """
 
 import argparse
@@ -190,6 +196,97 @@ async def web_figures(server, frames, work, runs):
     return readies, frame_ms, cpu_ms, raf_hz, sent
 
 
+def four_minute_mp3(build, work):
+    """A demo song looped to 240 s, as an MP3 by LAME (the song's tags on it)."""
+    import wave
+    tools = os.path.join(build, "tools", "velotunnel-tools")
+    one, whole = os.path.join(work, "one.wav"), os.path.join(work, "four.wav")
+    subprocess.run([tools, "synth", "--demo", "3", "-o", one, "--quiet"], check=True)
+    with wave.open(one, "rb") as w:
+        params, frames = w.getparams(), w.readframes(w.getnframes())
+    want = 240 * params.framerate * params.nchannels * params.sampwidth
+    with wave.open(whole, "wb") as w:
+        w.setparams(params)
+        w.writeframes((frames * (want // len(frames) + 1))[:want])
+    mp3 = os.path.join(work, "Four Minutes.mp3")
+    subprocess.run(["lame", "--quiet", "-b", "192", "--tt", "Four Minutes", "--ta", "Bench",
+                    whole, mp3], check=True)
+    return mp3
+
+
+def desktop_own_song(build, mp3, work):
+    """The desktop game, headless, driven line by line: seconds from the drop of MP3 to its card
+    in the list (headless frames keep to real time while a song is analysed), and what the
+    progress card said."""
+    data = os.path.join(work, "own_song_data")
+    shutil.rmtree(data, ignore_errors=True)
+    with open(os.path.join(build, "assets", "catalog.json")) as f:
+        card = "GameMenuManager.lstInfoLevel[%d]" % len(json.load(f)["Level"])
+    proc = subprocess.Popen([os.path.join(build, "app", "velotunnel"), "--headless", "--ads",
+                             "offline", "--assets", os.path.join(build, "assets"), "--data-dir",
+                             data, "--script", "-"], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, text=True,
+                            env=dict(os.environ, ALSOFT_DRIVERS="null"))
+
+    def ask(*lines):
+        for line in lines:
+            proc.stdin.write(line + "\n")
+        proc.stdin.write("text MySongsMenu.txtProgress\n")
+        proc.stdin.flush()
+        return json.loads(proc.stdout.readline())
+
+    try:
+        ask("until Loader.imgLoaderMenu inactive timeout 60")
+        t = time.monotonic()
+        answer = ask("drop " + mp3, "until %s active timeout 120" % card)
+        added = time.monotonic() - t
+    finally:
+        proc.stdin.write("quit\n")
+        proc.stdin.close()
+        proc.wait(timeout=60)
+    return added, answer.get("text")
+
+
+async def web_own_song(server, build, mp3, work):
+    """The page, fresh profile: seconds from the file handed to ADD A SONG's picker to its card,
+    and from Play to the run's song loaded; the progress card's last words."""
+    with open(os.path.join(build, "assets", "catalog.json")) as f:
+        card = "GameMenuManager.lstInfoLevel[%d]" % len(json.load(f)["Level"])
+    browser = webdriver.Browser(os.path.join(work, "profile_own_song"), *SIZE,
+                                log_path=os.path.join(work, "chromium.log"))
+    await browser.start()
+    try:
+        await browser.goto(server.url + "?automation=1&ads=offline&autoplay=1", timeout=60)
+        await browser.wait_ready(timeout=120)
+        # The cross-promotion opens over the menu at every start; it is closed first.
+        for line in MENU_READY + ["until AdsSystem.PanelActive active timeout 60",
+                                  "click AdsSystem.ButtonX",
+                                  "until AdsSystem.PanelActive inactive timeout 10",
+                                  "click GameMenuManager.ButtonMenuTop(4)", "frames 2"]:
+            await browser.send(line)
+        await browser.page("Page.setInterceptFileChooserDialog", enabled=True)
+        await browser.send("click MySongsMenu.ButtonAddSong_Click", gesture=True)
+        deadline = time.monotonic() + 10
+        while not browser.file_choosers and time.monotonic() < deadline:
+            await asyncio.sleep(0.02)
+        if not browser.file_choosers:
+            raise RuntimeError("ADD A SONG opened no file picker")
+        t = time.monotonic()
+        await browser.page("DOM.setFileInputFiles", files=[mp3],
+                           backendNodeId=browser.file_choosers[0]["backendNodeId"])
+        await browser.send("until %s active timeout 120" % card, timeout=150)
+        added = time.monotonic() - t
+        said = await browser.value("text MySongsMenu.txtProgress", "text")
+        await browser.send("seconds 1")  # the new card settles into the list
+        t = time.monotonic()
+        await browser.send("click %s.Button_Play_Click" % card)
+        await browser.send("until PauseMenu.ButtonPause active timeout 60")
+        loaded = time.monotonic() - t
+        return added, loaded, said
+    finally:
+        await browser.close()
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -319,6 +416,8 @@ def main():
                                                    os.path.join(SOURCE, "build-web")))
     p.add_argument("--frames", type=int, default=600)
     p.add_argument("--repeat", type=int, default=3, help="cold page loads")
+    p.add_argument("--own-song-only", action="store_true",
+                   help="only the player's own song, picked in the page and dropped on the desktop")
     args = p.parse_args()
     if not os.path.exists(os.path.join(args.web, "velotunnel.wasm")):
         sys.exit("no browser build in %s (scripts/web makes it)" % args.web)
@@ -335,6 +434,19 @@ def main():
                               os.path.join(work, "serve.log"))
     try:
         print("browser build %s, served at %s" % (args.web, server.url))
+        mp3 = four_minute_mp3(args.build, work)
+        desk_added, desk_said = desktop_own_song(args.build, mp3, work)
+        web_added, web_loaded, web_said = asyncio.run(web_own_song(server, args.build, mp3, work))
+        print("\na player's own song: a four-minute MP3 (%.1f MB, 192 kbit/s)" % mb(
+            os.path.getsize(mp3)))
+        print("  desktop, headless: dropped to its card %6.2f s   (%r)" % (desk_added, desk_said))
+        print("  page, Chromium:    picked to its card  %6.2f s   (%r); Play to the run %.2f s "
+              "(the loading screen's fades included)" % (web_added, web_said, web_loaded))
+        print("  page: playable %.2f s after the pick (target: within 10 s: %s), %.2fx the "
+              "desktop's" % (web_added, "met" if web_added <= 10 else "NOT met",
+                             web_added / desk_added if desk_added > 0 else float("nan")))
+        if args.own_song_only:
+            return
         rows = download_sizes(server.url, args.web)
         print("\ndownload                     served       gzip -9")
         for name, served, gz in rows:

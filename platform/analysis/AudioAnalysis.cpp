@@ -1,12 +1,13 @@
-// AudioAnalysis: see AudioAnalysis.h. Uses aubio's "hfc" onset detector; the beats come from
+// AudioAnalysis: see AudioAnalysis.h. The onsets come from OnsetDetector (aubio's "hfc" detector
+// on the desktop, the same detection function computed here in the page); the beats from
 // BeatTracker.
 #include "platform/analysis/AudioAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/analysis/Aubio.h"
 #include "platform/analysis/BeatTracker.h"
+#include "platform/analysis/OnsetDetector.h"
 
 namespace vt::tools {
 
@@ -58,52 +59,6 @@ double RefineOnset(const std::vector<float>& x, int sr, double t) {
   for (long k = start; k < bestAt + frame; ++k)
     if (std::fabs(x[size_t(k)]) >= 0.1f * peak) return double(k) / sr;
   return double(bestAt) / sr;
-}
-
-// Stage 1: aubio's onsets (its "hfc" detector), in file order.
-bool DetectOnsets(const std::vector<float>& mono, int sr, std::vector<Onset>& out,
-                  const AudioAnalysis::Progress& progress, std::string& err) {
-  // A window of two hops, not four: the detector works out the phase of every bin, which this
-  // use never needs, and half the bins halve that. Every onset is refined on the waveform
-  // afterwards, so the shorter window costs no precision. (A longer hop would: it misses
-  // single clicks.)
-  const uint_t hop = sr >= 32000 ? 256 : 128;
-  const uint_t win = hop * 2;
-  const Aubio* lib = Aubio::Get(&err);
-  if (!lib) return false;
-  aubio_onset_t* onset = lib->newOnset("hfc", win, hop, uint_t(sr));
-  fvec_t* in = lib->newFvec(hop);
-  fvec_t* detected = lib->newFvec(1);
-  if (!onset || !in || !detected) {
-    if (onset) lib->delOnset(onset);
-    if (in) lib->delFvec(in);
-    if (detected) lib->delFvec(detected);
-    err = "aubio could not be set up for this sample rate";
-    return false;
-  }
-  lib->setMinioiMs(onset, 50);
-  lib->setSilence(onset, -60);
-  lib->setThreshold(onset, 0.1f);
-  const size_t n = mono.size();
-  size_t reported = 0;
-  for (size_t pos = 0; pos + hop <= n; pos += hop) {
-    for (uint_t i = 0; i < hop; ++i) in->data[i] = mono[pos + i];
-    lib->onsetDo(onset, in, detected);
-    if (detected->data[0] != 0) {
-      Onset o;
-      o.time = lib->getLastS(onset);
-      o.strength = lib->getDescriptor(onset);
-      if (o.time >= 0 && (out.empty() || o.time > out.back().time)) out.push_back(o);
-    }
-    if (progress && pos * 10 / n > reported) {
-      reported = pos * 10 / n;
-      progress(0.6 * double(pos) / double(n));
-    }
-  }
-  lib->delOnset(onset);
-  lib->delFvec(in);
-  lib->delFvec(detected);
-  return true;
 }
 
 // Stage 2: loudness per 512-sample frame.
@@ -205,7 +160,7 @@ bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const P
     return false;
   }
   std::vector<Onset> raw;
-  if (!DetectOnsets(mono, sr, raw, progress, err)) return false;
+  if (!OnsetDetector::Detect(mono, sr, raw, progress, err)) return false;
   Loudness(mono, sr, out);
   out.onsets = RefineOnsets(mono, sr, raw);
   if (progress) progress(0.7);

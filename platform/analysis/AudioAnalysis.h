@@ -1,8 +1,9 @@
-// AudioAnalysis: tempo, beats, bars, onsets and loudness of a song, in stages: aubio's onsets,
-// refined on the waveform to about a millisecond; loudness per frame; each onset weighed by its
-// rise in the kick and snare bands; then BeatTracker for the beats, the downbeats and the tempo
-// curve, its beats sitting on those onsets. Rows placed on these beats meet the sound, not the
-// detector's latency. Needs aubio.
+// AudioAnalysis: tempo, beats, bars, onsets and loudness of a song, in stages: the onsets
+// (OnsetDetector), refined on the waveform to about a millisecond; loudness per frame; each onset
+// weighed by its rise in the kick and snare bands; then BeatTracker for the beats, the downbeats
+// and the tempo curve, its beats sitting on those onsets. Rows placed on these beats meet the
+// sound, not the detector's latency. Needs aubio on the desktop; the page computes the onsets
+// itself (SpectralOnsets).
 #pragma once
 
 #include <functional>

@@ -31,6 +31,10 @@ class AudioInput {
   // The bytes must outlive the handle; nothing is copied.
   static std::unique_ptr<AudioInput> OpenMemory(const void* bytes, std::size_t size,
                                                 std::string* error);
+  // Whether a song kept in this format plays back in this build from any thread: every format
+  // it reads on the desktop; in the page only Ogg Vorbis (the browser decodes the others for an
+  // import, on a worker thread, but a song plays from the main thread).
+  static bool PlaysBack(AudioFileFormat format);
   ~AudioInput();
   AudioInput(const AudioInput&) = delete;
   AudioInput& operator=(const AudioInput&) = delete;

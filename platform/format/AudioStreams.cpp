@@ -183,6 +183,8 @@ std::string AudioInput::ErrorText() const { return sf_strerror(sf_); }
 
 // ---- AudioEncoder ----
 
+bool AudioInput::PlaysBack(AudioFileFormat) { return true; }
+
 bool AudioEncoder::CanWrite(AudioFileFormat format) {
   SF_INFO info{};
   info.samplerate = 44100;

@@ -237,6 +237,14 @@ std::string KeyName(SDL_Keycode sym) {
 }  // namespace
 
 void Window::Step() {
+  // A poll ends at the marker SDL queues behind the events it last read from the X server; one
+  // left by an earlier wait (the frame clock's, the idle menu's: SDL 2.0.18 to 2.26 leave it
+  // there) would end this poll before the events that came since, which then wait a whole
+  // frame. Without it the poll reads the X server afresh, here, right before the frame's step
+  // uses what it finds.
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+  SDL_FlushEvent(SDL_POLLSENTINEL);
+#endif
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -354,8 +362,9 @@ bool Window::TakeDamage() {
   return d;
 }
 
-void Window::WaitForEvent(int ms) {
-  if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+bool Window::WaitForEvent(int ms) {
+  if (ms > 0) return SDL_WaitEventTimeout(nullptr, ms) == 1;
+  return SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
 }
 
 void Window::MakeCurrent() {

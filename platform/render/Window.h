@@ -46,8 +46,9 @@ class Window : public GlSurface, public EngineSystem {
   bool isWindow() const override { return true; }
   bool TakeDamage() override;
   bool KeepsFrame(int width, int height) const override;
-  // Sleeps until an event arrives or `ms` milliseconds pass (the event stays queued).
-  void WaitForEvent(int ms);
+  // Sleeps until an event arrives or `ms` milliseconds pass (the event stays queued); true when
+  // an event is waiting.
+  bool WaitForEvent(int ms);
 
   // Window size in pixels (drawable size).
   int width() const { return width_; }

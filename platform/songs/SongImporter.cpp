@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/analysis/AudioAnalysis.h"
@@ -183,6 +184,62 @@ bool SongImporter::Prepare(const SongLibrary& library, const std::string& path,
   if (!DecodeSong(path, bytes, audio, err)) return false;
   Report(progress, kDecodeShare);
 
+  out = MySongEntry();
+  out.hash = hash;
+  out.file = SongLibrary::LevelFileName(hash);
+  out.id = SongLibrary::NextId(existing);
+  // Tags are UTF-8 already (AudioInput); a file name or an option may come in any encoding.
+  out.name = format::AsUtf8(!audio.title.empty()     ? audio.title
+                            : !options.title.empty() ? options.title
+                                                     : Stem(path));
+  out.singer = format::AsUtf8(!audio.artist.empty()     ? audio.artist
+                              : !options.artist.empty() ? options.artist
+                                                        : std::string("Unknown artist"));
+  out.status = options.status;
+
+  // Ogg Vorbis and MP3 go into the level file as they are; anything else (FLAC, WAV) would be
+  // large, so it is encoded to Ogg Vorbis. So is an MP3 where the game cannot play one back (the
+  // page, whose player reads Ogg Vorbis only).
+  const std::string ext = Extension(path);
+  format::AudioFileFormat kept = format::AudioFileFormat::OggVorbis;
+  const bool asItIs = (ext == "ogg" || ext == "oga" || ext == "mp3") &&
+                      format::AudioEncoder::FormatForExtension(ext, kept) &&
+                      format::AudioInput::PlaysBack(kept);
+  std::vector<std::uint8_t> song;
+  bool encoded = true;
+  std::string encodeWhy;
+  std::thread encoder;
+  // Whatever way Prepare ends, an encoding under way is waited for (it reads `audio`).
+  struct Join {
+    std::thread& thread;
+    ~Join() {
+      if (thread.joinable()) thread.join();
+    }
+  } join{encoder};
+  if (!asItIs) {
+    std::string folderErr;
+    if (!MakeDirs(library.Folder(), folderErr)) {
+      err = "cannot create the song library: " + folderErr;
+      return false;
+    }
+    // The encoding takes about as long as the analysis, and both only read the decoded audio,
+    // so they run side by side.
+    audio.title = out.name;
+    audio.artist = out.singer;
+    auto encode = [&library, &out, &audio, &song, &encoded, &encodeWhy] {
+      const std::string tmp = (library.Folder() / (".encode-" + out.ShortHash() + ".ogg")).string();
+      encoded = AudioFile::Write(tmp, audio, 0.5, 0x56544900u, encodeWhy) &&
+                ReadFile(tmp, FileName(tmp), song, encodeWhy);
+      std::error_code ec;
+      fs::remove(tmp, ec);
+    };
+    try {
+      encoder = std::thread(encode);
+    } catch (const std::system_error&) {
+      encode();  // no thread to be had: one after the other
+    }
+  }
+
   tools::AnalysisResult analysis;
   auto analysing = [&](double f) {
     Report(progress, kDecodeShare + (kAnalyseShare - kDecodeShare) * f);
@@ -200,46 +257,15 @@ bool SongImporter::Prepare(const SongLibrary& library, const std::string& path,
     return false;
   }
   Report(progress, kAnalyseShare);
-
-  out = MySongEntry();
-  out.hash = hash;
-  out.file = SongLibrary::LevelFileName(hash);
-  out.id = SongLibrary::NextId(existing);
-  // Tags are UTF-8 already (AudioInput); a file name or an option may come in any encoding.
-  out.name = format::AsUtf8(!audio.title.empty()     ? audio.title
-                            : !options.title.empty() ? options.title
-                                                     : Stem(path));
-  out.singer = format::AsUtf8(!audio.artist.empty()     ? audio.artist
-                              : !options.artist.empty() ? options.artist
-                                                        : std::string("Unknown artist"));
   out.timesong = chart.timesong;
   out.sizeball = chart.sizeball;
-  out.status = options.status;
 
-  // Ogg Vorbis and MP3 go into the level file as they are; anything else (FLAC, WAV) would be
-  // large, so it is encoded to Ogg Vorbis.
-  const std::string ext = Extension(path);
-  std::vector<std::uint8_t> song;
-  if (ext == "ogg" || ext == "oga" || ext == "mp3") {
+  if (encoder.joinable()) encoder.join();
+  if (asItIs) {
     song = std::move(bytes);
-  } else {
-    std::string folderErr;
-    if (!MakeDirs(library.Folder(), folderErr)) {
-      err = "cannot create the song library: " + folderErr;
-      return false;
-    }
-    const std::string tmp = (library.Folder() / (".encode-" + out.ShortHash() + ".ogg")).string();
-    AudioData tagged = audio;
-    tagged.title = out.name;
-    tagged.artist = out.singer;
-    bool ok = AudioFile::Write(tmp, tagged, 0.5, 0x56544900u, why) &&
-              ReadFile(tmp, FileName(tmp), song, why);
-    std::error_code ec;
-    fs::remove(tmp, ec);
-    if (!ok) {
-      err = name + " cannot be encoded to Ogg Vorbis: " + why;
-      return false;
-    }
+  } else if (!encoded) {
+    err = name + " cannot be encoded to Ogg Vorbis: " + encodeWhy;
+    return false;
   }
   if (song.size() > kMaxSongBytes) {
     err = name + " is too large to play (" + std::to_string(song.size() >> 20) + " MB, at most " +

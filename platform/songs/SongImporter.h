@@ -10,7 +10,8 @@
 // of the same song).
 //
 // Prepare is the long part (decoding and analysis take about a second per minute of audio) and
-// may run on a worker thread; it writes only the new level file. Commit lists the song and is
+// may run on a worker thread; it writes only the new level file. A song it has to encode is
+// encoded on a thread of its own while the analysis runs. Commit lists the song and is
 // quick. Any thread; one library write at a time (SongLibrary holds the lock).
 #pragma once
 

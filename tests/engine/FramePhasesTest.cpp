@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -258,13 +259,129 @@ TEST_F(FramePhasesTest, InputComesInEverySubstepAndAnEdgeOnlyOnce) {
   log.clear();
 }
 
-TEST(FrameClock, FixedStepsAreExactAndPacedStepsAreNeverShorterThanAFrame) {
+TEST(FrameClock, FixedStepsAreExact) {
   FixedFrameClock fixed(Engine::kHeadlessStep);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(fixed.NextStep(), 1.0 / 60.0);
+}
 
-  Time::Reset();
-  Time::targetFrameRate = 200;
-  PacedFrameClock paced;
-  for (int i = 0; i < 3; ++i) EXPECT_GE(paced.NextStep(), 1.0 / 200.0);
+namespace {
+
+// A steady clock that moves only while the paced clock waits, or as the "frame" works. Waits end
+// `late` seconds past their time, as a loaded machine's do; an input wait ends at once when input
+// came after the last frame's start and has not been read, or when the next one comes.
+class FakePacingTimer : public PacingTimer {
+ public:
+  double now = 100.0;
+  double late = 0.0;
+  std::vector<double> inputs;  // ascending
+  std::size_t unread = 0;      // the first input no frame has read
+
+  double Now() override { return now; }
+  void SleepUntil(double t) override { now = std::max(now, t + late); }
+  bool WaitForInputUntil(double t) override {
+    if (unread < inputs.size() && inputs[unread] <= t) {
+      now = std::max(now, inputs[unread]);
+      return true;
+    }
+    now = std::max(now, t + late);
+    return false;
+  }
+  // A frame starting now reads every input that has come.
+  void Read() {
+    while (unread < inputs.size() && inputs[unread] <= now) ++unread;
+  }
+};
+
+}  // namespace
+
+// The window's clock, slot by slot: at most one frame starts in each 1/60 s slot of a grid fixed
+// at the first frame; a frame starts as late as still ends inside its slot, or at once when
+// input comes first; input that comes once the slot's frame is done starts the next frame as its
+// slot opens. However long the waits overshoot, the grid never drifts, and a frame late past
+// whole slots takes the slot it starts in without making the others up. Each step is the real
+// time since the last frame's start.
+TEST(FrameClock, PacedFramesTakeOneSlotEachAndStartEarlyForInput) {
+  constexpr double kSlot = 1.0 / 60.0, kWork = 0.005, kMs = 0.001;
+  // Where a frame starts in its slot with nothing to wake it, its length learnt.
+  constexpr double kLatest = kSlot - kWork - PacedFrameClock::kEndMargin;
+  constexpr int kFrames = 1200, kSettled = 100;  // the frames' length is learnt by then
+  struct Case {
+    const char* name;
+    double late;
+    double longFrameAt;  // seconds the one long frame (frame kSettled) lasts; 0: none
+    // Input times within slot n (seconds after it opens), for the slots after kSettled.
+    std::vector<double> inputs;
+    double dragEvery;  // a stream of input this often, from slot kSettled on; 0: none
+    // Where a settled frame starts within its slot; < 0: not checked.
+    double startsAt;
+  } cases[] = {
+      {"no input", 0.0, 0.0, {}, 0.0, kLatest},
+      {"input while waiting starts the frame", 0.0, 0.0, {2 * kMs}, 0.0, 2 * kMs},
+      {"input after the slot's frame waits for the next slot",
+       0.0,
+       0.0,
+       {kSlot - 0.5 * kMs},
+       0.0,
+       0.0},
+      {"a stream of input: still one frame a slot", 0.0, 0.0, {}, 1 * kMs, 0.0},
+      // The overshoot is learnt: the frame is planned that much earlier.
+      {"waits that overshoot do not drift the grid", 2 * kMs, 0.0, {}, 0.0, kLatest},
+      {"a long frame skips the slots it covers", 0.0, 0.040, {}, 0.0, -1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Time::Reset();
+    auto owned = std::make_unique<FakePacingTimer>();
+    FakePacingTimer& timer = *owned;
+    timer.late = c.late;
+    const double origin = timer.now;  // the grid starts at the first frame's call
+    auto opens = [&](long long n) { return origin + static_cast<double>(n) * kSlot; };
+    for (long long n = kSettled; n < kFrames; ++n)
+      for (double at : c.inputs) timer.inputs.push_back(opens(n) + at);
+    if (c.dragEvery > 0)
+      for (double t = opens(kSettled); t < opens(kFrames); t += c.dragEvery)
+        timer.inputs.push_back(t);
+    PacedFrameClock clock(std::move(owned));
+
+    long long lastSlot = -1;
+    double lastStart = 0.0;
+    long long settledSlip = 0;
+    bool drifted = false, twoInASlot = false, wrongStart = false, wrongStep = false;
+    for (int k = 0; k < kFrames; ++k) {
+      const double called = timer.now;
+      const double step = clock.NextStep();
+      const double start = timer.now;
+      timer.Read();
+      const long long slot = static_cast<long long>(std::floor((start - origin) / kSlot + 1e-9));
+      twoInASlot |= slot <= lastSlot;
+      if (k > 0) wrongStep |= std::abs(step - (start - lastStart)) > 1e-9;
+      if (c.longFrameAt > 0 && k == kSettled + 1) {
+        // Late past whole slots: this frame runs in the slot the call came in, the skipped
+        // slots are not made up.
+        EXPECT_EQ(slot, static_cast<long long>(std::floor((called - origin) / kSlot)));
+        EXPECT_GT(slot, lastSlot + 1);
+      } else if (c.longFrameAt <= 0 && k >= kSettled) {
+        // Before that, a late wait may have pushed a frame into the next slot for good.
+        if (k == kSettled) settledSlip = slot - k;
+        drifted |= slot - k != settledSlip;
+      }
+      if (k > kSettled && c.startsAt >= 0.0 &&
+          std::abs(start - opens(slot) - c.startsAt) > 0.05 * kMs) {
+        if (!wrongStart)
+          ADD_FAILURE() << "frame " << k << " starts " << (start - opens(slot)) / kMs
+                        << " ms into its slot";
+        wrongStart = true;
+      }
+      lastSlot = slot;
+      lastStart = start;
+      timer.now += (c.longFrameAt > 0 && k == kSettled) ? c.longFrameAt : kWork;
+    }
+    EXPECT_FALSE(twoInASlot);
+    EXPECT_FALSE(drifted) << "frame k stays in slot k";
+    EXPECT_FALSE(wrongStep) << "steps are the time between frame starts";
+    if (c.longFrameAt <= 0 && c.late <= 0) {
+      EXPECT_EQ(lastSlot, kFrames - 1);
+    }
+  }
   Time::Reset();
 }

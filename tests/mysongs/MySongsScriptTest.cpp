@@ -297,6 +297,10 @@ TEST_F(MySongsScriptTest, TheAddSongEntryTakesAPathAndEachRefusalSaysWhyAndChang
       "until " +
       Card(mine) +
       " active timeout 120\n"
+      "get MySongsMenu.AddPanel localPosition\n"
+      "get " +
+      Card(mine) +
+      " localPosition\n"
       "drop " +
       song.string() +
       "\n"
@@ -305,6 +309,11 @@ TEST_F(MySongsScriptTest, TheAddSongEntryTakesAPathAndEachRefusalSaysWhyAndChang
       "text " +
       Card(mine, "NAMESONG") +
       "\n"
+      "click GameMenuManager.ButtonMenuTop(0)\n"
+      "frames 2\n"
+      "get " +
+      Card(0) +
+      " localPosition\n"
       "quit\n");
   EXPECT_EQ(r.status, 0) << r.Dump();
   EXPECT_EQ(r.Answer("active", 0), true);
@@ -324,6 +333,11 @@ TEST_F(MySongsScriptTest, TheAddSongEntryTakesAPathAndEachRefusalSaysWhyAndChang
   for (auto& e : fs::directory_iterator(root_ / "data" / "songs"))
     files += e.path().filename().string().rfind("mysong_", 0) == 0;
   EXPECT_EQ(files, 1);
+  // The new card sits below the entry, not over it (tops, in canvas units down the list); with
+  // the entry gone (ALL) the first card starts where the entry did.
+  const float entryTop = r.Answer("value", 0)[1], cardTop = r.Answer("value", 1)[1];
+  EXPECT_LE(cardTop, entryTop - 250.f) << r.Dump();
+  EXPECT_FLOAT_EQ(r.Answer("value", 2)[1].get<float>(), entryTop) << r.Dump();
 }
 
 TEST_F(MySongsScriptTest, ACardRemovesItsSongAfterAskingOnce) {

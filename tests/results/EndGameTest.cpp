@@ -1,9 +1,10 @@
 // The end-game screen in a small play scene: the derived gold bonus, the timeline of the star
 // reveal, count-up and credit after a delay, a run with nothing to reveal, what is saved as the
 // screen opens, leaving before the credit, Home and Replay through the play loader, the
-// suggestion cards built once and refreshed, a song started from a card, the shakes coming to
-// rest, and the banner.
+// suggestion cards listed once and refreshed (made only around the view in a long catalog), a
+// song started from a card, the shakes coming to rest, and the banner.
 #include "ResultsTestScene.h"
+#include "platform/widgets/RecycledList.h"
 
 using namespace vt;
 using namespace resultstest;
@@ -193,26 +194,45 @@ TEST_F(EndGameTest, HomeAndReplayLeaveThroughTheLoaderCover) {
   }
 }
 
-TEST_F(EndGameTest, CardsAreBuiltOnceInCatalogOrderAndRefreshedOnEachShowing) {
+// The card a script reaches by level id: the name brings that song's row into view.
+InfoLevel* CardByName(MiniResultsScene& s, int id) {
+  GameObject* o = s.Ref("SceneEndGame.lstInfoLevel[" + std::to_string(id) + "]");
+  return o ? o->GetComponent<InfoLevel>() : nullptr;
+}
+
+TEST_F(EndGameTest, CardsAreListedOnceInCatalogOrderAndRefreshedOnEachShowing) {
   EXPECT_FALSE(endGame->isLoadDone);
+  EXPECT_EQ(Ref("SceneEndGame.lstInfoLevel[0]"), nullptr) << "no list before the first showing";
   endGame->ShowEndGame(0, 100, 2, 0.f);
   ASSERT_TRUE(endGame->isLoadDone);
-  ASSERT_EQ(endGame->lstInfoLevel.size(), DataManager::listLevels.size());
-  for (std::size_t i = 0; i < endGame->lstInfoLevel.size(); ++i) {
-    InfoLevel* card = endGame->lstInfoLevel[i];
+  Frame();
+  // Every song of the catalog has its card, in catalog order (song i in row i), under the list's
+  // container.
+  auto rowOf = [&](InfoLevel* card) {
+    for (const auto& slot : endGame->List->slots())
+      if (slot.object == card->gameObject) return slot.row;
+    return -1;
+  };
+  for (std::size_t i = 0; i < DataManager::listLevels.size(); ++i) {
+    SCOPED_TRACE("song " + std::to_string(i));
+    InfoLevel* card = CardByName(*this, static_cast<int>(i));
+    ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->idLevel, static_cast<int>(i));
     EXPECT_EQ(card->NAMESONG->text, DataManager::listLevels[i].nameLevel);
     EXPECT_EQ(card->gameObject->parent(), endGame->Content->gameObject);
-    EXPECT_EQ(Ref("SceneEndGame.lstInfoLevel[" + std::to_string(i) + "]"), card->gameObject);
+    EXPECT_TRUE(card->gameObject->activeInHierarchy());
+    EXPECT_EQ(rowOf(card), static_cast<int>(i));
   }
+  EXPECT_EQ(Ref("SceneEndGame.lstInfoLevel[4]"), nullptr) << "no song 4 in the catalog";
   // Level 0 is open from the first start; the others offer their unlock buttons.
-  EXPECT_TRUE(endGame->lstInfoLevel[0]->ButtonPlay->activeSelf());
-  EXPECT_EQ(endGame->lstInfoLevel[0]->BESTSTAR->text, "<sprite=2>");
+  EXPECT_TRUE(CardByName(*this, 0)->ButtonPlay->activeSelf());
+  EXPECT_EQ(CardByName(*this, 0)->BESTSTAR->text, "<sprite=2>");
   EXPECT_FALSE(Shown("SceneEndGame.lstInfoLevel[1].ButtonPlay"));
   EXPECT_TRUE(Shown("SceneEndGame.lstInfoLevel[1].Button_Gold_EG_Click"));
   EXPECT_TRUE(Shown("SceneEndGame.lstInfoLevel[1].Button_Ads_EG_Click"));
   const std::vector<InfoLevel*> first = endGame->lstInfoLevel;
-  const std::string lockedStars = endGame->lstInfoLevel[3]->BESTSTAR->text;
+  const std::size_t children = endGame->Content->childCount();
+  const std::string lockedStars = CardByName(*this, 3)->BESTSTAR->text;
   endGame->ResetEndGame();
   Frame();
 
@@ -220,14 +240,52 @@ TEST_F(EndGameTest, CardsAreBuiltOnceInCatalogOrderAndRefreshedOnEachShowing) {
   data->SetLevel(1);
   data->SetLevel_BestStar(1, 3);
   endGame->ShowEndGame(0, 100, 1, 0.f);
+  Frame();
   EXPECT_EQ(endGame->lstInfoLevel, first) << "the same cards, none added";
-  EXPECT_EQ(endGame->Content->childCount(), first.size());
+  EXPECT_EQ(endGame->Content->childCount(), children);
   EXPECT_TRUE(Shown("SceneEndGame.lstInfoLevel[1].ButtonPlay"));
   EXPECT_FALSE(Shown("SceneEndGame.lstInfoLevel[1].ButtonGold"));
-  EXPECT_EQ(endGame->lstInfoLevel[1]->BESTSTAR->text, "<sprite=3>");
-  EXPECT_EQ(endGame->lstInfoLevel[0]->BESTSTAR->text, "<sprite=2>") << "best of 2 and 1";
-  EXPECT_EQ(endGame->lstInfoLevel[3]->BESTSTAR->text, lockedStars)
+  EXPECT_EQ(CardByName(*this, 1)->BESTSTAR->text, "<sprite=3>");
+  EXPECT_EQ(CardByName(*this, 0)->BESTSTAR->text, "<sprite=2>") << "best of 2 and 1";
+  EXPECT_EQ(CardByName(*this, 3)->BESTSTAR->text, lockedStars)
       << "a locked card keeps its template";
+}
+
+// A catalog far longer than the screen: cards exist only around the view and are handed from
+// song to song, each showing only its new song; any song is reached by its name, and a song saved
+// as played shows its stars wherever its card came from.
+TEST_F(EndGameTest, ALongListMakesCardsOnlyAroundTheView) {
+  const int songs = 3000;
+  for (int k = static_cast<int>(DataManager::listLevels.size()); k < songs; ++k)
+    DataManager::listLevels.emplace_back(k, "Song " + std::to_string(k), "Singer", 30.f, k % 3,
+                                         1.f);
+  for (int k : {1500, 2999}) {
+    data->SetLevel(k);
+    data->SetLevel_BestStar(k, 3);
+  }
+  endGame->ShowEndGame(0, 100, 1, 0.f);
+  Frame();
+  const std::size_t made = endGame->lstInfoLevel.size();
+  ASSERT_GT(made, 0u);
+  EXPECT_LT(made, 30u) << "a card per row in view and the margin, not per song";
+  for (int k : {2999, 1500, 7, 1501, 0, 2998}) {
+    SCOPED_TRACE("song " + std::to_string(k));
+    InfoLevel* card = CardByName(*this, k);
+    ASSERT_NE(card, nullptr);
+    Frame();
+    EXPECT_EQ(CardByName(*this, k), card) << "stays in view once there";
+    EXPECT_EQ(card->idLevel, k);
+    EXPECT_EQ(card->NAMESONG->text, DataManager::listLevels[static_cast<std::size_t>(k)].nameLevel);
+    const bool open = k == 0 || k == 1500 || k == 2999;
+    EXPECT_EQ(card->ButtonPlay->activeSelf(), open);
+    EXPECT_EQ(card->ButtonGold->activeSelf(), !open);
+    if (k == 1500 || k == 2999) {
+      EXPECT_EQ(card->BESTSTAR->text, "<sprite=3>");
+    }
+    EXPECT_TRUE(card->gameObject->activeInHierarchy());
+  }
+  EXPECT_LE(endGame->lstInfoLevel.size(), made + 2) << "cards are handed on, not made";
+  EXPECT_EQ(Ref("SceneEndGame.lstInfoLevel[3000]"), nullptr);
 }
 
 TEST_F(EndGameTest, PlayingACardStartsThatSongFromTheScreen) {

@@ -29,7 +29,7 @@ stub apt-cache 'echo "Package: $2"; echo "Version: 1.0-1"'
 stub node 'exit 0'
 for tool in emcmake emconfigure emmake emar; do stub "$tool" 'exit 1'; done
 # Every source already unpacked, so nothing is fetched.
-for p in zlib freetype libzip libsdl2 libsdl2-ttf sqlite3; do
+for p in zlib freetype libzip libsdl2 libsdl2-ttf sqlite3 libogg libvorbis; do
   mkdir -p "$WORK/cache/src/${p}_1.0-1/tree"
   touch "$WORK/cache/src/${p}_1.0-1/.complete"
 done

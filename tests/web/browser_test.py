@@ -6,8 +6,11 @@ through the page's automation bridge with the same commands as `velotunnel --scr
 Checks, in one browser profile: the page boots to the song menu; it is installable (the
 browser's own check, the manifest, its icons) and its service worker keeps the build's files;
 the menu, with the promotion on top and without, looks like the desktop build's (the canvas
-screenshot against `velotunnel --render`'s own, same size, same commands, same servers); a saved
-value survives a reload; the output latency shown is the browser's; level 1 bought with gold
+screenshot against `velotunnel --render`'s own, same size, same commands, same servers); ADD A
+SONG opens the device's file picker, an MP3 picked there is analysed in the page with the
+progress card, a dropped WAV is added, a text file and an empty file refused (no copy kept),
+and the picked song plays;
+a saved value and the player's song survive a reload; the output latency shown is the browser's; level 1 bought with gold
 downloads from the content server and the bot plays it to the end screen; a killed and restarted
 browser still has the progress and opens level 1 from its own storage without downloading it
 again; a finger's drag steers the car as far as the same mouse drag; another tab in front
@@ -19,8 +22,8 @@ with the server gone the page starts from its cache, plays what it stored and re
 connection error for a song it never downloaded.
 
 Exit status 0 when every check passed, 1 when one failed, 77 (skipped) when something it needs
-is missing here: the browser build (scripts/web makes it), Chromium, python3-websockets or
-python3-pil. The reason is printed either way.
+is missing here: the browser build (scripts/web makes it), Chromium, python3-websockets,
+python3-pil or LAME. The reason is printed either way.
 
     tests/web/browser_test.py --build build [--web build-web] [--keep DIR]
 """
@@ -234,7 +237,50 @@ def compressed_copies(web):
     return out
 
 
+def own_songs(build, work):
+    """A real MP3 (LAME's, with a title and an artist in its tags) and a real WAV, songs of the
+    project's own synthesizer long enough to chart."""
+    tools = os.path.join(build, "tools", "velotunnel-tools")
+    wav, source, mp3 = (os.path.join(work, n) for n in ("dropped.wav", "source.wav",
+                                                          "picked song.mp3"))
+    for demo, path in ((5, wav), (3, source)):
+        subprocess.run([tools, "synth", "--demo", str(demo), "--seconds", "24", "-o", path,
+                        "--quiet"], check=True)
+    subprocess.run(["lame", "--quiet", "--tt", "Night Drive", "--ta", "The Testers", source, mp3],
+                   check=True)
+    return mp3, wav
+
+
+async def file_chooser(browser, timeout=10):
+    deadline = time.monotonic() + timeout
+    while not browser.file_choosers and time.monotonic() < deadline:
+        await asyncio.sleep(0.05)
+    return browser.file_choosers.pop(0) if browser.file_choosers else None
+
+
+async def drop_files(browser, paths, extra_text_name):
+    """Drops files on the canvas as a person would drag them there: real files (through a file
+    input the test adds), one small text file and an empty "MP3"."""
+    await browser.evaluate("(function(){ var i = document.createElement('input');"
+                           " i.type = 'file'; i.multiple = true; i.id = 'test-drop';"
+                           " document.body.appendChild(i); return true; })()")
+    doc = await browser.page("DOM.getDocument")
+    node = await browser.page("DOM.querySelector", nodeId=doc["root"]["nodeId"],
+                              selector="#test-drop")
+    await browser.page("DOM.setFileInputFiles", files=paths, nodeId=node["nodeId"])
+    await browser.evaluate(
+        "(function(){ var i = document.getElementById('test-drop'); var d = new DataTransfer();"
+        " for (var f of i.files) d.items.add(f);"
+        " d.items.add(new File(['a shopping list, not music'], %s, {type: 'text/plain'}));"
+        " d.items.add(new File([], 'empty.mp3', {type: 'audio/mpeg'}));"
+        " document.getElementById('canvas').dispatchEvent(new DragEvent('drop',"
+        " {dataTransfer: d, bubbles: true, cancelable: true})); i.remove(); return true; })()"
+        % json.dumps(extra_text_name))
+
+
 async def run(args, work, checks):
+    if not shutil.which("lame"):
+        skip("LAME is not installed (scripts/setup web installs it)")
     copies = compressed_copies(args.web)
     checks.check(all(copies.values()), "the build's compressed copies are the files themselves",
                  copies)
@@ -319,6 +365,67 @@ async def run(args, work, checks):
                     "%s %s" % (k, round(v, 3) if isinstance(v, float) else v)
                     for k, v in facts.items())), flush=True)
 
+        # The player's own songs. ADD A SONG opens the device's file picker; the MP3 picked there
+        # is analysed off the main thread under the progress card and becomes a card of MY SONGS.
+        # A WAV and a text file dropped on the page follow: the WAV is added, the text file
+        # refused with the desktop's message. The MP3 then plays.
+        with open(os.path.join(args.build, "assets", "catalog.json")) as f:
+            mine = len(json.load(f)["Level"])  # the first own song's level id
+        card = "GameMenuManager.lstInfoLevel[%d]" % mine
+        mp3, wav = own_songs(args.build, work)
+        await browser.send("click GameMenuManager.ButtonMenuTop(4)")
+        await browser.send("until MySongsMenu.AddPanel active timeout 5")
+        await browser.canvas_png(os.path.join(work, "mysongs_add.png"))
+        await browser.page("Page.setInterceptFileChooserDialog", enabled=True)
+        await browser.send("click MySongsMenu.ButtonAddSong_Click", gesture=True)
+        chooser = await file_chooser(browser)
+        checks.check(chooser is not None, "ADD A SONG opens the device's file picker")
+        t = time.monotonic()
+        if chooser:
+            await browser.page("DOM.setFileInputFiles", files=[mp3],
+                               backendNodeId=chooser["backendNodeId"])
+        await browser.page("Page.setInterceptFileChooserDialog", enabled=False)
+        await browser.send("until MySongsMenu.ProgressCard active timeout 10")
+        await browser.send("frames 6")
+        analysing = await browser.value("text MySongsMenu.txtProgress", "text")
+        await browser.canvas_png(os.path.join(work, "mysongs_progress.png"))
+        await browser.send("until %s active timeout 60" % card)
+        added = time.monotonic() - t
+        outcome = await browser.value("text MySongsMenu.txtProgress", "text")
+        title = await browser.value("text MySongsMenu.txtProgressName", "text")
+        artist = await browser.value("text %s.SINGER" % card, "text")
+        await browser.send("seconds 1")
+        await browser.canvas_png(os.path.join(work, "mysongs_added.png"))
+        checks.check(analysing.startswith("Analysing") and outcome == "Added to MY SONGS" and
+                     (title, artist) == ("Night Drive", "The Testers"),
+                     "the picked MP3 is analysed in the page and added under its tags (%.1f s)"
+                     % added, (analysing, outcome, title, artist))
+        await drop_files(browser, [wav], "notes.txt")
+        await browser.send("until GameMenuManager.lstInfoLevel[%d] active timeout 60" % (mine + 1))
+        # Files dropped together are taken in turn: the card shows the last one's outcome, the
+        # log every refusal.
+        refused = "notes.txt is not an audio file (Ogg, MP3, FLAC or WAV)"
+        empty = "empty.mp3 is not an audio file (Ogg, MP3, FLAC or WAV)"
+        await browser.send("until MySongsMenu.txtProgress text=%s timeout 30" % empty)
+        logged = "\n".join(await browser.value("log", "log"))
+        # The page's copies of the files are let go once the game is done with them.
+        left = await browser.evaluate("FS.readdir('/tmp/picked').filter(function(n){"
+                                      " return n !== '.' && n !== '..'; })")
+        checks.check(left == [] and refused in logged and empty in logged,
+                     "a dropped WAV is added, a text file and an empty one refused as on the "
+                     "desktop (%r), and no copy of them is kept" % refused, (left, logged[-400:]))
+        await browser.send("click %s.Button_Play_Click" % card)
+        await browser.send("until PauseMenu.ButtonPause active timeout 30")
+        at = 0.0
+        for _ in range(30):  # the run starts after its count-in
+            await browser.send("seconds 0.5")
+            at = await browser.value("get MusicManager.aSource time", "value")
+            if at > 2.0:
+                break
+        playing = await browser.value("get MusicManager.aSource playing", "value")
+        checks.check(playing and at > 2.0, "the picked song plays in the page", (playing, at))
+        # The reload below takes the page back to the menu from the run.
+
         # A saved value survives a reload (IndexedDB, flushed on every save).
         await browser.send("setpref KEY_MONEY_GOLD 500")
         await browser.saves_settled()
@@ -327,6 +434,12 @@ async def run(args, work, checks):
         await to_menu(browser)
         gold = await browser.value("pref KEY_MONEY_GOLD", "value")
         checks.check(gold == 500, "the gold saved before a reload is still there", gold)
+        await browser.send("click GameMenuManager.ButtonMenuTop(4)")
+        await browser.send("frames 2")
+        kept = await browser.value("text %s.txtName" % card, "text")
+        checks.check(kept == title, "the player's song is still in MY SONGS after a reload", kept)
+        await browser.send("click GameMenuManager.ButtonMenuTop(0)")
+        await browser.send("frames 2")
 
         # The output latency the timing screen allows for is the browser's own figure.
         for line in ("click SettingManager.ShowPopup_Click", "seconds 0.3",

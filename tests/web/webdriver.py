@@ -124,6 +124,7 @@ class Browser:
         self.console = []  # (type, text) of the page's console, in order
         self.exceptions = []
         self._load_events = 0
+        self.file_choosers = []  # Page.fileChooserOpened while interception is on
 
     async def start(self, timeout=30):
         if websockets is None:
@@ -206,6 +207,8 @@ class Browser:
                     self.exceptions.append(d.get("exception", {}).get("description", d.get("text")))
                 elif method == "Page.loadEventFired":
                     self._load_events += 1
+                elif method == "Page.fileChooserOpened":
+                    self.file_choosers.append(params)
         except Exception:
             pass
         for fut in self._pending.values():
@@ -229,12 +232,13 @@ class Browser:
     async def page(self, method, timeout=60, **params):
         return await self.call(method, session=self.session, timeout=timeout, **params)
 
-    async def evaluate(self, expression, timeout=60, session=None):
+    async def evaluate(self, expression, timeout=60, session=None, gesture=False):
         """The value of a JS expression (promises awaited), or DriverError with its exception;
-        in the page, or in another tab's SESSION (open_tab)."""
+        in the page, or in another tab's SESSION (open_tab). GESTURE: run as if the person had
+        just touched the page (what a file picker needs)."""
         r = await self.call("Runtime.evaluate", session=session or self.session,
                             timeout=timeout + 5, expression=expression, awaitPromise=True,
-                            returnByValue=True)
+                            returnByValue=True, userGesture=gesture)
         if "exceptionDetails" in r:
             d = r["exceptionDetails"]
             raise DriverError(d.get("exception", {}).get("description", d.get("text", "?")))
@@ -292,9 +296,10 @@ class Browser:
             await asyncio.sleep(0.1)
         raise DriverError("the game did not start in %d s" % timeout)
 
-    async def send(self, line, timeout=240):
+    async def send(self, line, timeout=240, gesture=False):
         """Runs one driver command; its JSON answers, parsed. An {"error": ...} raises."""
-        lines = await self.evaluate("Module.vtBridge.send(%s)" % json.dumps(line), timeout=timeout)
+        lines = await self.evaluate("Module.vtBridge.send(%s)" % json.dumps(line), timeout=timeout,
+                                    gesture=gesture)
         out = []
         for text in lines or []:
             try:
