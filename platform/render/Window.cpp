@@ -238,10 +238,11 @@ std::string KeyName(SDL_Keycode sym) {
 
 void Window::Step() {
   // A poll ends at the marker SDL queues behind the events it last read from the X server; one
-  // left by an earlier wait (the frame clock's, the idle menu's) would end this poll before the
-  // events that came since, which then wait a whole frame. Without it the poll reads the X
-  // server afresh, here, right before the frame's step uses what it finds.
-#if SDL_VERSION_ATLEAST(2, 26, 0)
+  // left by an earlier wait (the frame clock's, the idle menu's: SDL 2.0.18 to 2.26 leave it
+  // there) would end this poll before the events that came since, which then wait a whole
+  // frame. Without it the poll reads the X server afresh, here, right before the frame's step
+  // uses what it finds.
+#if SDL_VERSION_ATLEAST(2, 0, 18)
   SDL_FlushEvent(SDL_POLLSENTINEL);
 #endif
   SDL_Event e;

@@ -1,7 +1,8 @@
 // The window's events as the game reads them: in a wide window the portrait frame is pillarboxed
 // and a click lands on the frame pixel drawn under it; keys arrive by their lower-case names (Alt
-// held gives "alt+"), held until released; the wheel and minimising reach Input. Needs a display
-// (Xvfb in CI); skipped without one.
+// held gives "alt+"), held until released; the wheel and minimising reach Input; input that ends
+// the frame clock's wait reaches the next frame. Needs a display (Xvfb in CI); skipped without
+// one.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -103,4 +104,31 @@ TEST(WindowInputTest, AWideWindowMapsClicksKeysWheelAndMinimisingIntoTheGame) {
   engine.Step(Engine::kHeadlessStep);
   EXPECT_FALSE(Input::GetKey("pagedown"));
   EXPECT_FALSE(Input::GetKey("alt+return"));
+}
+
+// The frame clock waits on the window for input; what ends or follows the wait must reach the
+// very next frame, not the one after (SDL's poll once stopped at a marker the wait left behind).
+TEST(WindowInputTest, InputAfterAWaitReachesTheNextFrame) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  Engine engine;
+  Input::Reset();
+  UiScreen::Reset();
+  std::string err;
+  auto owned = Window::Open(Window::Options{}, &err);
+  if (!owned) GTEST_SKIP() << err;
+  Window& window = engine.Add(std::move(owned), Slot::Window);
+  engine.Add(std::make_unique<Input>(), Slot::Input);
+  engine.Step(Engine::kHeadlessStep);  // lets the window's own start-up events pass
+  for (int x : {100, 300, 200}) {
+    SCOPED_TRACE("pointer at " + std::to_string(x));
+    window.WaitForEvent(5);  // nothing comes: the wait times out
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = x;
+    move.motion.y = 400;
+    Push(move);
+    EXPECT_TRUE(window.WaitForEvent(50)) << "the move ends the wait";
+    engine.Step(Engine::kHeadlessStep);
+    EXPECT_NEAR(Input::mousePosition().x, window.WindowToFrame(Vec2(x, 400)).x, 0.5f);
+  }
 }
