@@ -35,6 +35,7 @@ struct sf_private_tag {
   // allocates it), and the next frame to read.
   float* planar = nullptr;
   int64_t cursor = 0;
+  bool browser = false;  // decoded by the browser (planar stays null for audio only described)
   // Encoding.
   bool encoding = false, started = false;
   std::string path;  // written at Finish; empty for memory output
@@ -187,7 +188,8 @@ constexpr int kBrowserRate = 44100;
 // On the main thread (queued there by the worker that waits for the answer): a copy of the bytes
 // (the page's memory is shared, and the decoder takes only a private buffer) goes to the browser's
 // decoder; its samples are copied into the page's memory.
-EM_JS(void, vt_browser_decode_start, (void* job, const unsigned char* ptr, int size, int rate), {
+EM_JS(void, vt_browser_decode_start, (void* job, const unsigned char* ptr, int size, int rate,
+                                      double maxSeconds, int maxChannels), {
   const fail = (why) => Module.ccall('vt_browser_decode_failed', null, ['number', 'string'],
                                      [job, String(why)]);
   let ctx;
@@ -200,9 +202,13 @@ EM_JS(void, vt_browser_decode_start, (void* job, const unsigned char* ptr, int s
   const copy = HEAPU8.slice(ptr, ptr + size);
   ctx.decodeAudioData(copy.buffer).then((buf) => {
     const frames = buf.length, channels = buf.numberOfChannels;
-    const out = frames > 0 ? _malloc(frames * channels * 4) : 0;
-    if (frames > 0 && !out) { fail('not enough memory to decode'); return; }
-    for (let c = 0; c < channels; ++c) HEAPF32.set(buf.getChannelData(c), (out >> 2) + c * frames);
+    // Audio the game refuses anyway (too long, too many channels) is only described: the
+    // refusal then says why, and no copy is made of what may be gigabytes.
+    const wanted = frames > 0 && buf.duration <= maxSeconds && channels <= maxChannels;
+    const out = wanted ? _malloc(frames * channels * 4) : 0;
+    if (wanted && !out) { fail('not enough memory to decode'); return; }
+    for (let c = 0; out && c < channels; ++c)
+      HEAPF32.set(buf.getChannelData(c), (out >> 2) + c * frames);
     Module.ccall('vt_browser_decoded', null, ['number', 'number', 'number', 'number', 'number'],
                  [job, out, frames, channels, buf.sampleRate]);
   }, (e) => fail((e && e.message) || 'the browser does not decode it'));
@@ -211,7 +217,8 @@ EM_JS(void, vt_browser_decode_start, (void* job, const unsigned char* ptr, int s
 
 void StartOnMainThread(int job, int bytes, int size) {
   vt_browser_decode_start(reinterpret_cast<void*>(job),
-                          reinterpret_cast<const unsigned char*>(bytes), size, kBrowserRate);
+                          reinterpret_cast<const unsigned char*>(bytes), size, kBrowserRate,
+                          AudioFile::kMaxSeconds, AudioFile::kMaxChannels);
 }
 
 void StartBrowserDecode(BrowserDecode* job, const unsigned char* bytes, int64_t size) {
@@ -234,6 +241,7 @@ bool DecodeInBrowser(const unsigned char* bytes, int64_t size, sf_private_tag& s
     return false;
   }
   s.planar = job.planar;
+  s.browser = true;
   rate = job.rate;
   channels = job.channels;
   frames = job.frames;
@@ -321,7 +329,7 @@ void AudioInput::SetClipping(bool on) { sf_->clipping = on; }
 
 bool AudioInput::Seek(int64_t frame) {
   if (frame < 0 || (frames_ > 0 && frame > frames_)) return false;
-  if (sf_->planar) {
+  if (sf_->browser) {
     sf_->cursor = frame;
     return true;
   }
@@ -345,6 +353,7 @@ int64_t ReadWith(int (*get)(stb_vorbis*, int, Sample*, int), sf_private_tag& sf,
 template <typename Sample, typename Convert>
 int64_t ReadPlanar(sf_private_tag& sf, int channels, int64_t total, Sample* out, int64_t frames,
                    Convert convert) {
+  if (!sf.planar) return 0;  // only described (see StartBrowserDecode): refused before a read
   const int64_t n = std::max<int64_t>(0, std::min(frames, total - sf.cursor));
   for (int64_t i = 0; i < n; ++i)
     for (int c = 0; c < channels; ++c)
@@ -356,7 +365,7 @@ int64_t ReadPlanar(sf_private_tag& sf, int channels, int64_t total, Sample* out,
 }  // namespace
 
 int64_t AudioInput::Read(int16_t* out, int64_t frames) {
-  if (sf_->planar)
+  if (sf_->browser)
     return ReadPlanar(*sf_, channels_, frames_, out, frames, [](float v) {
       return int16_t(std::lround(std::clamp(v, -1.f, 1.f) * 32767.f));
     });
@@ -365,7 +374,7 @@ int64_t AudioInput::Read(int16_t* out, int64_t frames) {
 }
 
 int64_t AudioInput::Read(float* out, int64_t frames) {
-  if (sf_->planar)
+  if (sf_->browser)
     return ReadPlanar(*sf_, channels_, frames_, out, frames, [](float v) { return v; });
   return ReadWith(&stb_vorbis_get_samples_float_interleaved, *sf_, channels_, out, frames);
 }

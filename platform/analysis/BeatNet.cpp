@@ -10,6 +10,8 @@
 #include <iterator>
 #include <mutex>
 
+#include "platform/analysis/Fft.h"
+
 namespace vt::tools {
 
 namespace {
@@ -17,50 +19,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 #include "platform/analysis/BeatNetWeights.inc"
-
-// In-place radix-2 complex FFT of n points (n a power of two), interleaved re/im floats.
-class Fft {
- public:
-  explicit Fft(size_t n) : n_(n), rev_(n), tw_(n) {
-    size_t bits = 0;
-    while ((size_t(1) << bits) < n) ++bits;
-    for (size_t i = 0; i < n; ++i) {
-      size_t r = 0;
-      for (size_t b = 0; b < bits; ++b) r |= ((i >> b) & 1) << (bits - 1 - b);
-      rev_[i] = r;
-    }
-    for (size_t i = 0; i < n / 2; ++i) {
-      tw_[2 * i] = float(std::cos(-2 * kPi * double(i) / double(n)));
-      tw_[2 * i + 1] = float(std::sin(-2 * kPi * double(i) / double(n)));
-    }
-  }
-  void Run(float* a) const {
-    for (size_t i = 0; i < n_; ++i)
-      if (rev_[i] > i) {
-        std::swap(a[2 * i], a[2 * rev_[i]]);
-        std::swap(a[2 * i + 1], a[2 * rev_[i] + 1]);
-      }
-    for (size_t len = 2; len <= n_; len <<= 1) {
-      const size_t half = len / 2, step = n_ / len;
-      for (size_t s = 0; s < n_; s += len)
-        for (size_t j = 0; j < half; ++j) {
-          const float wr = tw_[2 * j * step], wi = tw_[2 * j * step + 1];
-          float* u = a + 2 * (s + j);
-          float* v = a + 2 * (s + j + half);
-          const float xr = v[0] * wr - v[1] * wi, xi = v[0] * wi + v[1] * wr;
-          v[0] = u[0] - xr;
-          v[1] = u[1] - xi;
-          u[0] += xr;
-          u[1] += xi;
-        }
-    }
-  }
-
- private:
-  size_t n_;
-  std::vector<size_t> rev_;
-  std::vector<float> tw_;
-};
 
 float Elu(float x) { return x > 0 ? x : std::expm1(x); }
 
@@ -93,6 +51,17 @@ void Conv(const float* in, size_t frames, int inputs, const float* w, const floa
 }  // namespace
 
 // ---- Features -----------------------------------------------------------------------------
+
+namespace {
+// Band edges: log-spaced from 40 Hz to 16 kHz (or just under Nyquist); band k spans edges k to
+// k + 2 with its peak at k + 1.
+double Edge(int k, int sr) {
+  const double top = std::min(16000.0, 0.45 * sr);
+  return 40.0 * std::pow(top / 40.0, double(k) / (BeatFeatures::kBands + 1));
+}
+}  // namespace
+
+double BeatFeatures::CentreHz(int band, int sampleRate) { return Edge(band + 1, sampleRate); }
 
 BeatFeatures ComputeBeatFeatures(const std::vector<float>& mono, int sr) {
   BeatFeatures f;

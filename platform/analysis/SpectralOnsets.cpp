@@ -3,50 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <complex>
+
+#include "platform/analysis/Fft.h"
 
 namespace vt::tools {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// In-place radix-2 FFT of a power-of-two length, twiddles and bit reversal made once per call
-// of Detect.
-class Fft {
- public:
-  explicit Fft(size_t n) : n_(n), twiddle_(n / 2), reversed_(n) {
-    for (size_t k = 0; k < n / 2; ++k)
-      twiddle_[k] = std::polar(1.0, -2.0 * kPi * double(k) / double(n));
-    size_t bits = 0;
-    while ((size_t(1) << bits) < n) ++bits;
-    for (size_t i = 0; i < n; ++i) {
-      size_t r = 0;
-      for (size_t b = 0; b < bits; ++b) r |= ((i >> b) & 1) << (bits - 1 - b);
-      reversed_[i] = r;
-    }
-  }
-
-  void Run(std::vector<std::complex<double>>& x) const {
-    for (size_t i = 0; i < n_; ++i)
-      if (reversed_[i] > i) std::swap(x[i], x[reversed_[i]]);
-    for (size_t len = 2; len <= n_; len <<= 1) {
-      const size_t half = len / 2, step = n_ / len;
-      for (size_t start = 0; start < n_; start += len) {
-        for (size_t k = 0; k < half; ++k) {
-          std::complex<double> t = twiddle_[k * step] * x[start + k + half];
-          x[start + k + half] = x[start + k] - t;
-          x[start + k] += t;
-        }
-      }
-    }
-  }
-
- private:
-  size_t n_;
-  std::vector<std::complex<double>> twiddle_;
-  std::vector<size_t> reversed_;
-};
 
 // The threshold's low-pass, run forwards and backwards over the seven kept frames from rest.
 void FiltFilt(std::array<double, 7>& v) {
@@ -85,20 +49,24 @@ bool SpectralOnsets::Detect(const std::vector<float>& mono, int sr, std::vector<
   for (size_t i = 0; i < win; ++i) window[i] = 0.5 * (1.0 - std::cos(2.0 * kPi * double(i) / win));
   Fft fft(win);
   std::vector<float> frame(win, 0.f);
-  std::vector<std::complex<double>> spectrum(win);
-  std::array<double, 7> kept{};  // detection function, newest last
-  std::array<double, 3> peek{};  // thresholded values, newest last
+  std::vector<float> spectrum(2 * win);  // interleaved re, im
+  std::array<double, 7> kept{};          // detection function, newest last
+  std::array<double, 3> peek{};          // thresholded values, newest last
   const size_t n = mono.size();
   double lastOnset = 0, total = 0;
   size_t reported = 0;
   for (size_t pos = 0; pos + hop <= n; pos += hop, total += double(hop)) {
     std::copy(frame.begin() + long(hop), frame.end(), frame.begin());
     std::copy(mono.begin() + long(pos), mono.begin() + long(pos + hop), frame.end() - long(hop));
-    for (size_t i = 0; i < win; ++i) spectrum[i] = frame[i] * window[i];
-    fft.Run(spectrum);
+    for (size_t i = 0; i < win; ++i) {
+      spectrum[2 * i] = float(frame[i] * window[i]);
+      spectrum[2 * i + 1] = 0.f;
+    }
+    fft.Run(spectrum.data());
     double hfc = 0;
     // Magnitudes compressed by log(1 + m), so a loud passage does not drown a quiet one.
-    for (size_t k = 0; k < bins; ++k) hfc += double(k + 1) * std::log1p(std::abs(spectrum[k]));
+    for (size_t k = 0; k < bins; ++k)
+      hfc += double(k + 1) * std::log1p(std::hypot(spectrum[2 * k], spectrum[2 * k + 1]));
 
     std::rotate(kept.begin(), kept.begin() + 1, kept.end());
     kept.back() = hfc;

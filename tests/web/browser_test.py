@@ -3,23 +3,24 @@
 the page from `velotunnel-tools serve CONTENT --web WEBDIR` on loopback and drives the game
 through the page's automation bridge with the same commands as `velotunnel --script`.
 
-Checks, in one browser profile: the page boots to the song menu; it is installable (the browser's
-own check, the manifest, its icons) and its service worker keeps the build's files; the menu, with
-the promotion on top and without, looks like the desktop build's (the canvas screenshot against
-`velotunnel --render`'s own, same size, same commands, same servers); ADD A SONG opens the device's
-file picker, an MP3 picked there is analysed in the page with the progress card, a dropped WAV is
-added and a dropped text file refused (no copy of either kept), and the picked song plays; a saved
-value and the player's song survive a reload; the output latency shown is the browser's; level 1
-(its song made short for the test, see short_level) bought with gold downloads from the content
-server and the bot plays it to the end screen; a killed and restarted browser still has the
-progress and opens level 1 from its own storage without downloading it again; a finger's drag
-steers the car as far as the same mouse drag; another tab in front silences the song and pauses the
-run at once, and the pause panel is there on coming back; over plain http from another machine's
-address the page says it needs HTTPS; a 2x phone screen with a notch reaches the game as canvas
-size and safe area; a phone held sideways is asked to turn, a desktop window keeps its dark sides;
-a new build's service worker replaces the old one's cache; with the server gone the page starts
-from its cache, plays what it stored and reports the connection error for a song it never
-downloaded.
+Checks, in one browser profile: the page boots to the song menu; it is installable (the
+browser's own check, the manifest, its icons) and its service worker keeps the build's files;
+the menu, with the promotion on top and without, looks like the desktop build's (the canvas
+screenshot against `velotunnel --render`'s own, same size, same commands, same servers); ADD A
+SONG opens the device's file picker, an MP3 picked there is analysed in the page with the
+progress card, a dropped WAV is added, a text file and an empty file refused (no copy kept),
+and the picked song plays;
+a saved value and the player's song survive a reload; the output latency shown is the browser's; level 1
+(its song made short for the test, see short_level) bought with gold
+downloads from the content server and the bot plays it to the end screen; a killed and restarted
+browser still has the progress and opens level 1 from its own storage without downloading it
+again; a finger's drag steers the car as far as the same mouse drag; another tab in front
+silences the song and pauses the run at once, and the pause panel is there on coming back; over
+plain http from another machine's address the page says it needs HTTPS; a 2x phone screen with a
+notch reaches the game as canvas size and safe area; a phone held sideways is asked to turn, a
+desktop window keeps its dark sides; a new build's service worker replaces the old one's cache;
+with the server gone the page starts from its cache, plays what it stored and reports the
+connection error for a song it never downloaded.
 
 Exit status 0 when every check passed, 1 when one failed, 77 (skipped) when something it needs
 is missing here: the browser build (scripts/web makes it), Chromium, python3-websockets,
@@ -322,7 +323,7 @@ async def file_chooser(browser, timeout=10):
 
 async def drop_files(browser, paths, extra_text_name):
     """Drops files on the canvas as a person would drag them there: real files (through a file
-    input the test adds) and one small text file."""
+    input the test adds), one small text file and an empty "MP3"."""
     await browser.evaluate("(function(){ var i = document.createElement('input');"
                            " i.type = 'file'; i.multiple = true; i.id = 'test-drop';"
                            " document.body.appendChild(i); return true; })()")
@@ -334,6 +335,7 @@ async def drop_files(browser, paths, extra_text_name):
         "(function(){ var i = document.getElementById('test-drop'); var d = new DataTransfer();"
         " for (var f of i.files) d.items.add(f);"
         " d.items.add(new File(['a shopping list, not music'], %s, {type: 'text/plain'}));"
+        " d.items.add(new File([], 'empty.mp3', {type: 'audio/mpeg'}));"
         " document.getElementById('canvas').dispatchEvent(new DragEvent('drop',"
         " {dataTransfer: d, bubbles: true, cancelable: true})); i.remove(); return true; })()"
         % json.dumps(extra_text_name))
@@ -464,13 +466,18 @@ async def run(args, work, checks):
                      % added, (analysing, outcome, title, artist))
         await drop_files(browser, [wav], "notes.txt")
         await browser.send("until GameMenuManager.lstInfoLevel[%d] active timeout 60" % (mine + 1))
+        # Files dropped together are taken in turn: the card shows the last one's outcome, the
+        # log every refusal.
         refused = "notes.txt is not an audio file (Ogg, MP3, FLAC or WAV)"
-        await browser.send("until MySongsMenu.txtProgress text=%s timeout 30" % refused)
-        # The page's copies of the three files are let go once the game is done with them.
+        empty = "empty.mp3 is not an audio file (Ogg, MP3, FLAC or WAV)"
+        await browser.send("until MySongsMenu.txtProgress text=%s timeout 30" % empty)
+        logged = "\n".join(await browser.value("log", "log"))
+        # The page's copies of the files are let go once the game is done with them.
         left = await browser.evaluate("FS.readdir('/tmp/picked').filter(function(n){"
                                       " return n !== '.' && n !== '..'; })")
-        checks.check(left == [], "a dropped WAV is added, a dropped text file refused (%r), "
-                     "and no copy of them is kept" % refused, left)
+        checks.check(left == [] and refused in logged and empty in logged,
+                     "a dropped WAV is added, a text file and an empty one refused as on the "
+                     "desktop (%r), and no copy of them is kept" % refused, (left, logged[-400:]))
         await browser.send("click %s.Button_Play_Click" % card)
         await browser.send("until PauseMenu.ButtonPause active timeout 30")
         at = 0.0
