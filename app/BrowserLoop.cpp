@@ -27,6 +27,9 @@ EM_JS(void, vt_bridge_reply, (const char* text), {
 EM_JS(void, vt_page_ready, (), {
   if (Module.vtPageReady) Module.vtPageReady();
 });
+EM_JS(void, vt_page_shown, (), {
+  if (Module.vtPageShown) Module.vtPageShown();
+});
 EM_JS(void, vt_page_failed, (const char* text), {
   if (Module.onAbort) Module.onAbort(UTF8ToString(text));
 });
@@ -97,6 +100,8 @@ class PageBridge {
 App* gApp = nullptr;
 std::unique_ptr<PageBridge> gBridge;
 bool gAnnounced = false;
+bool gShown = false;
+std::string gFirstScene;
 
 }  // namespace
 
@@ -142,6 +147,16 @@ void App::RunFramesInBrowser() {
         if (!gAnnounced) {
           gAnnounced = true;
           vt_page_ready();
+        }
+        // The launcher's frames draw nothing; the next scene's first frame is its loading screen.
+        const std::string& scene = app.engine_->activeScene();
+        if (!gShown && !scene.empty()) {
+          if (gFirstScene.empty()) {
+            gFirstScene = scene;
+          } else if (scene != gFirstScene) {
+            gShown = true;
+            vt_page_shown();
+          }
         }
         if (!goOn) emscripten_cancel_main_loop();
       },

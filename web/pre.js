@@ -20,6 +20,11 @@
 
   let readyResolve;
   Module.vtReady = new Promise((resolve) => { readyResolve = resolve; });
+  // The game's own loading screen is on the canvas (the launcher before it draws nothing): the
+  // page's loading screen stays over the canvas until then.
+  let shownResolve;
+  Module.vtShown = new Promise((resolve) => { shownResolve = resolve; });
+  Module.vtPageShown = () => shownResolve();
   let started = false;
   Module.vtPageReady = () => {
     started = true;

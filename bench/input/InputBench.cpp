@@ -10,11 +10,15 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/input/input_bench
 //       [--inputs=N]             (steps measured per build, default 300)
+//       [--rounds=N]             (each build is started N times, the builds taking turns, and
+//                                 the steps are shared out: a machine whose load changes during
+//                                 the run weighs on both alike; default 3)
 //       [--baseline=BUILD_DIR]   (first the same on that build's app/velotunnel and assets, as
 //                                 "old" beside "new", in one run on one machine state)
 //       [--game=PATH] [--assets=PATH]
-//       [--keep=DIR]             (the game's files stay in DIR/old and DIR/new, with the frame
-//                                 log and inputs.log: each step's send and its photon)
+//       [--keep=DIR]             (the game's files stay in DIR/old.R and DIR/new.R for round R,
+//                                 with the frame log and inputs.log: each step's send and its
+//                                 photon)
 //
 // Reports per build the median, 90th percentile and worst of the inputs' times, and the share of
 // inputs that waited longer than one frame (1/60 s). Targets in a window: p90 <= 12 ms, median
@@ -244,10 +248,11 @@ struct Result {
   std::vector<double> waitMs, frameMs, showMs;
 };
 
-bool Measure(const Build& b, int inputs, const fs::path& keep, Result& res) {
+bool Measure(const Build& b, int inputs, const fs::path& keep, int round, Result& res) {
+  const std::string name = b.name + "." + std::to_string(round);
   const fs::path dir = keep.empty()
                            ? fs::temp_directory_path() / ("input_bench." + std::to_string(getpid()))
-                           : keep / b.name;
+                           : keep / name;
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   if (!MakeAssets(b.assets, dir / "assets")) {
@@ -439,7 +444,7 @@ void Report(const std::string& name, const Result& r) {
 int main(int argc, char** argv) {
   Build fresh{"new", VT_GAME_BINARY, VT_ASSETS_DIR};
   std::optional<Build> old;
-  int inputs = 300;
+  int inputs = 300, rounds = 3;
   fs::path keep;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -450,12 +455,15 @@ int main(int argc, char** argv) {
     } else if (a.rfind("--baseline=", 0) == 0) {
       const fs::path d = a.substr(11);
       old = Build{"old", (d / "app" / "velotunnel").string(), (d / "assets").string()};
+    } else if (a.rfind("--rounds=", 0) == 0) {
+      rounds = std::max(1, std::atoi(a.c_str() + 9));
     } else if (a.rfind("--inputs=", 0) == 0) {
       inputs = std::max(10, std::atoi(a.c_str() + 9));
     } else if (a.rfind("--keep=", 0) == 0) {
       keep = fs::absolute(a.substr(7));
     } else {
-      std::cerr << "usage: input_bench [--inputs=N] [--baseline=BUILD_DIR] [--game=PATH] "
+      std::cerr << "usage: input_bench [--inputs=N] [--rounds=N] [--baseline=BUILD_DIR] "
+                   "[--game=PATH] "
                    "[--assets=PATH] [--keep=DIR]\n";
       return 2;
     }
@@ -469,8 +477,11 @@ int main(int argc, char** argv) {
   if (old) builds.push_back(*old);
   builds.push_back(fresh);
   std::vector<Result> results(builds.size());
-  for (std::size_t i = 0; i < builds.size(); ++i)
-    if (!Measure(builds[i], inputs, keep, results[i])) return 1;
+  for (int round = 0; round < rounds; ++round)
+    for (std::size_t i = 0; i < builds.size(); ++i) {
+      const int share = inputs / rounds + (round < inputs % rounds ? 1 : 0);
+      if (!Measure(builds[i], share, keep, round, results[i])) return 1;
+    }
   for (std::size_t i = 0; i < builds.size(); ++i) Report(builds[i].name, results[i]);
   return 0;
 }

@@ -67,8 +67,7 @@ class SongImporter {
   static bool ReadSongFile(const std::string& path, std::vector<std::uint8_t>& bytes,
                            std::string& hash, std::string& err);
   static bool DecodeSong(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                         format::AudioData& audio, std::string& err,
-                         bool* playsBack = nullptr);
+                         format::AudioData& audio, std::string& err, bool* playsBack = nullptr);
 
   // The refusal for a song already listed: names the song it already is.
   static std::string AlreadyImported(const std::string& name, const MySongEntry& existing);
