@@ -332,6 +332,9 @@ async def mouse_click(browser, x, y):
         "(function(){ var r = document.getElementById('canvas').getBoundingClientRect();"
         " return [r.left, r.top, r.width, r.height]; })()")
     px, py = box[0] + box[2] * x / 1080.0, box[1] + box[3] * y / 1920.0
+    # A mouse is where it was last: it goes to the button first.
+    await browser.page("Input.dispatchMouseEvent", type="mouseMoved", x=px, y=py, buttons=0)
+    await browser.send("frames 2")
     for type_ in ("mousePressed", "mouseReleased"):
         await browser.page("Input.dispatchMouseEvent", type=type_, x=px, y=py, button="left",
                            buttons=1 if type_ == "mousePressed" else 0, clickCount=1)
@@ -505,13 +508,18 @@ async def run(args, work, checks):
         # An Ogg file holding Opus: the browser decodes it for the analysis, but the page's
         # player reads only Vorbis, so the level file must hold it re-encoded as Vorbis.
         with open(opus, "rb") as f:
-            level = "/data/songs/mysong_" + hashlib.sha256(f.read()).hexdigest()[:16]
+            level = "mysong_" + hashlib.sha256(f.read()).hexdigest()[:16]
         held = await browser.evaluate(
-            "(function(){ var b = FS.readFile(%s), s = '';"
+            "(function(){ function find(dir) { for (var n of FS.readdir(dir)) {"
+            "   if (n === '.' || n === '..') continue; var p = dir + '/' + n;"
+            "   if (n === %s) return p;"
+            "   if (FS.isDir(FS.stat(p).mode)) { var f = find(p); if (f) return f; } } }"
+            " var path = find('/data'); if (!path) return 'no ' + %s + ' in /data';"
+            " var b = FS.readFile(path), s = '';"
             " for (var i = 0; i < b.length; i += 8192)"
             "   s += String.fromCharCode.apply(null, b.subarray(i, i + 8192));"
             " return [s.indexOf('\\x01vorbis') >= 0, s.indexOf('OpusHead') >= 0]; })()"
-            % json.dumps(level))
+            % (json.dumps(level), json.dumps(level)))
         checks.check(held == [True, False],
                      "a dropped Ogg Opus file is kept re-encoded as Ogg Vorbis, which the page "
                      "plays", held)
