@@ -584,8 +584,8 @@ int main(int argc, char** argv) {
       }
       if (e.recode) {
         AudioData copy;
-        if (!Recode(audio, e.codec == "mp3" ? AudioFileFormat::Mp3 : AudioFileFormat::OggVorbis, copy,
-                    err)) {
+        if (!Recode(audio, e.codec == "mp3" ? AudioFileFormat::Mp3 : AudioFileFormat::OggVorbis,
+                    copy, err)) {
           std::lock_guard<std::mutex> l(lock);
           std::fprintf(stderr, "%s: no %s copy (%s)\n", e.file.c_str(), e.codec.c_str(),
                        err.c_str());
