@@ -276,17 +276,23 @@ void FileServer::Serve() {
     }
     std::thread([this, fd, who] {
       Handle(fd, who);
-      {
-        // Out of the table before the number can be reused by another connection.
-        std::lock_guard<std::mutex> lock(connMutex_);
-        connections_.erase(fd);
-      }
+      // Out of the table before the number can be reused by another connection. This is the
+      // thread's last use of the server: once the lock is released Serve may return.
+      std::lock_guard<std::mutex> lock(connMutex_);
+      connections_.erase(fd);
       ::close(fd);
       --active_;
+      drained_.notify_all();
     }).detach();
   }
   if (listenFd_ >= 0) ::close(listenFd_);
   listenFd_ = -1;
+  // The connections still open use this server (its table, its log): each is woken, a read with
+  // an end of stream and a write with an error, and Serve returns only once the last has let go.
+  // Otherwise a server stopped by a signal exits, or is destroyed, under threads still using it.
+  std::unique_lock<std::mutex> lock(connMutex_);
+  for (const auto& [fd, since] : connections_) ::shutdown(fd, SHUT_RDWR);
+  drained_.wait(lock, [this] { return connections_.empty(); });
 }
 
 void FileServer::SetWaiting(int fd, bool waiting) {

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -36,7 +37,8 @@ class FileServer {
   // Seconds a request header may take (default kRequestDeadline); call before Serve.
   void SetRequestDeadline(double seconds) { deadline_ = seconds; }
   static constexpr double kRequestDeadline = 15.0;
-  // Accepts connections until Stop() (or a signal that closes the socket); blocks.
+  // Accepts connections until Stop() (or a signal that closes the socket); blocks. Returns once
+  // every connection is closed, so the server may be destroyed then.
   void Serve();
   void Stop();
   int port() const { return port_; }
@@ -73,6 +75,7 @@ class FileServer {
   // Open connections and since when each has waited for a header (max(): busy answering).
   std::mutex connMutex_;
   std::map<int, std::chrono::steady_clock::time_point> connections_;
+  std::condition_variable drained_;  // a connection left the table
 };
 
 }  // namespace vt::tools

@@ -142,7 +142,7 @@ std::vector<Attack> WeighOnsets(const std::vector<float>& mono, int sr,
 
 bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const Progress& progress,
                             std::string& err) {
-  return Analyse(audio, out, progress, err, BeatTracker::Method::HandMade);
+  return Analyse(audio, out, progress, err, BeatTracker::Method::Learned);
 }
 
 bool AudioAnalysis::Analyse(const AudioData& audio, AnalysisResult& out, const Progress& progress,

@@ -52,6 +52,17 @@ void Conv(const float* in, size_t frames, int inputs, const float* w, const floa
 
 // ---- Features -----------------------------------------------------------------------------
 
+namespace {
+// Band edges: log-spaced from 40 Hz to 16 kHz (or just under Nyquist); band k spans edges k to
+// k + 2 with its peak at k + 1.
+double Edge(int k, int sr) {
+  const double top = std::min(16000.0, 0.45 * sr);
+  return 40.0 * std::pow(top / 40.0, double(k) / (BeatFeatures::kBands + 1));
+}
+}  // namespace
+
+double BeatFeatures::CentreHz(int band, int sampleRate) { return Edge(band + 1, sampleRate); }
+
 BeatFeatures ComputeBeatFeatures(const std::vector<float>& mono, int sr) {
   BeatFeatures f;
   if (sr <= 0 || mono.empty()) return f;

@@ -25,6 +25,8 @@ struct BeatFeatures {
   static constexpr double kFps = 100;
   size_t frames = 0;
   std::vector<float> data;  // frames x kDims, frame-major
+  // Where band k sits for a song at this sample rate (its centre, Hz).
+  static double CentreHz(int band, int sampleRate);
 };
 
 BeatFeatures ComputeBeatFeatures(const std::vector<float>& mono, int sampleRate);

@@ -8,6 +8,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <numeric>
@@ -155,6 +156,38 @@ Flux BandFlux(const std::vector<float>& x, int sr) {
   double sd = std::sqrt(var / double(std::max<size_t>(1, frames)));
   for (float& v : smooth) v = sd > 0 ? float(v / sd) : 0.0f;
   f.onset.swap(smooth);
+  return f;
+}
+
+// The same bands' rises from the network's features (10 ms frames), for the bar cues of the
+// learned path: no second pass over the samples.
+Flux FluxFromFeatures(const BeatFeatures& feat, int sr) {
+  Flux f;
+  f.fps = BeatFeatures::kFps;
+  f.hop = int(std::lround(sr / f.fps));
+  const size_t frames = feat.frames;
+  std::vector<std::vector<float>*> outs = {&f.low, &f.lowMid, &f.highMid, &f.high};
+  for (std::vector<float>* o : outs) o->assign(frames, 0.0f);
+  for (int k = 0; k < BeatFeatures::kBands; ++k) {
+    const double hz = BeatFeatures::CentreHz(k, sr);
+    std::vector<float>* o = hz < 120    ? &f.low
+                            : hz < 1000 ? &f.lowMid
+                            : hz < 4000 ? &f.highMid
+                            : hz > 6000 ? &f.high
+                                        : nullptr;
+    if (!o) continue;
+    for (size_t t = 0; t < frames; ++t)
+      (*o)[t] += feat.data[t * BeatFeatures::kDims + BeatFeatures::kBands + size_t(k)];
+  }
+  for (std::vector<float>* o : outs) {
+    double sum = 0;
+    for (float v : *o) sum += v;
+    const double mean = sum / double(std::max<size_t>(1, frames));
+    if (mean > 0)
+      for (float& v : *o) v = float(v / mean);
+  }
+  f.snare.assign(frames, 0.0f);
+  for (size_t n = 0; n < frames; ++n) f.snare[n] = std::sqrt(f.highMid[n] * f.high[n]);
   return f;
 }
 
@@ -786,13 +819,10 @@ void ZScore(std::vector<double>& v) {
   for (double& x : v) x = sd > 1e-12 ? (x - mean) / sd : 0.0;
 }
 
-void FindBars(const std::vector<float>& x, int sr, const Flux& f, BeatGrid& g) {
+// The cues that a beat starts a bar, z-scored and weighed: evidence(m) for bars of m beats.
+using BarEvidence = std::function<std::vector<double>(int)>;
+BarEvidence BarCues(const std::vector<float>& x, int sr, const Flux& f, const BeatGrid& g) {
   const size_t n = g.beats.size();
-  g.downbeats.clear();
-  if (n < 8) {
-    for (size_t i = 0; i < n; i += 4) g.downbeats.push_back(i);
-    return;
-  }
   auto flux = [&](const std::vector<float>& band, double t) {
     long c = long(std::lround(t * f.fps));
     float m = 0;
@@ -838,7 +868,7 @@ void FindBars(const std::vector<float>& x, int sr, const Flux& f, BeatGrid& g) {
   // changes count most, then new notes in the tonal band and the kick against the snare.
   const double wc = 1.0, wb = 0.7, wt = 0.6, wk = 0.5, ws = 0.5, we = 0.4;
   // Evidence that beat i starts a bar, for bars of m beats.
-  auto evidence = [&](int m) {
+  return [=](int m) {
     std::vector<double> edge(n, 0.0);
     for (size_t i = size_t(m); i + size_t(m) <= n; ++i) {
       double before = 0, after = 0;
@@ -855,6 +885,16 @@ void FindBars(const std::vector<float>& x, int sr, const Flux& f, BeatGrid& g) {
              wt * tonal[i];
     return d;
   };
+}
+
+void FindBars(const std::vector<float>& x, int sr, const Flux& f, BeatGrid& g) {
+  const size_t n = g.beats.size();
+  g.downbeats.clear();
+  if (n < 8) {
+    for (size_t i = 0; i < n; i += 4) g.downbeats.push_back(i);
+    return;
+  }
+  const BarEvidence evidence = BarCues(x, sr, f, g);
   // Metre: the bar length whose best phase stands out most.
   int metre = 4;
   std::vector<double> ev4 = evidence(4), ev3 = evidence(3);
@@ -913,13 +953,16 @@ void FindBars(const std::vector<float>& x, int sr, const Flux& f, BeatGrid& g) {
 // within it. The pointer advances one frame a frame; only on a beat may the interval change,
 // and a change costs by how far it goes, so a steady song keeps one interval, a ramp is followed
 // and a step is taken at once. The first sixteenth of every interval is where the activation
-// should be high, the rest where it should be low.
+// should be high, the rest where it should be low: log(a) against log(1 - a) frame by frame.
+// (Spreading the off-beat likelihood over the fifteen sixteenths instead makes any faint
+// activation worth a beat, and slow pieces came out at double time.)
 std::vector<double> DecodeBeats(const std::vector<float>& act, double fps, bool& steady) {
   steady = false;
   const size_t frames = act.size();
   if (frames < 4) return {};
   constexpr double kLowBpm = 50, kHighBpm = 220, kChange = 100, kBeatShare = 16;
   constexpr int kTempi = 60;
+  constexpr size_t kReach = 12;
   const double shortest = 60 * fps / kHighBpm, longest = 60 * fps / kLowBpm;
   std::vector<int> tau;
   for (int i = 0; i < kTempi; ++i) {
@@ -942,23 +985,30 @@ std::vector<double> DecodeBeats(const std::vector<float>& act, double fps, bool&
   std::vector<int> beatStates(tempi);
   for (size_t j = 0; j < tempi; ++j)
     beatStates[j] = std::max(1, int(std::ceil(double(tau[j]) / kBeatShare)));
+  // Above 120 BPM every beat costs a little more (two units of log-likelihood per octave
+  // faster): where the eighths sound as strongly as the beats, the slower reading wins.
+  std::vector<double> beatCost(tempi);
+  for (size_t j = 0; j < tempi; ++j)
+    beatCost[j] = 2 * std::max(0.0, std::log2(60 * fps / tau[j] / 120));
   std::vector<double> score(states, 0.0), wrap(tempi);
   std::vector<uint8_t> from(frames * tempi);
   for (size_t t = 0; t < frames; ++t) {
     const double a = std::clamp(double(act[t]), 1e-6, 1 - 1e-6);
-    const double onBeat = std::log(a), offBeat = std::log((1 - a) / (kBeatShare - 1));
+    const double onBeat = std::log(a), offBeat = std::log(1 - a);
     if (t > 0) {
       for (size_t j = 0; j < tempi; ++j) {
         double best = -1e300;
-        size_t arg = 0;
-        for (size_t i = 0; i < tempi; ++i) {
+        size_t arg = j;
+        // Further than a dozen intervals (about a third of the tempo) costs more than any
+        // song's evidence: only those nearer are weighed.
+        for (size_t i = j > kReach ? j - kReach : 0; i < std::min(tempi, j + kReach + 1); ++i) {
           double v = score[offset[i + 1] - 1] + move[i * tempi + j];
           if (v > best) {
             best = v;
             arg = i;
           }
         }
-        wrap[j] = best;
+        wrap[j] = best - beatCost[j];
         from[t * tempi + j] = uint8_t(arg);
       }
       for (size_t j = 0; j < tempi; ++j) {
@@ -1021,30 +1071,79 @@ std::vector<double> DecodeBeats(const std::vector<float>& act, double fps, bool&
   return beats;
 }
 
-// The metre and the bar starts from the network's downbeat activation at the beats: for two,
-// three and four beats to the bar (6/8 is two beats of three eighths), Viterbi over the
-// position in the bar, which advances by one each beat and seldom jumps (a bar cut short); the
-// metre whose best path explains the activations best wins.
-void LearnedBars(const BeatActivation& act, double fps, BeatGrid& g) {
-  const size_t n = g.beats.size();
-  g.downbeats.clear();
-  if (n == 0) return;
-  std::vector<double> down(n);
-  for (size_t i = 0; i < n; ++i) {
-    long c = long(std::lround(g.beats[i] * fps));
+// The downbeat activation at each beat (its peak within 20 ms), kept off 0 and 1.
+std::vector<double> DownbeatAt(const BeatActivation& act, double fps,
+                               const std::vector<double>& beats) {
+  std::vector<double> down(beats.size());
+  for (size_t i = 0; i < beats.size(); ++i) {
+    long c = long(std::lround(beats[i] * fps));
     float m = 0;
     for (long k = std::max(0L, c - 2); k <= std::min(long(act.downbeat.size()) - 1, c + 2); ++k)
       m = std::max(m, act.downbeat[size_t(k)]);
     down[i] = std::clamp(double(m), 1e-4, 1 - 1e-4);
   }
+  return down;
+}
+
+// Double time: above 140 BPM, the bar starts the downbeat activation marks come every 2m beats,
+// with little at the m-th beat between them (a bar of m beats at half the tempo). Then every
+// other beat, from the one the downbeats fall on, is the beat.
+std::vector<double> HalveIfDoubled(const BeatActivation& act, double fps,
+                                   const std::vector<double>& beats) {
+  const size_t n = beats.size();
+  if (n < 32) return beats;
+  // Only a fast reading is suspect: halved, a slow one would leave the range people tap.
+  std::vector<double> gaps;
+  for (size_t i = 1; i < n; ++i) gaps.push_back(beats[i] - beats[i - 1]);
+  if (Percentile(gaps, 0.5) > 60.0 / 140) return beats;
+  const std::vector<double> down = DownbeatAt(act, fps, beats);
+  double bestPeak = 0, ratio = 1;
+  size_t phase = 0;
+  for (size_t m : {size_t(4), size_t(3)}) {
+    std::vector<double> profile(2 * m, 0.0);
+    std::vector<int> count(2 * m, 0);
+    for (size_t i = 0; i < n; ++i) {
+      profile[i % (2 * m)] += down[i];
+      ++count[i % (2 * m)];
+    }
+    for (size_t p = 0; p < 2 * m; ++p) profile[p] /= std::max(1, count[p]);
+    size_t p = size_t(std::max_element(profile.begin(), profile.end()) - profile.begin());
+    if (profile[p] <= bestPeak) continue;
+    bestPeak = profile[p];
+    ratio = profile[(p + m) % (2 * m)] / profile[p];
+    phase = p % 2;
+  }
+  // Half as strong or less: on the training pieces held back, a right tempo never gave less
+  // than two thirds.
+  if (bestPeak < 0.2 || ratio >= 0.5) return beats;
+  std::vector<double> out;
+  for (size_t i = phase; i < n; i += 2) out.push_back(beats[i]);
+  return out;
+}
+
+// The metre and the bar starts from the network's downbeat activation at the beats: for two,
+// three and four beats to the bar (6/8 is two beats of three eighths), Viterbi over the
+// position in the bar, which advances by one each beat and seldom jumps (a bar cut short); the
+// metre whose best path explains the activations best wins.
+void LearnedBars(const BeatActivation& act, double fps, const BarEvidence* cues, double weight,
+                 BeatGrid& g) {
+  const size_t n = g.beats.size();
+  g.downbeats.clear();
+  if (n == 0) return;
+  const std::vector<double> down = DownbeatAt(act, fps, g.beats);
   constexpr double kJump = 1e-3;
   double bestScore = -1e300;
   for (int metre : {4, 3, 2}) {
+    // Two beats to the bar is rare and a four with a strong third beat reads as it: it pays
+    // one unit of log-likelihood for every four beats.
+    const double prior = metre == 2 ? double(n) / 4 : 0;
+    std::vector<double> ev = cues ? (*cues)(metre) : std::vector<double>(n, 0.0);
     const size_t m = size_t(metre);
     const double stay = std::log(1 - kJump), jump = std::log(kJump / (metre - 1));
     std::vector<double> acc(m), next(m);
     std::vector<uint8_t> back(n * m, 0);
-    for (size_t p = 0; p < m; ++p) acc[p] = p == 0 ? std::log(down[0]) : std::log(1 - down[0]);
+    for (size_t p = 0; p < m; ++p)
+      acc[p] = p == 0 ? std::log(down[0]) + weight * ev[0] : std::log(1 - down[0]);
     for (size_t i = 1; i < n; ++i) {
       for (size_t p = 0; p < m; ++p) {
         const size_t natural = (p + m - 1) % m;
@@ -1057,14 +1156,14 @@ void LearnedBars(const BeatActivation& act, double fps, BeatGrid& g) {
             arg = q;
           }
         }
-        next[p] = best + (p == 0 ? std::log(down[i]) : std::log(1 - down[i]));
+        next[p] = best + (p == 0 ? std::log(down[i]) + weight * ev[i] : std::log(1 - down[i]));
         back[i * m + p] = uint8_t(arg);
       }
       acc.swap(next);
     }
     size_t p = size_t(std::max_element(acc.begin(), acc.end()) - acc.begin());
-    if (acc[p] <= bestScore) continue;
-    bestScore = acc[p];
+    if (acc[p] - prior <= bestScore) continue;
+    bestScore = acc[p] - prior;
     g.beatsPerBar = metre;
     g.downbeats.clear();
     for (size_t i = n; i-- > 0;) {
@@ -1097,9 +1196,12 @@ BeatGrid BeatTracker::Track(const std::vector<float>& mono, int sr,
       if (t >= first - 0.75 * p && t <= last + 0.25 * p) dp.push_back(t);
     }
   };
+  BeatFeatures features;
   if (net) {
-    act = net->Run(ComputeBeatFeatures(mono, sr));
-    keep(DecodeBeats(act.beat, BeatFeatures::kFps, steadyTempo));
+    features = ComputeBeatFeatures(mono, sr);
+    act = net->Run(features);
+    keep(HalveIfDoubled(act, BeatFeatures::kFps,
+                        DecodeBeats(act.beat, BeatFeatures::kFps, steadyTempo)));
   } else {
     flux = BandFlux(mono, sr);
     const std::vector<double> path = TempoPath(flux, steadyTempo);
@@ -1142,9 +1244,18 @@ BeatGrid BeatTracker::Track(const std::vector<float>& mono, int sr,
     g.bpm = 60.0 / (placed.steady ? placed.period : Percentile(gaps, 0.5));
     for (size_t i = 0; i < n; ++i) g.tempo.push_back(60.0 / gaps[std::min(i, gaps.size() - 1)]);
   }
-  if (net)
-    LearnedBars(act, BeatFeatures::kFps, g);
-  else
+  if (net) {
+    // The hand-made bar cues (chord, bass and loudness changes, kick against snare) count
+    // beside the downbeat activation, at one unit of log-likelihood per standard deviation:
+    // on the training pieces held back they set the bars right more often than either alone.
+    if (g.beats.size() >= 8) {
+      flux = FluxFromFeatures(features, sr);
+      const BarEvidence cues = BarCues(mono, sr, flux, g);
+      LearnedBars(act, BeatFeatures::kFps, &cues, 1.0, g);
+    } else {
+      LearnedBars(act, BeatFeatures::kFps, nullptr, 0, g);
+    }
+  } else
     FindBars(mono, sr, flux, g);
   return g;
 }

@@ -1,5 +1,17 @@
 // BeatTracker: the beat grid of a song from its audio: where the beats are, which of them start
-// bars, and how the tempo moves. Works in named stages, each a function of the one before:
+// bars, and how the tempo moves. The game's way (Method::Learned):
+//   L1. BeatNet (BeatNet.h): a beat and a downbeat activation per 10 ms frame from a small
+//       network trained on General MIDI pieces rendered many ways (tools/beats/train_beats.py).
+//   L2. DecodeBeats: Viterbi over the beat interval and the frame within it, so the tempo stays
+//       put unless the activation asks for a change; a step is taken at once. Beats above
+//       120 BPM cost a little each, and HalveIfDoubled takes every other beat when the downbeat
+//       activation marks only every other bar: busy eighths do not double the tempo.
+//   then stage 5 below (onto the attacks: one straight grid when the song is steady), and
+//   L3. LearnedBars: the metre (two, three or four beats; 6/8 is two) and the downbeats, by
+//       Viterbi over the position in the bar on the downbeat activation at the beats, with the
+//       cues of stage 6 (taken from the network's own band levels) beside it.
+// The hand-made way (Method::HandMade, and the fallback should the network not load) works in
+// named stages, each a function of the one before:
 //   1. BandFlux: the rise of loudness per 5 ms frame in four bands (low: kick and bass; low-mid:
 //      tonal; high-mid: snare and clap; high: hats). Log loudness, so gain changes nothing.
 //   2. TempoPath: the beat period over time, from windowed autocorrelation of the onset strength
@@ -51,7 +63,7 @@ class BeatTracker {
   // Attacks must be sorted by time; they only pull beats onto measured sound (the grid itself
   // comes from the audio).
   static BeatGrid Track(const std::vector<float>& mono, int sampleRate,
-                        const std::vector<Attack>& attacks, Method method = Method::HandMade);
+                        const std::vector<Attack>& attacks, Method method = Method::Learned);
 
   // Constant lag of the attack times against the perceived attack (seconds), removed from every
   // beat. Measured on the synthesized corpus (bench/beats).

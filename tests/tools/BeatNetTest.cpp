@@ -1,6 +1,7 @@
 // The beat tracker's network: the game's forward pass reproduces what the training script's
-// PyTorch model computed from the same weights; a weights file that is not one gets a reason,
-// never a crash or a half-loaded network.
+// PyTorch model computed from the same weights; on a click track decoded from Ogg its beat
+// activation peaks on the clicks and its downbeat activation on the accented ones; a weights
+// file that is not one gets a reason, never a crash or a half-loaded network.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <fstream>
 
 #include "platform/analysis/BeatNet.h"
+#include "platform/format/AudioFile.h"
 #include "tests/tools/BeatNetCheck.inc"
 #include "tools/ToolRunner.h"
 
@@ -39,6 +41,37 @@ TEST(BeatNetTest, ForwardPassMatchesTheTrainedModel) {
   for (size_t t = 0; t < a.beat.size(); ++t) {
     ASSERT_NEAR(a.beat[t], kBeatNetCheck[0][t], 2e-4) << "beat, frame " << t;
     ASSERT_NEAR(a.downbeat[t], kBeatNetCheck[1][t], 2e-4) << "downbeat, frame " << t;
+  }
+}
+
+TEST(BeatNetTest, ClickTrackFromOggPeaksOnTheClicks) {
+  TempDir dir;
+  ASSERT_EQ(test::ToolRunner::Run(
+                {"synth", "--click", "120", "--seconds", "20", "-o", dir / "c.ogg", "--quiet"})
+                .status,
+            0);
+  format::AudioData audio;
+  std::string err;
+  ASSERT_TRUE(format::AudioFile::Read(dir / "c.ogg", audio, err)) << err;
+  const BeatNet* net = BeatNet::BuiltIn(&err);
+  ASSERT_NE(net, nullptr) << err;
+  const BeatActivation a = net->Run(ComputeBeatFeatures(audio.Mono(), audio.sampleRate));
+  // Clicks every 0.5 s from 0.5 s, every fourth accented. In each half-second around a click
+  // the beat activation is highest within 20 ms of it; over the bar the downbeat activation is
+  // highest on the accented click.
+  for (int k = 2; k < 36; ++k) {
+    const double click = 0.5 * (k + 1);
+    auto peak = [&](const std::vector<float>& v, double from, double to) {
+      size_t lo = size_t(from * BeatFeatures::kFps), hi = size_t(to * BeatFeatures::kFps);
+      return double(std::max_element(v.begin() + long(lo), v.begin() + long(hi)) - v.begin()) /
+             BeatFeatures::kFps;
+    };
+    EXPECT_NEAR(peak(a.beat, click - 0.25, click + 0.25), click, 0.02) << "click at " << click;
+    if (k % 4 == 3) {
+      const double accent = click - 1.5;  // the first click of this bar
+      EXPECT_NEAR(peak(a.downbeat, accent - 0.25, click + 0.25), accent, 0.02)
+          << "bar from " << accent;
+    }
   }
 }
 

@@ -216,10 +216,12 @@ TEST_F(DemoChartTest, SongsDoNotClipAndHaveDynamics) {
     EXPECT_LT(peak, 1.0f) << "song " << index;
     EXPECT_GT(peak, 0.3f) << "song " << index;
     std::vector<float> mono = audio.Mono();
+    // A copy for the lambda: clang before C++20's P1091 support cannot capture a structured
+    // binding.
+    const double rate = audio.sampleRate;
     auto rmsDb = [&](double t0, double t1) {
       double e = 0;
-      size_t a = size_t(t0 * audio.sampleRate),
-             b = std::min(mono.size(), size_t(t1 * audio.sampleRate));
+      size_t a = size_t(t0 * rate), b = std::min(mono.size(), size_t(t1 * rate));
       for (size_t i = a; i < b; ++i) e += double(mono[i]) * mono[i];
       return 10 * std::log10(e / double(b - a) + 1e-12);
     };

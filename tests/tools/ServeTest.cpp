@@ -238,17 +238,34 @@ TEST_F(ServeTest, ConnectionsThatSendNothingDoNotLockOthersOut) {
   for (int fd : idle) close(fd);
 }
 
-// The server in this process, with a short deadline: a header that trickles in a byte at a
-// time is cut off at the deadline, counted from the start, not renewed by each byte.
-TEST(FileServerDeadlineTest, AHeaderTricklingInIsCutOffAtTheDeadline) {
-  TempDir dir;
-  test::WriteFile(dir / "hello.txt", "hello");
-  FileServer server;
-  std::string err;
-  ASSERT_TRUE(server.Start(dir.path(), "127.0.0.1", 0, err)) << err;
-  server.SetRequestDeadline(0.5);
-  std::thread serving([&] { server.Serve(); });
-  int fd = Connect(server.port());
+// The server in this process on a free loopback port, serving a folder with hello.txt. It is
+// stopped and its thread joined at the end, also when a check ended the test early.
+class LocalServerTest : public ::testing::Test {
+ protected:
+  void Serve(double deadline = FileServer::kRequestDeadline) {
+    test::WriteFile(dir_ / "hello.txt", "hello");
+    std::string err;
+    ASSERT_TRUE(server_.Start(dir_.path(), "127.0.0.1", 0, err)) << err;
+    server_.SetRequestDeadline(deadline);
+    serving_ = std::thread([this] { server_.Serve(); });
+  }
+  void StopAndJoin() {
+    server_.Stop();
+    if (serving_.joinable()) serving_.join();
+  }
+  void TearDown() override { StopAndJoin(); }
+  TempDir dir_;
+  FileServer server_;
+  std::thread serving_;
+};
+using FileServerDeadlineTest = LocalServerTest;
+using FileServerStopTest = LocalServerTest;
+
+// With a short deadline: a header that trickles in a byte at a time is cut off at the deadline,
+// counted from the start, not renewed by each byte.
+TEST_F(FileServerDeadlineTest, AHeaderTricklingInIsCutOffAtTheDeadline) {
+  ASSERT_NO_FATAL_FAILURE(Serve(0.5));
+  int fd = Connect(server_.port());
   ASSERT_GE(fd, 0);
   const std::string request = "GET /hello.txt HTTP/1.1\r\nHost: x\r\nX-Padding: ";
   bool closed = false;
@@ -265,13 +282,35 @@ TEST(FileServerDeadlineTest, AHeaderTricklingInIsCutOffAtTheDeadline) {
   EXPECT_TRUE(closed) << "the server still waits for the header";
   close(fd);
   // A request sent at once is answered as always.
-  fd = Connect(server.port());
+  fd = Connect(server_.port());
   ASSERT_GE(fd, 0);
   SendText(fd, "GET /hello.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(ReadAll(fd).rfind("HTTP/1.1 200", 0), 0u);
   close(fd);
-  server.Stop();
-  serving.join();
+}
+
+// Stopping (as SIGTERM does) with connections still open, one halfway through its header and
+// one kept alive after an answer: Serve returns only once both are closed, so nothing is left
+// using the server when it is destroyed or the process exits.
+TEST_F(FileServerStopTest, ServeReturnsOnlyOnceEveryConnectionIsClosed) {
+  ASSERT_NO_FATAL_FAILURE(Serve());
+  int half = Connect(server_.port());
+  ASSERT_GE(half, 0);
+  SendText(half, "GET /hello.txt HTTP/1.1\r\nHost: x\r\n");
+  int kept = Connect(server_.port());
+  ASSERT_GE(kept, 0);
+  SendText(kept, "GET /hello.txt HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(ReadOne(kept).rfind("HTTP/1.1 200", 0), 0u);
+  StopAndJoin();
+  // Both are closed by now: an end of stream is already waiting, well before the header
+  // deadline would have ended the first.
+  for (int fd : {half, kept}) {
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 0), 1) << "a connection is still open after Serve returned";
+    char c;
+    EXPECT_EQ(recv(fd, &c, 1, 0), 0);
+    close(fd);
+  }
 }
 
 // The same server with the browser build's folder: one origin for the page and the content.

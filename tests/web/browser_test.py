@@ -10,7 +10,8 @@ screenshot against `velotunnel --render`'s own, same size, same commands, same s
 SONG opens the device's file picker, an MP3 picked there is analysed in the page with the
 progress card, a dropped WAV is added, a text file and an empty file refused (no copy kept),
 and the picked song plays;
-a saved value and the player's song survive a reload; the output latency shown is the browser's; level 1 bought with gold
+a saved value and the player's song survive a reload; the output latency shown is the browser's; level 1
+(its song made short for the test, see short_level) bought with gold
 downloads from the content server and the bot plays it to the end screen; a killed and restarted
 browser still has the progress and opens level 1 from its own storage without downloading it
 again; a finger's drag steers the car as far as the same mouse drag; another tab in front
@@ -130,9 +131,10 @@ SHOTS = [
 ]
 
 
-def desktop_screenshots(build, out_pngs, work, server_url):
-    """The desktop build's screens, drawn off-screen at the same size with the same commands and
-    the same servers (the page takes its content and promotion from its own origin)."""
+def desktop_screenshots(build, assets, out_pngs, work, server_url):
+    """The desktop build's screens, drawn off-screen at the same size with the same commands, the
+    same assets and the same servers (the page takes its content and promotion from its own
+    origin)."""
     exe = os.path.join(build, "app", "velotunnel")
     if not os.path.exists(exe):
         return False, "no desktop build at " + exe
@@ -143,13 +145,74 @@ def desktop_screenshots(build, out_pngs, work, server_url):
         f.write("quit\n")
     env = dict(os.environ, ALSOFT_DRIVERS="null")
     r = subprocess.run([exe, "--render", "--ads", "offline", "--screen", "%dx%d" % SIZE,
-                        "--assets", os.path.join(build, "assets"), "--content-url", server_url,
+                        "--assets", assets, "--content-url", server_url,
                         "--promo-url", server_url,
                         "--data-dir", os.path.join(work, "desktop_data"), "--script", script],
                        env=env, capture_output=True, text=True, timeout=120)
     if r.returncode != 0 or not all(os.path.exists(p) for p in out_pngs):
         return False, "velotunnel --render exited %d: %s" % (r.returncode, r.stderr[-800:])
     return True, ""
+
+
+# ---- the short level 1 ------------------------------------------------------------------------
+
+# Level 1's song as the bot plays it here, in seconds: long enough for the steering and the hidden
+# page, which come within about 20 s of its start, and short enough that the bot's run to the end
+# screen is not most of the test (the demo's own song is 86 s).
+SHORT_SONG_SECONDS = 40
+
+
+def repack(web, name, data, expect):
+    """Puts `data` in place of the file `name` packed into the page's velotunnel.data, padded with
+    spaces to the packed file's length so the file table (in velotunnel.js) still holds. The
+    packed bytes must be `expect` first: a table read wrong fails here, not as a strange game."""
+    with open(os.path.join(web, "velotunnel.js")) as f:
+        table = re.search(r'\{"filename":"%s","start":(\d+),"end":(\d+)' % re.escape(name),
+                          f.read())
+    if not table:
+        raise RuntimeError("%s is not in the page's file table" % name)
+    start, end = int(table.group(1)), int(table.group(2))
+    if len(data) > end - start:
+        raise RuntimeError("the new %s is longer than the packed one" % name)
+    with open(os.path.join(web, "velotunnel.data"), "r+b") as f:
+        f.seek(start)
+        if f.read(end - start) != expect:
+            raise RuntimeError("the page's file table does not point at %s" % name)
+        f.seek(start)
+        f.write(data + b" " * (end - start - len(data)))
+
+
+def short_level(args, work, web):
+    """Level 1 with a short song, made as the build makes the demo's (synthesis, chart, level
+    file) and put everywhere the game reads it: the level file in a copy of the content folder,
+    its length and ball size in the catalog of a copy of the assets (for the desktop build) and
+    of the page's packed assets. Returns the content and the assets folders."""
+    def tool(*argv):
+        r = subprocess.run([args.tools, *argv], capture_output=True, text=True, timeout=120)
+        if r.returncode != 0:
+            raise RuntimeError("velotunnel-tools %s: %s" % (argv[0], r.stderr[-800:]))
+    song = os.path.join(work, "short_song.ogg")
+    chart = os.path.join(work, "short_chart.json")
+    content = os.path.join(work, "content")
+    assets = os.path.join(work, "assets")
+    shutil.copytree(args.content, content)
+    shutil.copytree(os.path.join(args.build, "assets"), assets)
+    tool("synth", "--demo", "1", "--seconds", str(SHORT_SONG_SECONDS), "--quiet", "-o", song)
+    tool("chart", song, "-o", chart, "--quiet")
+    tool("pack", "--id", "1", "--song", song, "--chart", chart, "-o",
+         os.path.join(content, "datalevel_1"))
+    with open(chart) as f:
+        made = json.load(f)
+    catalog_path = os.path.join(assets, "catalog.json")
+    with open(catalog_path, "rb") as f:
+        built = f.read()
+    catalog = json.loads(built)
+    catalog["Level"][1].update(timesong=made["timesong"], sizeball=made["sizeball"])
+    text = json.dumps(catalog, ensure_ascii=False, separators=(",", ":")).encode()
+    with open(catalog_path, "wb") as f:
+        f.write(text)
+    repack(web, "/assets/catalog.json", text, built)
+    return content, assets
 
 
 # ---- the browser session ----------------------------------------------------------------------
@@ -288,7 +351,8 @@ async def run(args, work, checks):
     web = os.path.join(work, "web")
     shutil.copytree(args.web, web, ignore=shutil.ignore_patterns(
         "CMakeFiles", "*.ninja*", "system-headers", "*.gz", "*.br"))
-    server = webdriver.Server(args.tools, args.content, web, os.path.join(work, "serve.log"))
+    content, assets = short_level(args, work, web)
+    server = webdriver.Server(args.tools, content, web, os.path.join(work, "serve.log"))
     profile = os.path.join(work, "profile")
     url = server.url + "?automation=1&ads=offline&autoplay=1"
     flags = ["--host-resolver-rules=MAP %s 127.0.0.1" % LAN_NAME]
@@ -351,7 +415,7 @@ async def run(args, work, checks):
 
         # The menu, with the promotion on top and without, against the desktop build's.
         desk = [os.path.join(work, "%s_desktop.png" % n) for n in SCREENS]
-        made, why = desktop_screenshots(args.build, desk, work, server.url)
+        made, why = desktop_screenshots(args.build, assets, desk, work, server.url)
         checks.check(made, "the desktop build's own screenshots", why)
         for name, lines, desk_png in zip(SCREENS, SHOTS, desk):
             for line in lines:

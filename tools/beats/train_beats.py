@@ -10,8 +10,10 @@ of the beat corpus (scripts/beat-corpus), including MP3 and Ogg copies it makes 
 
 Only the corpus's training pieces are read; a few of them are held back as the inner check that
 picks the round to keep. The validation pieces are never opened here. Seeds are fixed and the
-run is a fixed number of steps (the default takes about 25 minutes on four threads here), so the
-same features give the same weights.
+run is a fixed number of steps (the defaults, which made the weights in the repository, take
+about 25 minutes on four busy threads here), so the same features and thread count give the same
+weights. With only about twenty pieces to fit, the network overfits soon: dropout and weight
+decay are high, and the inner check keeps the best round.
 
 Augmentation works on the log band levels and recomputes their rise with the game's own rule
 (the half-wave rectified difference to the frame before): tempo (the frames resampled, the beat
@@ -258,7 +260,7 @@ def main():
     ap.add_argument("--out", default=os.path.join(here, "..", "..", "platform", "analysis", "BeatNetWeights.inc"))
     ap.add_argument("--check", default=os.path.join(here, "..", "..", "tests", "tools", "BeatNetCheck.inc"))
     ap.add_argument("--blob", help="also write the weights blob to this file")
-    ap.add_argument("--steps", type=int, default=12000)
+    ap.add_argument("--steps", type=int, default=7000)
     ap.add_argument("--threads", type=int, default=4)
     ap.add_argument("--seed", type=int, default=28)
     ap.add_argument("--channels", type=int, default=20)
@@ -266,6 +268,9 @@ def main():
     ap.add_argument("--kernel", type=int, default=3)
     ap.add_argument("--frames", type=int, default=3000, help="frames per training excerpt")
     ap.add_argument("--batch", type=int, default=8)
+    ap.add_argument("--down-weight", type=float, default=1.0, help="of the downbeat loss")
+    ap.add_argument("--dropout", type=float, default=0.3)
+    ap.add_argument("--weight-decay", type=float, default=0.05)
     ap.add_argument("--from-blob", help="no training: rewrite the files from this weights blob")
     args = ap.parse_args()
     if args.from_blob:
@@ -299,10 +304,10 @@ def main():
           f"{len(pieces) - len(inner)} pieces to fit, "
           f"{len(check)} files of {len(inner)} pieces to check", flush=True)
 
-    model = BeatTcn(args.channels, args.blocks, args.kernel, dropout=0.1)
+    model = BeatTcn(args.channels, args.blocks, args.kernel, dropout=args.dropout)
     params = sum(p.numel() for p in model.parameters())
     print(f"{params} weights", flush=True)
-    opt = torch.optim.Adam(model.parameters(), lr=2e-3)
+    opt = torch.optim.AdamW(model.parameters(), lr=2e-3, weight_decay=args.weight_decay)
     start = time.time()
     best, best_state, step = float("inf"), None, 0
     steps_per_round = 200
@@ -311,9 +316,8 @@ def main():
         for _ in range(min(steps_per_round, args.steps - step)):
             x, y = batch(fit, rng, args.batch, args.frames, augment=True)
             logits = model(x)
-            # Downbeats count as much as beats though they are rarer.
             loss = (F.binary_cross_entropy_with_logits(logits[:, 0], y[:, 0]) +
-                    F.binary_cross_entropy_with_logits(logits[:, 1], y[:, 1]))
+                    args.down_weight * F.binary_cross_entropy_with_logits(logits[:, 1], y[:, 1]))
             opt.zero_grad()
             loss.backward()
             opt.step()
