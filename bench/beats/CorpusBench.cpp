@@ -32,6 +32,9 @@
 //   split (and for MP3 and Ogg copies of every other WAV, made here in memory) to DIR, with
 //   DIR/index.tsv naming each one's truth: what tools/beats/train_beats.py trains on, computed
 //   by the very code the game runs. --with-synth adds our synthesizer's songs and click tracks.
+//   --copies adds, for every other WAV of the split, its MP3 and Ogg copies made here in memory
+//   (the training split has no codec files of its own), so stability is measured off the
+//   validation files too.
 //   VT_BEATS_THREADS (default 4) files at once.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +88,7 @@ struct Entry {
   std::set<std::string> subsets;
   int metre = 4;
   bool compound = false;
+  bool recode = false;  // file is the WAV: made into codec here, in memory
 };
 
 struct Estimate {
@@ -466,7 +470,7 @@ int main(int argc, char** argv) {
     return Cost(argv[2], argv[3]);
   }
   std::string dir, split = "valid", only, label = "ours", dump, dumpFeatures;
-  bool peers = true, list = false, withExtra = false;
+  bool peers = true, list = false, withExtra = false, copies = false;
   if (const char* env = std::getenv("VT_BEAT_CORPUS")) dir = env;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -482,6 +486,8 @@ int main(int argc, char** argv) {
       gMethod = vt::tools::BeatTracker::Method::HandMade;
     else if (a == "--no-peers")
       peers = false;
+    else if (a == "--copies")
+      copies = true;
     else if (a == "--list")
       list = true;
     else if (a == "--dump" && i + 1 < argc)
@@ -530,6 +536,19 @@ int main(int argc, char** argv) {
     if (e.codec != "wav") e.subsets = {"codecs"};
     entries.push_back(e);
   }
+  if (copies) {
+    const size_t files = entries.size();
+    for (size_t i = 1; i < files; i += 2) {
+      if (entries[i].codec != "wav") continue;
+      for (const char* codec : {"mp3", "ogg"}) {
+        Entry c = entries[i];
+        c.codec = codec;
+        c.recode = true;
+        c.subsets = {"codecs"};
+        entries.push_back(c);
+      }
+    }
+  }
   if (entries.empty()) {
     std::fprintf(stderr, "no %s files in %s\n", split.c_str(), dir.c_str());
     return 1;
@@ -562,6 +581,17 @@ int main(int argc, char** argv) {
         std::lock_guard<std::mutex> l(lock);
         std::fprintf(stderr, "%s: cannot read (%s)\n", e.file.c_str(), err.c_str());
         continue;
+      }
+      if (e.recode) {
+        AudioData copy;
+        if (!Recode(audio, e.codec == "mp3" ? AudioFileFormat::Mp3 : AudioFileFormat::OggVorbis,
+                    copy, err)) {
+          std::lock_guard<std::mutex> l(lock);
+          std::fprintf(stderr, "%s: no %s copy (%s)\n", e.file.c_str(), e.codec.c_str(),
+                       err.c_str());
+          continue;
+        }
+        audio = std::move(copy);
       }
       const std::vector<float> mono = audio.Mono();
       for (Tracker& t : trackers) {

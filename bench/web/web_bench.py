@@ -13,8 +13,9 @@
   - the page as deployed: Debian's nginx with deploy/nginx-web.conf over HTTPS (a certificate
     made for the run, trusted by the browser through its key's hash), its cold menu-ready time,
     and Lighthouse's mobile performance score and total blocking time there and with the
-    built-in server, when Lighthouse is installed (`npm ci` in bench/web: the npm registry's
-    lighthouse, pinned in package.json); how often the page said "Blocking on the main thread";
+    built-in server (the run of the median score of three: the score moves from run to run),
+    when Lighthouse is installed (`npm ci` in bench/web: the npm registry's lighthouse, pinned
+    in package.json); how often the page said "Blocking on the main thread";
   - a player's own song: a four-minute MP3 (a demo song of our synthesizer looped, encoded by
     LAME) from the moment it is picked in the page's file picker to its card in MY SONGS (the
     song decoded by the browser, analysed, charted, encoded and stored), then from Play to the
@@ -26,7 +27,7 @@ nginx, the four-minute MP3 playable within 10 s of being picked. Without a displ
 itself under xvfb-run.
 
     bench/web/web_bench.py [--build build] [--web build-web] [--frames 600] [--repeat 3]
-                           [--own-song-only]
+                           [--lighthouse-runs 3] [--own-song-only]
 """
 
 import argparse
@@ -370,7 +371,9 @@ class Nginx:
 
 
 def lighthouse(url, work, name, flags=()):
-    """Lighthouse's mobile performance (0-100) and total blocking time (ms), or None without it."""
+    """Lighthouse's mobile performance (0-100), total blocking time (ms) and largest paint (s);
+    None without Lighthouse, and Lighthouse's own reason (a string) when a run gave no figures
+    (it now and then loses a trace on a busy machine)."""
     exe = os.path.join(HERE, "node_modules", ".bin", "lighthouse")
     chromium = webdriver.find_chromium()
     if not os.path.exists(exe) or not chromium:
@@ -384,11 +387,33 @@ def lighthouse(url, work, name, flags=()):
                     "--chrome-flags=" + " ".join(chrome + list(flags))],
                    env=dict(os.environ, CHROME_PATH=chromium), timeout=300,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with open(out) as f:
-        r = json.load(f)
-    return (100 * (r["categories"]["performance"]["score"] or 0),
-            r["audits"]["total-blocking-time"]["numericValue"],
-            r["audits"]["largest-contentful-paint"]["numericValue"] / 1000)
+    r = {}
+    try:
+        with open(out) as f:
+            r = json.load(f)
+        audits = r["audits"]
+        return (100 * (r["categories"]["performance"]["score"] or 0),
+                audits["total-blocking-time"]["numericValue"],
+                audits["largest-contentful-paint"]["numericValue"] / 1000)
+    except (OSError, ValueError, KeyError, TypeError):
+        r = r if isinstance(r, dict) else {}
+        why = (r.get("runtimeError") or {}).get("message") or next(
+            (a.get("errorMessage") for a in (r.get("audits") or {}).values()
+             if isinstance(a, dict) and a.get("errorMessage")), None)
+        return str(why or "no report")
+
+
+def lighthouse_runs(url, work, name, runs, flags=()):
+    """Lighthouse RUNS times on a fresh profile each: the run of the median score, every score,
+    and the reasons of the runs that gave none; None without Lighthouse."""
+    got, failed = [], []
+    for i in range(runs):
+        one = lighthouse(url, work, "%s_%d" % (name, i), flags)
+        if one is None:
+            return None
+        (failed if isinstance(one, str) else got).append(one)
+    got.sort()
+    return (got[len(got) // 2] if got else None), [g[0] for g in got], failed
 
 
 async def deployed_ready(url, work, flags):
@@ -416,6 +441,8 @@ def main():
                                                    os.path.join(SOURCE, "build-web")))
     p.add_argument("--frames", type=int, default=600)
     p.add_argument("--repeat", type=int, default=3, help="cold page loads")
+    p.add_argument("--lighthouse-runs", type=int, default=3,
+                   help="Lighthouse runs per server (its score moves from run to run)")
     p.add_argument("--own-song-only", action="store_true",
                    help="only the player's own song, picked in the page and dropped on the desktop")
     args = p.parse_args()
@@ -502,18 +529,30 @@ def main():
             print("  menu interactive %.2f s cold (target: under 4 s: %s); the page said "
                   "\"Blocking on the main thread\" %d time(s)" % (
                       menu, "met" if menu < 4 else "NOT met", blocking))
-            scores = [("built-in server", lighthouse(server.url + "?ads=offline", work, "serve")),
-                      ("nginx, HTTPS", lighthouse(nginx.url + "?ads=offline", work, "nginx",
-                                                  trust))]
+            runs = max(1, args.lighthouse_runs)
+            scores = [("built-in server",
+                       lighthouse_runs(server.url + "?ads=offline", work, "serve", runs)),
+                      ("nginx, HTTPS",
+                       lighthouse_runs(nginx.url + "?ads=offline", work, "nginx", runs, trust))]
             if scores[0][1] is None:
                 print("  Lighthouse: not installed (npm ci in bench/web)")
-            for name, got in scores:
+            elif runs > 1:
+                print("  Lighthouse: the run of the median score of %d, each on a fresh profile"
+                      % runs)
+            for name, result in scores:
+                if not result:
+                    continue
+                got, all_scores, failed = result
                 if got:
                     print("  Lighthouse mobile performance, %-16s %3.0f   total blocking time "
-                          "%5.0f ms   largest paint %5.1f s%s" % (
+                          "%5.0f ms   largest paint %5.1f s%s%s" % (
                               name + ":", got[0], got[1], got[2],
                               "   (target 80: %s)" % ("met" if got[0] >= 80 else "NOT met")
-                              if name.startswith("nginx") else ""))
+                              if name.startswith("nginx") else "",
+                              "   (scores %s)" % ", ".join("%.0f" % v for v in all_scores)
+                              if len(all_scores) > 1 else ""))
+                for why in failed:
+                    print("  Lighthouse, %s: a run gave no figures (%s)" % (name, why))
         finally:
             nginx.stop()
     finally:

@@ -1085,9 +1085,12 @@ std::vector<double> DownbeatAt(const BeatActivation& act, double fps,
   return down;
 }
 
-// Double time: above 140 BPM, the bar starts the downbeat activation marks come every 2m beats,
-// with little at the m-th beat between them (a bar of m beats at half the tempo). Then every
-// other beat, from the one the downbeats fall on, is the beat.
+// Double time: on a fast reading, the bar starts the downbeat activation marks come every 2m
+// beats, with little at the m-th beat between them (a bar of m beats at half the tempo). Then
+// every other beat, from the one the downbeats fall on, is the beat.
+// How little is enough rises smoothly with the tempo, from nothing at 110 BPM to half as strong
+// from 140 up, so no tempo is an edge: a song read at 139.9 BPM from its WAV and at 140.1 from
+// its MP3 (there are such) gets the same answer, as long as its activations do.
 std::vector<double> HalveIfDoubled(const BeatActivation& act, double fps,
                                    const std::vector<double>& beats) {
   const size_t n = beats.size();
@@ -1095,7 +1098,9 @@ std::vector<double> HalveIfDoubled(const BeatActivation& act, double fps,
   // Only a fast reading is suspect: halved, a slow one would leave the range people tap.
   std::vector<double> gaps;
   for (size_t i = 1; i < n; ++i) gaps.push_back(beats[i] - beats[i - 1]);
-  if (Percentile(gaps, 0.5) > 60.0 / 140) return beats;
+  const double bpm = 60 / Percentile(gaps, 0.5);
+  const double limit = 0.5 * std::clamp((bpm - 110) / 30, 0.0, 1.0);
+  if (limit <= 0) return beats;
   const std::vector<double> down = DownbeatAt(act, fps, beats);
   double bestPeak = 0, ratio = 1;
   size_t phase = 0;
@@ -1114,8 +1119,9 @@ std::vector<double> HalveIfDoubled(const BeatActivation& act, double fps,
     phase = p % 2;
   }
   // Half as strong or less: on the training pieces held back, a right tempo never gave less
-  // than two thirds.
-  if (bestPeak < 0.2 || ratio >= 0.5) return beats;
+  // than two thirds; between 110 and 140 BPM the training pieces' right tempi came as low as
+  // 0.42 (at 119 BPM), where the limit is 0.15.
+  if (bestPeak < 0.2 || ratio >= limit) return beats;
   std::vector<double> out;
   for (size_t i = phase; i < n; i += 2) out.push_back(beats[i]);
   return out;
