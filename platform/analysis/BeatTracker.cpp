@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -14,6 +13,7 @@
 #include <numeric>
 
 #include "platform/analysis/BeatNet.h"
+#include "platform/analysis/Fft.h"
 
 namespace vt::tools {
 
@@ -752,54 +752,35 @@ Placed PlaceOnAttacks(const std::vector<double>& dp, const std::vector<Attack>& 
 
 // ---- Stage 6: bars ------------------------------------------------------------------------
 
-void Fft(std::vector<std::complex<double>>& a) {
-  const size_t n = a.size();
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    double ang = -2 * kPi / double(len);
-    std::complex<double> wl(std::cos(ang), std::sin(ang));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> w(1);
-      for (size_t j = 0; j < len / 2; ++j) {
-        std::complex<double> u = a[i + j], v = a[i + j + len / 2] * w;
-        a[i + j] = u + v;
-        a[i + j + len / 2] = u - v;
-        w *= wl;
-      }
-    }
-  }
-}
-
 // Pitch-class profiles of the audio from t0 to t1: of everything from 55 Hz to 4 kHz, and of
 // the bass alone (up to 260 Hz), from transforms spread over the span (a chord held over the
 // beat, not whatever note sounds in its middle).
-void Chroma(const std::vector<float>& x, int sr, double t0, double t1, std::vector<double>& out,
-            std::vector<double>& bass) {
-  const size_t size = sr >= 32000 ? 4096 : 2048;
+// `fft` is ChromaSize(sr) points, made once for all the beats.
+size_t ChromaSize(int sr) { return sr >= 32000 ? 4096 : 2048; }
+
+void Chroma(const std::vector<float>& x, int sr, const Fft& fft, double t0, double t1,
+            std::vector<double>& out, std::vector<double>& bass) {
+  const size_t size = ChromaSize(sr);
   const int spread = 2;
   out.assign(12, 0.0);
   bass.assign(12, 0.0);
-  std::vector<std::complex<double>> buf(size);
+  std::vector<float> buf(2 * size);  // interleaved re/im
   for (int part = 0; part < spread; ++part) {
     double mid = t0 + (t1 - t0) * (part + 0.5) / spread;
     long start = long(mid * sr) - long(size / 2);
     for (size_t i = 0; i < size; ++i) {
       long s = start + long(i);
       double v = s >= 0 && size_t(s) < x.size() ? x[size_t(s)] : 0.0;
-      buf[i] = v * (0.5 - 0.5 * std::cos(2 * kPi * double(i) / double(size)));
+      buf[2 * i] = float(v * (0.5 - 0.5 * std::cos(2 * kPi * double(i) / double(size))));
+      buf[2 * i + 1] = 0.0f;
     }
-    Fft(buf);
+    fft.Run(buf.data());
     for (size_t b = 1; b < size / 2; ++b) {
       double hz = double(b) * sr / double(size);
       if (hz < 55 || hz > 4000) continue;
       double pc = 12.0 * std::log2(hz / 440.0) + 69.0;
       int cls = ((int(std::lround(pc)) % 12) + 12) % 12;
-      double m = std::sqrt(std::abs(buf[b]));
+      double m = std::sqrt(std::hypot(double(buf[2 * b]), double(buf[2 * b + 1])));
       out[size_t(cls)] += m;
       if (hz < 260) bass[size_t(cls)] += m;
     }
@@ -832,12 +813,13 @@ BarEvidence BarCues(const std::vector<float>& x, int sr, const Flux& f, const Be
   };
   std::vector<double> kick(n), snare(n), loud(n), tonal(n);
   std::vector<std::vector<double>> chroma(n), bassChroma(n);
+  const Fft fft(ChromaSize(sr));
   for (size_t i = 0; i < n; ++i) {
     double t0 = g.beats[i], t1 = i + 1 < n ? g.beats[i + 1] : t0 + (g.beats[i] - g.beats[i - 1]);
     kick[i] = flux(f.low, t0);
     snare[i] = flux(f.snare, t0);
     tonal[i] = flux(f.lowMid, t0);
-    Chroma(x, sr, t0, t1, chroma[i], bassChroma[i]);
+    Chroma(x, sr, fft, t0, t1, chroma[i], bassChroma[i]);
     long s0 = std::max(0L, long(t0 * sr)), s1 = std::min(long(x.size()), long(t1 * sr));
     double e = 0;
     for (long s = s0; s < s1; ++s) e += double(x[size_t(s)]) * x[size_t(s)];

@@ -1,6 +1,7 @@
 // Fft: an in-place radix-2 complex FFT of n points (n a power of two) over interleaved re/im
-// floats, its bit reversal and twiddles made once per size. For the analysis's spectra (the beat
-// network's features, the page's onset detector). Any thread; Run keeps no state.
+// floats, its bit reversal and twiddles made once per size. The analysis's one FFT: the beat
+// network's features, the page's onset detector and the bar cues' pitch classes. Any thread; Run
+// keeps no state.
 #pragma once
 
 #include <cmath>
